@@ -1,0 +1,178 @@
+#pragma once
+// FORTRAN 77 formatted input and output.
+//
+// A format text such as "(1X,2I5,1P,2E15.6,1X,A)" is compiled once into a
+// Format and then reused for every statement (every row, every record).
+// FormattedWriter carries out one WRITE statement: items are fed in order,
+// the format's edit descriptors are applied with repeat counts, nested
+// groups, "/", ":" and format reversion, and finish() yields the records.
+// FormattedReader carries out one READ statement against a LineSource, and
+// ListReader one list-directed ("free") READ statement.
+//
+// Errors: a format text that cannot be compiled, an unreadable value and the
+// end of the input are runtime-error reports (BadValue, EndOfFile).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace platform {
+
+class Format {
+public:
+    // Compiles a format; the text includes its outer parentheses.
+    static Format compile(std::string_view text);
+    // As compile, but returns nothing (and the reason in *error) for a bad text.
+    static std::optional<Format> try_compile(std::string_view text, std::string* error = nullptr);
+    const std::string& text() const;
+
+    struct Program;  // the compiled form, private to the engine
+    const Program& program() const { return *program_; }
+
+private:
+    explicit Format(std::shared_ptr<const Program> p) : program_(std::move(p)) {}
+    std::shared_ptr<const Program> program_;
+};
+
+// Where a READ statement takes its records from.  Each formatted or
+// list-directed READ starts on a new record.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // The next record (without its end of line); false at the end of input.
+    virtual bool next(std::string& line) = 0;
+    // Names the source in messages, e.g. "unit 12".
+    virtual std::string describe() const = 0;
+};
+
+// Records from a connected sequential text unit.
+class UnitLines final : public LineSource {
+public:
+    explicit UnitLines(int unit) : unit_(unit) {}
+    bool next(std::string& line) override;
+    std::string describe() const override;
+
+private:
+    int unit_;
+};
+
+// Records from memory (an internal file): one string per record.
+class StringLines final : public LineSource {
+public:
+    explicit StringLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    explicit StringLines(std::string_view one_line) : lines_{std::string(one_line)} {}
+    bool next(std::string& line) override;
+    std::string describe() const override { return "internal file"; }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t pos_ = 0;
+};
+
+// One formatted WRITE statement.
+class FormattedWriter {
+public:
+    explicit FormattedWriter(const Format& format);
+    ~FormattedWriter();
+    FormattedWriter(const FormattedWriter&) = delete;
+    FormattedWriter& operator=(const FormattedWriter&) = delete;
+
+    FormattedWriter& i(std::int64_t value);
+    FormattedWriter& r(double value);  // a REAL item is passed as its exact double value
+    FormattedWriter& a(std::string_view value);
+    FormattedWriter& l(bool value);
+    FormattedWriter& r(std::span<const float> values);
+    FormattedWriter& i(std::span<const std::int32_t> values);
+
+    // Ends the statement: the records it wrote, each followed by '\n'.
+    std::string finish();
+    // Ends the statement and writes its records to a sequential text unit.
+    void write(int unit);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// One formatted READ statement.
+class FormattedReader {
+public:
+    FormattedReader(const Format& format, LineSource& source);
+    ~FormattedReader();
+    FormattedReader(const FormattedReader&) = delete;
+    FormattedReader& operator=(const FormattedReader&) = delete;
+
+    std::int32_t i();
+    float r();
+    double d();
+    std::string a(std::size_t length);  // a CHARACTER*length item
+    bool l();
+    void r(std::span<float> values);
+    void i(std::span<std::int32_t> values);
+    // Ends the statement (skips the rest of the current record).
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// One list-directed READ statement: values separated by blanks or commas,
+// across as many records as needed, with repeat counts (r*value, r* for r
+// null values).  A null value or an item after "/" leaves the variable
+// unchanged; the item functions then return false.
+class ListReader {
+public:
+    explicit ListReader(LineSource& source);
+    ~ListReader();
+    ListReader(const ListReader&) = delete;
+    ListReader& operator=(const ListReader&) = delete;
+
+    bool i(std::int32_t& value);
+    bool r(float& value);
+    bool d(double& value);
+    bool a(std::string& value);
+    void r(std::span<float> values);
+    void i(std::span<std::int32_t> values);
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// Convenience: one WRITE of the given items, returned as text or written to
+// a unit.  Integers go to i(), floating values to r(), strings to a(), bools
+// to l(), spans of float / int32 element by element.
+namespace detail {
+template <class T>
+void put(FormattedWriter& w, const T& v) {
+    if constexpr (std::is_same_v<T, bool>) w.l(v);
+    else if constexpr (std::is_integral_v<T>) w.i(static_cast<std::int64_t>(v));
+    else if constexpr (std::is_floating_point_v<T>) w.r(static_cast<double>(v));
+    else if constexpr (std::is_convertible_v<const T&, std::string_view>) w.a(std::string_view(v));
+    else if constexpr (std::is_convertible_v<const T&, std::span<const float>>) w.r(std::span<const float>(v));
+    else w.i(std::span<const std::int32_t>(v));
+}
+}  // namespace detail
+
+template <class... T>
+std::string format_text(const Format& f, const T&... items) {
+    FormattedWriter w(f);
+    (detail::put(w, items), ...);
+    return w.finish();
+}
+
+template <class... T>
+void write_formatted(int unit, const Format& f, const T&... items) {
+    FormattedWriter w(f);
+    (detail::put(w, items), ...);
+    w.write(unit);
+}
+
+}  // namespace platform
