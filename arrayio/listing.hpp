@@ -13,7 +13,10 @@ namespace arrayio {
 void ulaprw(std::span<const float> values, std::string_view text, int kstp, int kper,
             int ncol, int nrow, int layer, int iprn, int iout);
 
-// Writes the column-number ruler for labels first..last.
+// Writes the column-number ruler for labels first..last: a blank line, the
+// label lines (none when the ruler would be wider than 130 columns) and the
+// line of dots.  Numbers of 1000 and more are right-aligned in their slot,
+// keeping their last digits when the slot is narrower.
 void ucolno(int first, int last, int leading_spaces, int labels_per_line, int label_width, int iout);
 
 // Echoes one real layer in vertical strips (not called by either program).

@@ -4,6 +4,10 @@
 // The writers go through the unit table: on a unit opened for sequential
 // unformatted access each record gets its length markers, on a unit opened
 // for stream access the same bytes follow one another without them.
+//
+// Sizes are checked before anything is written: a negative grid size, an
+// array smaller than its grid, or (ubdsv3, type 3) a layer number outside
+// 1 to nlay stops the run with a message (platform::bad_value).
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -13,11 +17,19 @@ namespace arrayio {
 // Cell number -> row, column, layer.
 void nd2ijk(int cell, int& row, int& col, int& lay, int nrow, int ncol);
 
+// Binary layer-array file: 44-byte header record, then the layer's values.
 void ulasav(std::span<const float> values, std::string_view text, int kstp, int kper,
             float pertim, float totim, int ncol, int nrow, int layer, int unit);
+// Formatted layer-array file: header line (header_flag != 0), then each row
+// as one write with the row format (its first 20 characters, which is what
+// the header line names).
 void ulasv2(std::span<const float> values, std::string_view text, int kstp, int kper,
             float pertim, float totim, int ncol, int nrow, int layer, int unit,
             std::string_view row_format, int header_flag);
+// Budget terms.  ubudsv writes a full term and lists it on iout whenever
+// there is a listing unit (iout > 0, or another number that is connected);
+// ubdsv1/ubdsv2/ubdsv3 write compact terms of type 1, 2 (followed by the
+// caller's ubdsva entries), 3 or 4 (option 1) and list them when iout > 0.
 void ubudsv(int kstp, int kper, std::string_view text, int unit, std::span<const float> values,
             int ncol, int nrow, int nlay, int iout);
 void ubdsv1(int kstp, int kper, std::string_view text, int unit, std::span<const float> values,

@@ -18,9 +18,21 @@
 // closed, rewound or backspaced (so a file reopened for writing never keeps a
 // stale tail).
 //
+// Direct access without a record length (record_length 0) is read and
+// written record by record exactly as sequential access: lines, or records
+// with length markers.
+//
+// A file can be connected to one unit only; a second open of it on another
+// unit is refused.  Files are identified by the file itself (device and
+// inode), so different spellings of one name are the same file.  A scratch
+// file is created in the working directory and removed from it at once, so
+// it disappears when closed or when the program ends in any way.
+//
 // Errors (a file that cannot be opened, end of file, a record shorter than
-// what is read) are runtime-error reports through platform::io_error and
-// friends; the try_ forms return a status instead where callers need one.
+// what is read, a record whose length markers are damaged) are runtime-error
+// reports through platform::io_error and friends, naming the unit and its
+// file, as "end of file on unit 12 (heads.bin)"; the try_ forms return a
+// status instead where callers need one.
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -74,9 +86,14 @@ public:
     void open(int unit, const OpenRequest& request);
     const std::string& last_error() const;
 
+    // Closing (or rewinding) a unit that is not connected does nothing.
     void close(int unit);             // scratch files are deleted
     void close_and_delete(int unit);
-    void close_all();                 // every unit but the keyboard and screen
+    // Every unit but the keyboard and screen (a file connected to unit 5 or
+    // 6 is closed, and the unit is the keyboard or screen again).  Neither
+    // close_all nor flush_all throws: they run while a run ends, and tell a
+    // failure on the standard error stream.
+    void close_all();
     void flush_all();
     bool is_connected(int unit) const;
 
@@ -88,7 +105,9 @@ public:
 
     // Sequential formatted text.  read_line reports end of file through
     // end_of_file(); try_read_line returns false there.  A line's end-of-line
-    // character(s) are not part of it.
+    // character(s) ("\n" or "\r\n") are not part of it; a last line without
+    // an end of line is a line.  try_read_line reuses the capacity of `line`.
+    // Reading the keyboard first flushes the screen, so a prompt is seen.
     std::string read_line(int unit);
     bool try_read_line(int unit, std::string& line);
     void write_line(int unit, std::string_view line);
@@ -99,6 +118,11 @@ public:
     // record and skips the rest of it; a record shorter than `out` is an error
     // (the reading position is then after that record).  record_size returns
     // the length of the next record without consuming it (-1 at end of file).
+    // A record length that is negative or runs past the end of the file, or a
+    // trailing marker that differs from the leading one, is reported as a
+    // corrupt record.  On a stream unit read_record reads exactly out.size()
+    // raw bytes (false when none are left) and write_record writes the bytes
+    // alone; the other record functions need length-marked records.
     void read_record(int unit, std::span<std::byte> out);
     bool try_read_record(int unit, std::span<std::byte> out);  // false at end of file
     std::vector<std::byte> read_whole_record(int unit);

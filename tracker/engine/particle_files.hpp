@@ -18,4 +18,11 @@ void writts(int unit, int format, int time_point, int particle, int j, int i, in
 void writpl(int unit, int format, int particle, float x, float y, float zl, float z, float t,
             int j, int i, int k, int step, int nrow, int ncol);
 
+// The zone code that a particle record reports for a cell of the tracking
+// IBOUND: its absolute value, divided by 1000 (integer division) when above
+// 999, so that a weak-sink cell reports its zone code and not the marked
+// value.  The record writers take the zones as given; the caller forms
+// them with this.
+int particle_zone(int ibound);
+
 }  // namespace tracker

@@ -1,0 +1,811 @@
+// Format compilation and formatted output.
+//
+// Numbers are edited from the exact binary value: std::to_chars with a
+// precision gives the correctly rounded decimal digits (an exact tie goes to
+// the even digit), which is also how the usual Fortran run-time libraries on
+// this platform round.
+#include "platform/format.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/format_impl.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace platform {
+
+using fmt_detail::Insn;
+using fmt_detail::Op;
+
+// ---------------------------------------------------------------------------
+// Compilation
+
+namespace {
+
+constexpr std::int32_t max_count = 1000000;  // widths, repeat counts, positions
+
+struct CompileError {
+    std::string reason;
+    std::size_t column;  // 1-based
+};
+
+class Compiler {
+public:
+    Compiler(std::string_view text, Format::Program& p) : t_(text), p_(p) {}
+
+    void run() {
+        skip_blanks();
+        if (i_ >= t_.size() || t_[i_] != '(') fail("the format must begin with \"(\"");
+        ++i_;
+        list(0);
+        // list() returns at the closing parenthesis.
+        ++i_;
+        // Anything after the closing parenthesis is not part of the format.
+        p_.code.push_back(Insn{Op::Stop});
+        p_.reversion = last_top_group_;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& reason) const { throw CompileError{reason, i_ + 1}; }
+    [[noreturn]] void fail_at(const std::string& reason, std::size_t at) const {
+        throw CompileError{reason, at + 1};
+    }
+
+    void skip_blanks() {
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
+    }
+    char peek() {
+        skip_blanks();
+        if (i_ >= t_.size()) return '\0';
+        char c = t_[i_];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return c;
+    }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    // An unsigned number (blanks between its digits are allowed).
+    std::int32_t number(const char* what) {
+        if (!is_digit(peek())) fail(std::string("expected ") + what);
+        std::int64_t v = 0;
+        while (is_digit(peek())) {
+            v = v * 10 + (t_[i_] - '0');
+            if (v > max_count) fail(std::string(what) + " is too large");
+            ++i_;
+        }
+        return static_cast<std::int32_t>(v);
+    }
+
+    void emit(Insn in) {
+        if (is_data(in.op)) p_.has_data = true;
+        p_.code.push_back(in);
+    }
+
+    void list(int depth) {
+        for (;;) {
+            char c = peek();
+            if (c == ')') {
+                if (p_.code.empty() || depth > 0) {
+                    // "()" is a valid, empty format; an empty inner group is not.
+                    if (depth > 0 && p_.code.back().op == Op::Begin) fail("empty group");
+                }
+                return;
+            }
+            if (c == '\0') fail("missing \")\"");
+            item(depth);
+            c = peek();
+            if (c == ',') {
+                ++i_;
+                if (peek() == ')') fail("\",\" before \")\"");
+            }
+        }
+    }
+
+    void item(int depth) {
+        std::size_t start = i_;
+        char c = peek();
+        if (c == '+' || c == '-') {
+            ++i_;
+            std::int32_t k = number("a scale factor");
+            if (peek() != 'P') fail("expected P after a signed scale factor");
+            ++i_;
+            Insn in{Op::P};
+            in.w = c == '-' ? -k : k;
+            emit(in);
+            return;
+        }
+        std::int32_t count = 1;
+        bool has_count = false;
+        if (is_digit(c)) {
+            count = number("a count");
+            has_count = true;
+            c = peek();
+        }
+        switch (c) {
+        case 'P': {
+            if (!has_count) fail("a scale factor needs a number before P");
+            ++i_;
+            Insn in{Op::P};
+            in.w = count;
+            emit(in);
+            return;
+        }
+        case 'X': {
+            ++i_;
+            if (has_count && count == 0) fail_at("0X is not a valid count", start);
+            Insn in{Op::X};
+            in.w = count;
+            emit(in);
+            return;
+        }
+        case 'H': {
+            if (!has_count || count == 0) fail("H needs a character count before it");
+            ++i_;  // the literal characters follow the H directly, blanks included
+            if (t_.size() - i_ < static_cast<std::size_t>(count)) fail_at("the format ends inside an H literal", start);
+            literal(t_.substr(i_, static_cast<std::size_t>(count)));
+            i_ += static_cast<std::size_t>(count);
+            return;
+        }
+        case '(': {
+            if (has_count && count == 0) fail("a group repeat count must be positive");
+            ++i_;
+            if (depth + 1 >= fmt_detail::max_depth) fail("groups nested too deeply");
+            auto begin = static_cast<std::int32_t>(p_.code.size());
+            Insn b{Op::Begin};
+            b.repeat = count;
+            emit(b);
+            list(depth + 1);
+            ++i_;  // ")"
+            Insn e{Op::End};
+            e.link = begin;
+            emit(e);
+            p_.code[static_cast<std::size_t>(begin)].link = static_cast<std::int32_t>(p_.code.size()) - 1;
+            if (depth + 2 > p_.max_depth) p_.max_depth = depth + 2;
+            if (depth == 0) last_top_group_ = begin;
+            return;
+        }
+        case '/': {
+            if (has_count && count == 0) fail("a repeat count must be positive");
+            ++i_;
+            Insn in{Op::Slash};
+            in.repeat = count;
+            emit(in);
+            return;
+        }
+        case '\'':
+        case '"':
+            if (has_count) fail("a quoted literal cannot have a repeat count");
+            quoted(c);
+            return;
+        default:
+            break;
+        }
+        if (has_count && count == 0) fail("a repeat count must be positive");
+        switch (c) {
+        case 'I': case 'F': case 'E': case 'D': case 'G': case 'L': case 'A':
+            ++i_;
+            data(c, count);
+            return;
+        default:
+            break;
+        }
+        if (has_count) fail("expected an edit descriptor after the repeat count");
+        switch (c) {
+        case ':':
+            ++i_;
+            emit(Insn{Op::Colon});
+            return;
+        case 'T': {
+            ++i_;
+            Op op = Op::T;
+            char n = peek();
+            if (n == 'L') { op = Op::TL; ++i_; }
+            else if (n == 'R') { op = Op::TR; ++i_; }
+            Insn in{op};
+            in.w = number("a column");
+            if (in.w == 0) fail("a tab position must be positive");
+            emit(in);
+            return;
+        }
+        case 'B': {
+            ++i_;
+            char n = peek();
+            if (n == 'N') { ++i_; emit(Insn{Op::BN}); return; }
+            if (n == 'Z') { ++i_; emit(Insn{Op::BZ}); return; }
+            fail("expected BN or BZ");
+        }
+        case 'S': {
+            ++i_;
+            char n = peek();
+            if (n == 'P') { ++i_; emit(Insn{Op::SP}); return; }
+            if (n == 'S') { ++i_; emit(Insn{Op::SS}); return; }
+            emit(Insn{Op::S});
+            return;
+        }
+        default:
+            break;
+        }
+        if (c == '\0') fail("missing \")\"");
+        fail(std::string("unexpected \"") + t_[i_] + "\"");
+    }
+
+    void literal(std::string_view s) {
+        Insn in{Op::Lit};
+        in.lit_off = static_cast<std::uint32_t>(p_.literals.size());
+        in.lit_len = static_cast<std::uint32_t>(s.size());
+        p_.literals.append(s);
+        emit(in);
+    }
+
+    void quoted(char q) {
+        std::size_t start = i_;
+        ++i_;
+        std::string s;
+        for (;;) {
+            if (i_ >= t_.size()) fail_at("unterminated quoted literal", start);
+            char c = t_[i_++];
+            if (c == q) {
+                if (i_ < t_.size() && t_[i_] == q) {
+                    s.push_back(q);
+                    ++i_;
+                    continue;
+                }
+                break;
+            }
+            s.push_back(c);
+        }
+        literal(s);
+    }
+
+    void data(char c, std::int32_t count) {
+        Insn in{};
+        in.repeat = count;
+        switch (c) {
+        case 'I': in.op = Op::I; break;
+        case 'F': in.op = Op::F; break;
+        case 'E': in.op = Op::E; break;
+        case 'D': in.op = Op::D; break;
+        case 'G': in.op = Op::G; break;
+        case 'L': in.op = Op::L; break;
+        default: in.op = Op::A; break;
+        }
+        if (in.op == Op::A) {
+            if (is_digit(peek())) {
+                in.w = width();
+                in.has_w = true;
+            }
+            emit(in);
+            return;
+        }
+        in.w = width();
+        if (in.op == Op::L) {
+            emit(in);
+            return;
+        }
+        if (in.op == Op::I) {
+            if (peek() == '.') {
+                ++i_;
+                in.d = number("the minimum number of digits");
+                in.has_m = true;
+                if (in.d > in.w) fail("the minimum number of digits exceeds the field width");
+            }
+            emit(in);
+            return;
+        }
+        if (peek() != '.') fail("expected \".\" and the number of decimals");
+        ++i_;
+        in.d = number("the number of decimals");
+        if ((in.op == Op::E || in.op == Op::G) && peek() == 'E') {
+            ++i_;
+            in.e = number("the number of exponent digits");
+            if (in.e == 0) fail("the number of exponent digits must be positive");
+            in.has_e = true;
+        }
+        emit(in);
+    }
+
+    std::int32_t width() {
+        std::size_t at = i_;
+        std::int32_t w = number("a field width");
+        if (w == 0) fail_at("a field width must be positive", at);
+        return w;
+    }
+
+    std::string_view t_;
+    Format::Program& p_;
+    std::size_t i_ = 0;
+    std::int32_t last_top_group_ = 0;
+};
+
+std::shared_ptr<Format::Program> compile_program(std::string_view text, std::string* error) {
+    auto p = std::make_shared<Format::Program>();
+    p->text = std::string(text);
+    try {
+        Compiler(text, *p).run();
+    } catch (const CompileError& e) {
+        if (error) {
+            *error = "bad format \"" + std::string(text) + "\": " + e.reason + " (column " +
+                     std::to_string(e.column) + ")";
+        }
+        return nullptr;
+    }
+    return p;
+}
+
+}  // namespace
+
+Format Format::compile(std::string_view text) {
+    std::string error;
+    auto p = compile_program(text, &error);
+    if (!p) bad_value(error);
+    return Format(std::move(p));
+}
+
+std::optional<Format> Format::try_compile(std::string_view text, std::string* error) {
+    auto p = compile_program(text, error);
+    if (!p) return std::nullopt;
+    return Format(std::move(p));
+}
+
+const std::string& Format::text() const { return program_->text; }
+
+std::string fmt_detail::descriptor_name(const Insn& in) {
+    std::string s;
+    switch (in.op) {
+    case Op::I: s = "I"; break;
+    case Op::F: s = "F"; break;
+    case Op::E: s = "E"; break;
+    case Op::D: s = "D"; break;
+    case Op::G: s = "G"; break;
+    case Op::L: s = "L"; break;
+    case Op::A: s = "A"; break;
+    default: return "?";
+    }
+    if (in.op == Op::A && !in.has_w) return s;
+    s += std::to_string(in.w);
+    if (in.op == Op::I) {
+        if (in.has_m) s += "." + std::to_string(in.d);
+    } else if (in.op != Op::L && in.op != Op::A) {
+        s += "." + std::to_string(in.d);
+        if (in.has_e) s += "E" + std::to_string(in.e);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Number editing for output.  Each function fills exactly w characters.
+
+namespace {
+
+void stars(char* dst, int w) { std::memset(dst, '*', static_cast<std::size_t>(w)); }
+
+// Right-justifies the n characters at src (n <= w) in a field of w.
+void right(char* dst, int w, const char* src, int n) {
+    std::memset(dst, ' ', static_cast<std::size_t>(w - n));
+    std::memcpy(dst + (w - n), src, static_cast<std::size_t>(n));
+}
+
+void edit_nonfinite(char* dst, int w, double x, bool plus) {
+    if (std::isnan(x)) {
+        if (w < 3) return stars(dst, w);
+        return right(dst, w, "NaN", 3);
+    }
+    bool neg = std::signbit(x);
+    int sign = (neg || plus) ? 1 : 0;
+    char buf[9];
+    int n = 0;
+    if (sign) buf[n++] = neg ? '-' : '+';
+    if (w >= 8 + sign) {
+        std::memcpy(buf + n, "Infinity", 8);
+        n += 8;
+    } else if (w >= 3 + sign) {
+        std::memcpy(buf + n, "Inf", 3);
+        n += 3;
+    } else {
+        return stars(dst, w);
+    }
+    right(dst, w, buf, n);
+}
+
+void edit_I(char* dst, int w, const Insn& in, std::int64_t v, bool plus) {
+    bool neg = v < 0;
+    std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char digits[24];
+    int n = 0;
+    if (in.has_m && in.d == 0 && mag == 0) {
+        std::memset(dst, ' ', static_cast<std::size_t>(w));
+        return;
+    }
+    n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
+    int m = in.has_m ? in.d : 1;
+    int nd = n > m ? n : m;
+    int need = nd + ((neg || plus) ? 1 : 0);
+    if (need > w) return stars(dst, w);
+    char* p = dst;
+    std::memset(p, ' ', static_cast<std::size_t>(w - need));
+    p += w - need;
+    if (neg) *p++ = '-';
+    else if (plus) *p++ = '+';
+    for (int k = n; k < nd; ++k) *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(n));
+}
+
+// Assembles sign, integer digits, point and fraction digits into a field;
+// a zero integer part is left out when the field is too narrow for it.
+void assemble_fixed(char* dst, int w, bool neg, bool plus, const char* ip, int ni, const char* fp, int nf,
+                    int trailing_blanks) {
+    bool optional_zero = ni == 0;
+    int sign = (neg || plus) ? 1 : 0;
+    int need = sign + (ni == 0 ? 1 : ni) + 1 + nf;
+    int fw = w - trailing_blanks;
+    bool zero = optional_zero;
+    if (need > fw && optional_zero && nf > 0) {
+        zero = false;
+        --need;
+    }
+    if (need > fw) {
+        stars(dst, fw);
+        std::memset(dst + fw, ' ', static_cast<std::size_t>(trailing_blanks));
+        return;
+    }
+    char* p = dst;
+    std::memset(p, ' ', static_cast<std::size_t>(fw - need));
+    p += fw - need;
+    if (neg) *p++ = '-';
+    else if (plus) *p++ = '+';
+    if (zero) *p++ = '0';
+    std::memcpy(p, ip, static_cast<std::size_t>(ni));
+    p += ni;
+    *p++ = '.';
+    std::memcpy(p, fp, static_cast<std::size_t>(nf));
+    p += nf;
+    std::memset(p, ' ', static_cast<std::size_t>(trailing_blanks));
+}
+
+// Decimal digits of |x| rounded to n significant digits (n >= 1):
+// |x| ~ 0.d1d2...dn * 10^exp10.  For zero: all digits 0 and exp10 0.
+int sig_digits(double ax, int n, char* digits) {
+    if (ax == 0) {
+        std::memset(digits, '0', static_cast<std::size_t>(n));
+        return 0;
+    }
+    char buf[64];
+    std::string heap;
+    char* b = buf;
+    std::size_t cap = sizeof buf;
+    if (static_cast<std::size_t>(n) + 16 > cap) {
+        heap.resize(static_cast<std::size_t>(n) + 16);
+        b = heap.data();
+        cap = heap.size();
+    }
+    auto r = std::to_chars(b, b + cap, ax, std::chars_format::scientific, n - 1);
+    // d[.ddd]e(+|-)xx
+    const char* p = b;
+    int k = 0;
+    digits[k++] = *p++;
+    if (*p == '.') {
+        ++p;
+        while (*p != 'e') digits[k++] = *p++;
+    }
+    ++p;  // 'e'
+    bool eneg = *p == '-';
+    ++p;
+    int e = 0;
+    while (p < r.ptr) e = e * 10 + (*p++ - '0');
+    return (eneg ? -e : e) + 1;
+}
+
+// A scratch buffer that grows for unusually wide fields.
+struct Scratch {
+    char small[128];
+    std::string big;
+    char* get(std::size_t n) {
+        if (n <= sizeof small) return small;
+        if (big.size() < n) big.resize(n);
+        return big.data();
+    }
+};
+
+void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, int trailing = 0) {
+    if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    int fw = w - trailing;
+    // A value of 10^fw or more cannot fit: its integer part alone is too wide.
+    static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (k == 0 && fw <= 22 && ax >= p10[fw]) {
+        stars(dst, fw);
+        std::memset(dst + fw, ' ', static_cast<std::size_t>(trailing));
+        return;
+    }
+    int prec = d + k;
+    if (prec < 0) {
+        // Rounding to the left of the units digit: rare enough to go through
+        // extended precision.
+        long double v = static_cast<long double>(ax) * std::pow(10.0L, k);
+        char* b = sc.get(static_cast<std::size_t>(w) + 400);
+        auto r = std::to_chars(b, b + w + 400, static_cast<double>(v), std::chars_format::fixed, d);
+        std::size_t len = static_cast<std::size_t>(r.ptr - b);
+        const char* dot = static_cast<const char*>(std::memchr(b, '.', len));
+        int ni = dot ? static_cast<int>(dot - b) : static_cast<int>(len);
+        const char* ip = b;
+        while (ni > 0 && *ip == '0') { ++ip; --ni; }
+        return assemble_fixed(dst, w, neg, plus, ip, ni, dot ? dot + 1 : b + len, d, trailing);
+    }
+    std::size_t cap = static_cast<std::size_t>(prec) + 330 + static_cast<std::size_t>(k > 0 ? k : 0);
+    char* b = sc.get(cap + static_cast<std::size_t>(-std::min(k, 0)) + 8);
+    // Leave room in front for leading zeros when the point moves left.
+    int lead = k < 0 ? -k : 0;
+    char* digits = b + lead;
+    auto r = std::to_chars(digits, b + cap + lead, ax, std::chars_format::fixed, prec);
+    // Remove the point: digits[0..ni) integer part, the rest fraction.
+    char* end = r.ptr;
+    char* dot = static_cast<char*>(std::memchr(digits, '.', static_cast<std::size_t>(end - digits)));
+    int ni;
+    if (dot) {
+        ni = static_cast<int>(dot - digits);
+        std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));
+        --end;
+    } else {
+        ni = static_cast<int>(end - digits);
+    }
+    int total = static_cast<int>(end - digits);
+    int pt = ni + k;  // digits before the point after scaling
+    if (pt < 0) {
+        // More zeros after the point than the fraction has: prepend them.
+        int z = -pt;
+        digits -= z;
+        std::memset(digits, '0', static_cast<std::size_t>(z));
+        total += z;
+        pt = 0;
+    }
+    const char* ip = digits;
+    int nip = pt;
+    while (nip > 0 && *ip == '0') { ++ip; --nip; }
+    assemble_fixed(dst, w, neg, plus, ip, nip, digits + pt, total - pt, trailing);
+}
+
+void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char letter, Scratch& sc) {
+    if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    int d = in.d;
+    if (!(k > -d && k < d + 2)) {
+        bad_value("scale factor " + std::to_string(k) + "P cannot be used with " + fmt_detail::descriptor_name(in));
+    }
+    int nsig = k > 0 ? d + 1 : d + k;
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    char* digits = sc.get(static_cast<std::size_t>(nsig) + static_cast<std::size_t>(d) + 64);
+    int x10 = sig_digits(ax, nsig, digits);
+    int shown = ax == 0 ? 0 : x10 - k;
+    // exponent part
+    char ebuf[16];
+    int ne = 0;
+    int mag = shown < 0 ? -shown : shown;
+    if (in.has_e) {
+        int lim = 1;
+        for (int j = 0; j < in.e && lim <= 100000000; ++j) lim *= 10;
+        if (in.e < 10 && mag >= lim) return stars(dst, w);
+        ebuf[ne++] = letter;
+        ebuf[ne++] = shown < 0 ? '-' : '+';
+        char tmp[12];
+        int nt = static_cast<int>(std::to_chars(tmp, tmp + sizeof tmp, mag).ptr - tmp);
+        if (in.e > 12) return stars(dst, w);
+        for (int j = nt; j < in.e; ++j) ebuf[ne++] = '0';
+        std::memcpy(ebuf + ne, tmp, static_cast<std::size_t>(nt));
+        ne += nt;
+    } else if (mag <= 99) {
+        ebuf[ne++] = letter;
+        ebuf[ne++] = shown < 0 ? '-' : '+';
+        ebuf[ne++] = static_cast<char>('0' + mag / 10);
+        ebuf[ne++] = static_cast<char>('0' + mag % 10);
+    } else if (mag <= 999) {
+        ebuf[ne++] = shown < 0 ? '-' : '+';
+        ebuf[ne++] = static_cast<char>('0' + mag / 100);
+        ebuf[ne++] = static_cast<char>('0' + mag / 10 % 10);
+        ebuf[ne++] = static_cast<char>('0' + mag % 10);
+    } else {
+        return stars(dst, w);
+    }
+    // mantissa
+    int sign = (neg || plus) ? 1 : 0;
+    int nmant = k > 0 ? nsig + 1 : 1 + (-k) + nsig;  // without the optional zero
+    bool zero = k <= 0;
+    int need = sign + nmant + (zero ? 1 : 0) + ne;
+    if (need > w && zero) {
+        zero = false;
+        --need;
+    }
+    if (need > w) return stars(dst, w);
+    char* p = dst;
+    std::memset(p, ' ', static_cast<std::size_t>(w - need));
+    p += w - need;
+    if (neg) *p++ = '-';
+    else if (plus) *p++ = '+';
+    if (k > 0) {
+        std::memcpy(p, digits, static_cast<std::size_t>(k));
+        p += k;
+        *p++ = '.';
+        std::memcpy(p, digits + k, static_cast<std::size_t>(nsig - k));
+        p += nsig - k;
+    } else {
+        if (zero) *p++ = '0';
+        *p++ = '.';
+        for (int j = 0; j < -k; ++j) *p++ = '0';
+        std::memcpy(p, digits, static_cast<std::size_t>(nsig));
+        p += nsig;
+    }
+    std::memcpy(p, ebuf, static_cast<std::size_t>(ne));
+}
+
+// G editing: with N the magnitude, 0.1 - 0.5*10^(-d-1) <= N < 10^d - 0.5
+// (that is, N rounded to d significant digits lies in [0.1, 10^d)) gives
+// F(w-n).(d-k) followed by n blanks, where 10^(k-1) <= rounded N < 10^k and
+// n = 4 (e+2 for Gw.dEe); the scale factor does not apply then.  Everything
+// else, zero included, is edited as kPEw.d.
+void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratch& sc) {
+    if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    double ax = std::fabs(x);
+    int d = in.d;
+    if (ax != 0 && d > 0) {
+        char* digits = sc.get(static_cast<std::size_t>(d) + 64);
+        int x10 = sig_digits(ax, d, digits);
+        if (x10 >= 0 && x10 <= d) {
+            int n = in.has_e ? in.e + 2 : 4;
+            if (n > w) n = w;
+            const char* ip = digits;
+            int ni = x10;
+            while (ni > 0 && *ip == '0') { ++ip; --ni; }
+            assemble_fixed(dst, w, std::signbit(x), plus, ip, ni, digits + x10, d - x10, n);
+            return;
+        }
+    }
+    edit_E(dst, w, in, k, x, plus, 'E', sc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// FormattedWriter
+
+struct FormattedWriter::State {
+    explicit State(const Format& f) : format(f), prog(&format.program()) {}
+    Format format;  // keeps the program alive for the statement
+    const Format::Program* prog;
+    fmt_detail::Walker wk;
+    std::string out;
+    std::size_t rec_start = 0;
+    std::size_t pos = 0;  // column in the current record, 0-based
+    Scratch sc;
+    bool finished = false;
+
+    // Walker callbacks
+    void on_position(const Insn& in) {
+        switch (in.op) {
+        case Op::X:
+        case Op::TR: pos += static_cast<std::size_t>(in.w); break;
+        case Op::TL: pos = pos >= static_cast<std::size_t>(in.w) ? pos - static_cast<std::size_t>(in.w) : 0; break;
+        default: pos = static_cast<std::size_t>(in.w - 1); break;
+        }
+    }
+    void on_literal(std::string_view s) { put(s.data(), s.size()); }
+    void on_record() {
+        out.push_back('\n');
+        rec_start = out.size();
+        pos = 0;
+    }
+    [[noreturn]] void on_no_data() {
+        bad_value("format " + prog->text + " has no data edit descriptor for the next item");
+    }
+
+    // Room for n characters at the current position.
+    char* field(std::size_t n) {
+        std::size_t at = rec_start + pos;
+        pos += n;
+        if (at >= out.size()) {
+            out.append(at - out.size(), ' ');
+            out.resize(at + n);
+        } else if (at + n > out.size()) {
+            out.resize(at + n);
+        }
+        return out.data() + at;
+    }
+    void put(const char* s, std::size_t n) { std::memcpy(field(n), s, n); }
+
+    const Insn& next() { return *wk.next(*this, true); }
+
+    [[noreturn]] void mismatch(const Insn& in, const char* item) {
+        bad_value(std::string("format ") + prog->text + ": " + fmt_detail::descriptor_name(in) +
+                  " cannot write " + item);
+    }
+
+    void real(double x) {
+        const Insn& in = next();
+        int w = in.w;
+        switch (in.op) {
+        case Op::F: edit_F(field(static_cast<std::size_t>(w)), w, in.d, wk.scale, x, wk.plus, sc); break;
+        case Op::E: edit_E(field(static_cast<std::size_t>(w)), w, in, wk.scale, x, wk.plus, 'E', sc); break;
+        case Op::D: edit_E(field(static_cast<std::size_t>(w)), w, in, wk.scale, x, wk.plus, 'D', sc); break;
+        case Op::G: edit_G(field(static_cast<std::size_t>(w)), w, in, wk.scale, x, wk.plus, sc); break;
+        default: mismatch(in, "a real value");
+        }
+    }
+    void integer(std::int64_t v) {
+        const Insn& in = next();
+        if (in.op != Op::I && in.op != Op::G) mismatch(in, "an integer value");
+        Insn as_i = in;
+        if (in.op == Op::G) as_i.has_m = false;
+        edit_I(field(static_cast<std::size_t>(in.w)), in.w, as_i, v, wk.plus);
+    }
+};
+
+FormattedWriter::FormattedWriter(const Format& format) : s_(std::make_unique<State>(format)) {
+    s_->wk.reset(*s_->prog);
+}
+
+FormattedWriter::~FormattedWriter() = default;
+
+FormattedWriter& FormattedWriter::i(std::int64_t value) {
+    s_->integer(value);
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::r(double value) {
+    s_->real(value);
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::a(std::string_view value) {
+    const Insn& in = s_->next();
+    if (in.op != Op::A) s_->mismatch(in, "a text");
+    if (!in.has_w) {
+        s_->put(value.data(), value.size());
+    } else {
+        auto w = static_cast<std::size_t>(in.w);
+        char* f = s_->field(w);
+        if (value.size() >= w) {
+            std::memcpy(f, value.data(), w);
+        } else {
+            std::memset(f, ' ', w - value.size());
+            std::memcpy(f + (w - value.size()), value.data(), value.size());
+        }
+    }
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::l(bool value) {
+    const Insn& in = s_->next();
+    if (in.op != Op::L) s_->mismatch(in, "a logical value");
+    auto w = static_cast<std::size_t>(in.w);
+    char* f = s_->field(w);
+    std::memset(f, ' ', w - 1);
+    f[w - 1] = value ? 'T' : 'F';
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::r(std::span<const float> values) {
+    for (float v : values) s_->real(static_cast<double>(v));
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::i(std::span<const std::int32_t> values) {
+    for (std::int32_t v : values) s_->integer(v);
+    return *this;
+}
+
+std::string FormattedWriter::finish() {
+    if (!s_->finished) {
+        s_->finished = true;
+        s_->wk.next(*s_, false);
+        s_->out.push_back('\n');
+    }
+    return std::move(s_->out);
+}
+
+void FormattedWriter::write(int unit) {
+    std::string text = finish();
+    units().write_lines(unit, text);
+}
+
+}  // namespace platform

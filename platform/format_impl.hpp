@@ -1,0 +1,148 @@
+#pragma once
+// Internals of the format engine shared by its source files: the compiled
+// program of a format and the walk over it that every statement performs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/format.hpp"
+
+namespace platform {
+
+namespace fmt_detail {
+
+enum class Op : std::uint8_t {
+    // data edit descriptors
+    I, F, E, D, G, L, A,
+    // positioning and literals
+    X, T, TL, TR, Lit,
+    // control
+    Slash, Colon, P, BN, BZ, S, SP, SS,
+    // structure
+    Begin, End, Stop,
+};
+
+inline bool is_data(Op op) { return op <= Op::A; }
+
+struct Insn {
+    Op op;
+    bool has_w = false;    // A with an explicit width
+    bool has_e = false;    // Ew.dEe / Gw.dEe
+    bool has_m = false;    // Iw.m
+    std::int32_t repeat = 1;  // data descriptors and groups; 1 otherwise
+    std::int32_t w = 0;       // width, X/T/TL/TR count, P scale factor
+    std::int32_t d = 0;       // decimals, Iw.m minimum digits
+    std::int32_t e = 0;       // exponent digits
+    std::int32_t link = 0;    // Begin: index of its End; End: index of its Begin
+    std::uint32_t lit_off = 0, lit_len = 0;  // Lit: characters in Program::literals
+};
+
+}  // namespace fmt_detail
+
+struct Format::Program {
+    std::string text;
+    std::string literals;
+    std::vector<fmt_detail::Insn> code;  // ends with Stop
+    std::int32_t reversion = 0;          // where reversion resumes
+    bool has_data = false;
+    int max_depth = 0;
+};
+
+namespace fmt_detail {
+
+constexpr int max_depth = 32;
+
+// Walks a compiled format.  next() executes the non-data instructions
+// through the callbacks of the owner and returns the next data descriptor;
+// with `item` false (the end of a statement) it stops at a data
+// descriptor, a colon or the end of the format instead.
+struct Walker {
+    const Format::Program* prog = nullptr;
+    std::int32_t pc = 0;
+    std::int32_t rep_used = 0;
+    int depth = 0;
+    std::int32_t counter[max_depth] = {};
+    bool data_since_reversion = false;
+    int scale = 0;
+    bool blank_zero = false;
+    bool plus = false;
+
+    void reset(const Format::Program& p) {
+        prog = &p;
+        pc = 0;
+        rep_used = 0;
+        depth = 0;
+        data_since_reversion = false;
+        scale = 0;
+        blank_zero = false;
+        plus = false;
+    }
+
+    // Owner must provide: void on_position(const Insn&), void on_literal(std::string_view),
+    // void on_record(), [[noreturn]] void on_no_data().
+    template <class Owner>
+    const Insn* next(Owner& owner, bool item) {
+        const auto& code = prog->code;
+        for (;;) {
+            const Insn& in = code[static_cast<std::size_t>(pc)];
+            switch (in.op) {
+            case Op::I: case Op::F: case Op::E: case Op::D: case Op::G: case Op::L: case Op::A:
+                if (!item) return nullptr;
+                if (++rep_used >= in.repeat) {
+                    rep_used = 0;
+                    ++pc;
+                }
+                data_since_reversion = true;
+                return &in;
+            case Op::X: case Op::T: case Op::TL: case Op::TR:
+                owner.on_position(in);
+                ++pc;
+                break;
+            case Op::Lit:
+                owner.on_literal(std::string_view(prog->literals).substr(in.lit_off, in.lit_len));
+                ++pc;
+                break;
+            case Op::Slash:
+                for (std::int32_t k = 0; k < in.repeat; ++k) owner.on_record();
+                ++pc;
+                break;
+            case Op::Colon:
+                if (!item) return nullptr;
+                ++pc;
+                break;
+            case Op::P: scale = in.w; ++pc; break;
+            case Op::BN: blank_zero = false; ++pc; break;
+            case Op::BZ: blank_zero = true; ++pc; break;
+            case Op::S: case Op::SS: plus = false; ++pc; break;
+            case Op::SP: plus = true; ++pc; break;
+            case Op::Begin:
+                counter[depth++] = in.repeat;
+                ++pc;
+                break;
+            case Op::End:
+                if (--counter[depth - 1] > 0) {
+                    pc = in.link + 1;
+                } else {
+                    --depth;
+                    ++pc;
+                }
+                break;
+            case Op::Stop:
+                if (!item) return nullptr;
+                if (!prog->has_data || !data_since_reversion) owner.on_no_data();
+                data_since_reversion = false;
+                owner.on_record();
+                pc = prog->reversion;
+                depth = 0;
+                rep_used = 0;
+                break;
+            }
+        }
+    }
+};
+
+std::string descriptor_name(const Insn& in);
+
+}  // namespace fmt_detail
+}  // namespace platform

@@ -1,0 +1,330 @@
+// Formatted and list-directed input: field semantics, records, errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "support/test_support.hpp"
+
+using platform::Format;
+using platform::FormattedReader;
+using platform::ListReader;
+using platform::StringLines;
+
+namespace {
+
+float read_real(const char* fmt, const char* text) {
+    StringLines src(text);
+    FormattedReader r(Format::compile(fmt), src);
+    float v = r.r();
+    r.finish();
+    return v;
+}
+
+TEST(FormatRead, RealFields) {
+    struct Case {
+        const char* fmt;
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {"(F8.2)", "  123.45", 123.45f},
+        {"(F8.2)", "   12345", 123.45f},   // no point: the last two digits are decimals
+        {"(F8.2)", " 1 2 3 4", 12.34f},     // blanks are ignored
+        {"(F8.2)", "        ", 0.0f},       // all blank reads as zero
+        {"(F8.2)", "", 0.0f},               // a short record is padded with blanks
+        {"(F8.2)", "1.5E3", 1500.0f},
+        {"(F8.2)", "1.5D3", 1500.0f},
+        {"(F8.2)", "1.5+3", 1500.0f},
+        {"(F8.2)", "1.5-3", 1.5e-3f},
+        {"(F8.2)", "  15E1", 1.5f},        // implied decimals also with an exponent
+        {"(F8.2)", " -1.5e 1", -15.0f},
+        {"(F8.2)", "       -", 0.0f},
+        {"(F4.1)", "12345678", 123.4f},    // only the field's columns
+        {"(E12.4)", "  0.1234E+01", 1.234f},
+        {"(G12.4)", "1.234", 1.234f},
+        {"(D12.4)", "1.234D2", 123.4f},
+        {"(2P,F8.2)", "  123.45", 1.2345f},  // the scale factor divides when there is no exponent
+        {"(2P,F8.2)", "  1.23E2", 123.0f},
+        {"(BZ,F4.1)", " 1 2", 10.2f},        // BZ: embedded and trailing blanks are zeros
+        {"(BZ,F4.0)", "1", 1000.0f},         // ... padding included
+        {"(F12.0)", "3.4028235E38", 3.4028235e38f},
+        {"(F10.0)", "1E-50", 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_real(c.fmt, c.text), c.value) << c.fmt << " [" << c.text << "]";
+    // A REAL read is rounded once, straight from the decimal text.
+    EXPECT_EQ(read_real("(F12.0)", "0.1"), 0.1f);
+    StringLines src("0.1");
+    FormattedReader r(Format::compile("(F12.0)"), src);
+    EXPECT_EQ(r.d(), 0.1);
+}
+
+TEST(FormatRead, IntegerLogicalText) {
+    std::string rec = std::string("   12") + " - 3" + "  4" + "  +7" + "T" + "fX" + ".F" + " ab" + "long";
+    StringLines src(rec);
+    FormattedReader r(Format::compile("(I5,I4,I3,I4,L1,L2,L2,A3,A4)"), src);
+    EXPECT_EQ(r.i(), 12);
+    EXPECT_EQ(r.i(), -3);
+    EXPECT_EQ(r.i(), 4);
+    EXPECT_EQ(r.i(), 7);
+    EXPECT_TRUE(r.l());
+    EXPECT_FALSE(r.l());          // "fX": the rest of the field is not looked at
+    EXPECT_FALSE(r.l());          // ".F"
+    EXPECT_EQ(r.a(5), " ab  ");   // A3 into CHARACTER*5: left-justified, blank-padded
+    EXPECT_EQ(r.a(2), "ng");      // A4 into CHARACTER*2: the rightmost two
+    r.finish();
+    // A without a width takes the item's length; past the record end: blanks.
+    StringLines src2("abc");
+    FormattedReader r2(Format::compile("(A,I3)"), src2);
+    EXPECT_EQ(r2.a(5), "abc  ");
+    EXPECT_EQ(r2.i(), 0);
+    r2.finish();
+    StringLines src3("-2147483648 2147483647");
+    FormattedReader r3(Format::compile("(I11,I12)"), src3);
+    EXPECT_EQ(r3.i(), INT32_MIN);
+    EXPECT_EQ(r3.i(), INT32_MAX);
+}
+
+TEST(FormatRead, PositioningRecordsAndReversion) {
+    StringLines src(std::vector<std::string>{"abcdefghij", "  1  2  3", "  4  5", "  6", "next"});
+    FormattedReader r(Format::compile("(T3,A2,TL4,A1,X,A1/(3I3))"), src);
+    EXPECT_EQ(r.a(2), "cd");
+    EXPECT_EQ(r.a(1), "a");
+    EXPECT_EQ(r.a(1), "c");
+    std::int32_t v[6];
+    r.i(std::span<std::int32_t>(v));  // reversion moves to the next record
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 6), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 0}));
+    // the third value of the second group comes from the padding of "  4  5";
+    r.finish();
+    // the next READ starts on the record after the last one used
+    FormattedReader r2(Format::compile("(A4)"), src);
+    EXPECT_EQ(r2.a(4), "  6 ");
+    r2.finish();
+}
+
+TEST(FormatRead, FinishSkipsAndFollowsSlashes) {
+    StringLines src(std::vector<std::string>{"1 2 3", "skipped", "4"});
+    FormattedReader r(Format::compile("(I2/)"), src);
+    EXPECT_EQ(r.i(), 1);
+    r.finish();  // the trailing "/" passes over one record
+    FormattedReader r2(Format::compile("(I2)"), src);
+    EXPECT_EQ(r2.i(), 4);
+    r2.finish();
+    // A READ without items still passes over a record; at the end it is an
+    // end of file.
+    StringLines one("x");
+    FormattedReader r3(Format::compile("(I2)"), one);
+    r3.finish();
+    FormattedReader r4(Format::compile("(I2)"), one);
+    EXPECT_THROW(r4.finish(), platform::EndOfFile);
+}
+
+TEST(FormatRead, Errors) {
+    {
+        StringLines src("  12.3.4");
+        FormattedReader r(Format::compile("(F8.2)"), src);
+        try {
+            r.r();
+            FAIL();
+        } catch (const platform::BadValue& e) {
+            EXPECT_EQ(std::string(e.what()), "bad value \"  12.3.4\" for F8.2 reading internal file");
+        }
+    }
+    const char* bad_reals[] = {"1.5E", "1.5x", "abc", "1..5", "1.5E+", "E5", "1E99"};
+    for (const char* t : bad_reals) {
+        StringLines src(t);
+        FormattedReader r(Format::compile("(F8.2)"), src);
+        EXPECT_THROW(r.r(), platform::BadValue) << t;
+    }
+    const char* bad_ints[] = {"1.5", "x", "99999999999", "1-2"};
+    for (const char* t : bad_ints) {
+        StringLines src(t);
+        FormattedReader r(Format::compile("(I12)"), src);
+        EXPECT_THROW(r.i(), platform::BadValue) << t;
+    }
+    {
+        StringLines src("  ");
+        FormattedReader r(Format::compile("(L2)"), src);
+        EXPECT_THROW(r.l(), platform::BadValue);
+    }
+    {
+        StringLines src("1");
+        FormattedReader r(Format::compile("(I2)"), src);
+        EXPECT_THROW(r.r(), platform::BadValue);  // I cannot read a real item
+    }
+    {
+        StringLines src(std::vector<std::string>{"1"});
+        FormattedReader r(Format::compile("(I2)"), src);
+        EXPECT_EQ(r.i(), 1);
+        try {
+            r.i();
+            FAIL();
+        } catch (const platform::EndOfFile& e) {
+            EXPECT_EQ(std::string(e.what()), "end of file reading internal file");
+        }
+    }
+    {
+        StringLines empty(std::vector<std::string>{});
+        FormattedReader r(Format::compile("(I2)"), empty);
+        EXPECT_THROW(r.i(), platform::EndOfFile);
+    }
+}
+
+TEST(ListRead, ValuesSeparatorsAndRecords) {
+    StringLines src(std::vector<std::string>{" 1, 2 3 ,4", "", "  5,", ",6", "7 , , 8", "skipped 9", "10"});
+    ListReader r(src);
+    std::int32_t v[8];
+    for (auto& x : v) x = -1;
+    for (int k = 0; k < 8; ++k) r.i(v[k]);
+    // "5," then ",6": two commas with only the record end between them is a null
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 8), (std::vector<std::int32_t>{1, 2, 3, 4, 5, -1, 6, 7}));
+    std::int32_t n = -1, m = -1;
+    EXPECT_FALSE(r.i(n));  // ", ," is a null
+    EXPECT_TRUE(r.i(m));
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(m, 8);
+    r.finish();
+    // The next READ starts on a new record.
+    ListReader r2(src);
+    std::string word;
+    EXPECT_TRUE(r2.a(word));
+    EXPECT_EQ(word, "skipped");
+    r2.finish();
+    ListReader r3(src);
+    EXPECT_TRUE(r3.i(n));
+    EXPECT_EQ(n, 10);
+    r3.finish();
+    // a record end followed by a comma is one separator
+    StringLines src4(std::vector<std::string>{"1", ",2"});
+    ListReader r4(src4);
+    EXPECT_TRUE(r4.i(n));
+    EXPECT_TRUE(r4.i(m));
+    EXPECT_EQ(m, 2);
+    // a leading comma is a null
+    StringLines src5(",3");
+    ListReader r5(src5);
+    n = -5;
+    EXPECT_FALSE(r5.i(n));
+    EXPECT_EQ(n, -5);
+    EXPECT_TRUE(r5.i(n));
+    EXPECT_EQ(n, 3);
+}
+
+TEST(ListRead, RepeatsSlashAndStrings) {
+    StringLines src(std::vector<std::string>{"3*1.5 2* 'it''s' 2*'a b',\"x\"", "plain / 9"});
+    ListReader r(src);
+    float f[5] = {0, 0, 0, -1, -1};
+    for (float& x : f) r.r(x);
+    EXPECT_EQ(f[0], 1.5f);
+    EXPECT_EQ(f[2], 1.5f);
+    EXPECT_EQ(f[3], -1.0f);  // 2* : two nulls
+    EXPECT_EQ(f[4], -1.0f);
+    std::string s[5];
+    for (auto& x : s) EXPECT_TRUE(r.a(x));
+    EXPECT_EQ(s[0], "it's");
+    EXPECT_EQ(s[1], "a b");
+    EXPECT_EQ(s[2], "a b");
+    EXPECT_EQ(s[3], "x");
+    EXPECT_EQ(s[4], "plain");
+    // "/" ends the statement: the remaining items keep their values
+    float g = 7;
+    EXPECT_FALSE(r.r(g));
+    EXPECT_FALSE(r.r(g));
+    EXPECT_EQ(g, 7.0f);
+    r.finish();
+    // a quoted string continues on the next record
+    StringLines src2(std::vector<std::string>{"'abc", "def' 5"});
+    ListReader r2(src2);
+    std::string t;
+    EXPECT_TRUE(r2.a(t));
+    EXPECT_EQ(t, "abcdef");
+    std::int32_t k = 0;
+    EXPECT_TRUE(r2.i(k));
+    EXPECT_EQ(k, 5);
+    // spans, with repeat counts and across records
+    StringLines src3(std::vector<std::string>{"1 2*2.5", "3,4e1"});
+    ListReader r3(src3);
+    std::vector<float> vals(5);
+    r3.r(std::span<float>(vals));
+    EXPECT_EQ(vals, (std::vector<float>{1, 2.5f, 2.5f, 3, 40}));
+    r3.finish();
+}
+
+TEST(ListRead, NumberSyntax) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case good[] = {{"1", 1},         {"1.", 1},          {".5", 0.5},   {"1e3", 1000},  {"1d3", 1000},
+                         {"1.5+3", 1500},  {"1.5-3", 1.5e-3},  {"-2.5E-1", -0.25}, {"+7", 7}, {"1.5Q3", 1500},
+                         {"1e-400", 0},    {"-0", 0}};
+    for (const auto& c : good) {
+        StringLines src(c.text);
+        ListReader r(src);
+        double v = -99;
+        EXPECT_TRUE(r.d(v)) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    const char* bad[] = {".", "+", "1e", "e5", "inf", "nan", "1.5x", "1..2", "1e400", "'1.5'", "0*5", "x*5"};
+    for (const char* t : bad) {
+        StringLines src(t);
+        ListReader r(src);
+        float v = 0;
+        EXPECT_THROW(r.r(v), platform::BadValue) << t;
+    }
+    const char* bad_int[] = {"1.0", "x", "2147483648", "1e3", "--1"};
+    for (const char* t : bad_int) {
+        StringLines src(t);
+        ListReader r(src);
+        std::int32_t v = 0;
+        EXPECT_THROW(r.i(v), platform::BadValue) << t;
+    }
+    StringLines src("-2147483648 +5");
+    ListReader r(src);
+    std::int32_t a = 0, b = 0;
+    r.i(a);
+    r.i(b);
+    EXPECT_EQ(a, INT32_MIN);
+    EXPECT_EQ(b, 5);
+    // float values are rounded once from the text
+    StringLines src2("0.1 16777217");
+    ListReader r2(src2);
+    float x = 0, y = 0;
+    r2.r(x);
+    r2.r(y);
+    EXPECT_EQ(x, 0.1f);
+    EXPECT_EQ(y, 16777216.0f);
+}
+
+TEST(ListRead, ErrorsNameTheSource) {
+    StringLines src(std::vector<std::string>{"1 abc"});
+    ListReader r(src);
+    float v = 0;
+    r.r(v);
+    try {
+        r.r(v);
+        FAIL();
+    } catch (const platform::BadValue& e) {
+        EXPECT_EQ(std::string(e.what()), "bad value \"abc\" for a real number reading internal file");
+    }
+    StringLines src2(std::vector<std::string>{"1 2", ""});
+    ListReader r2(src2);
+    std::int32_t k[3];
+    r2.i(k[0]);
+    r2.i(k[1]);
+    try {
+        r2.i(k[2]);
+        FAIL();
+    } catch (const platform::EndOfFile& e) {
+        EXPECT_EQ(std::string(e.what()), "end of file reading internal file");
+    }
+    StringLines empty(std::vector<std::string>{});
+    ListReader r3(empty);
+    EXPECT_THROW(r3.finish(), platform::EndOfFile);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Writers of the ENDPOINT, PATHLINE and TIME-SERIES particle files.
+//
+// Text records are written through the format engine with formats compiled
+// once.  Field widths: integers right-aligned in their Iw field, reals as
+// 1P,E12.5 (d.dddddE+xx); every field after the first is preceded by one
+// blank.  Unformatted records are one length-marked record each.
+#include "tracker/engine/particle_files.hpp"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/binary.hpp"
+#include "platform/format.hpp"
+#include "platform/units.hpp"
+
+namespace tracker {
+
+namespace {
+
+constexpr int full_text = 0;
+constexpr int compact_text = 1;
+constexpr int unformatted = 2;
+
+constexpr std::size_t version_text_width = 80;
+
+// (K-1)*NROW*NCOL + (I-1)*NCOL + J, formed in 64 bits so that odd indices
+// cannot overflow while it is computed.
+std::int64_t cell_number(int j, int i, int k, int nrow, int ncol) {
+    const std::int64_t rows = nrow;
+    const std::int64_t cols = ncol;
+    return (static_cast<std::int64_t>(k) - 1) * rows * cols +
+           (static_cast<std::int64_t>(i) - 1) * cols + j;
+}
+
+// Columns an integer takes when written without padding.
+int digits_width(std::int64_t v) { return static_cast<int>(std::to_string(v).size()); }
+
+// The width of a compact ENDPOINT cell-number field: 6 columns, or more when
+// the number needs them, so that a large grid never turns a cell number
+// into asterisks (the restart reader and the converter split the line into
+// words, which the leading blank of every field keeps apart).
+int cell_field_width(std::int64_t cell) {
+    const int w = digits_width(cell);
+    return w > 6 ? w : 6;
+}
+
+// The version text up to its last non-blank character (at most 80 columns).
+std::string_view trimmed_title(std::string_view title) {
+    if (title.size() > version_text_width) title = title.substr(0, version_text_width);
+    const auto last = title.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : title.substr(0, last + 1);
+}
+
+const platform::Format& compact_endpoint_format(int cell_width_final, int cell_width_start) {
+    static std::map<std::pair<int, int>, platform::Format> formats;
+    const auto key = std::make_pair(cell_width_final, cell_width_start);
+    auto it = formats.find(key);
+    if (it == formats.end()) {
+        const std::string text = "(I3,1X,I" + std::to_string(cell_width_final) +
+                                 ",7(1X,1P,E12.5),1X,I" + std::to_string(cell_width_start) +
+                                 ",1X,I3,1X,I5,1X,I6,1X,1P,E12.5)";
+        it = formats.emplace(key, platform::Format::compile(text)).first;
+    }
+    return it->second;
+}
+
+}  // namespace
+
+void filhdr(int unit, std::string_view title, int format, float tref) {
+    platform::units().rewind(unit);
+    if (format > unformatted) return;
+    if (format == unformatted) {
+        platform::RecordBuilder rec;
+        rec.text(title, version_text_width).r4(tref);
+        platform::units().write_record(unit, rec.bytes());
+        return;
+    }
+    static const platform::Format header = platform::Format::compile("(A,E15.6,A)");
+    std::string lead = "@ [ ";
+    lead += trimmed_title(title);
+    lead += format == compact_text ? "(COMPACT)" : " ";
+    lead += "(TREF=";
+    platform::write_formatted(unit, header, lead, tref, " ) ]");
+}
+
+void writep(int unit, int format, int final_zone, int jf, int if_, int kf, float xf, float yf,
+            float zfl, float zf, float tf, float xs, float ys, float zsl, int js, int is, int ks,
+            int start_zone, int start_step, int ipcode, float release_time, int nrow, int ncol) {
+    if (format == compact_text || format == unformatted) {
+        const std::int64_t final_cell = cell_number(jf, if_, kf, nrow, ncol);
+        const std::int64_t start_cell = cell_number(js, is, ks, nrow, ncol);
+        if (format == unformatted) {
+            platform::RecordBuilder rec;
+            rec.i4(final_zone)
+                .i4(static_cast<std::int32_t>(final_cell))
+                .r4(xf)
+                .r4(yf)
+                .r4(zfl)
+                .r4(tf)
+                .r4(xs)
+                .r4(ys)
+                .r4(zsl)
+                .i4(static_cast<std::int32_t>(start_cell))
+                .i4(start_zone)
+                .i4(start_step)
+                .i4(ipcode)
+                .r4(release_time);
+            platform::units().write_record(unit, rec.bytes());
+            return;
+        }
+        static const platform::Format& usual = compact_endpoint_format(6, 6);
+        const int wf = cell_field_width(final_cell);
+        const int ws = cell_field_width(start_cell);
+        const platform::Format& fmt =
+            (wf == 6 && ws == 6) ? usual : compact_endpoint_format(wf, ws);
+        platform::write_formatted(unit, fmt, final_zone, final_cell, xf, yf, zfl, tf, xs, ys, zsl,
+                                  start_cell, start_zone, start_step, ipcode, release_time);
+        return;
+    }
+    static const platform::Format full = platform::Format::compile(
+        "(I3,3(1X,I4),8(1X,1P,E12.5),3(1X,I4),1X,I3,1X,I5,1X,I6,1X,1P,E12.5)");
+    platform::write_formatted(unit, full, final_zone, jf, if_, kf, xf, yf, zf, zfl, tf, xs, ys,
+                              zsl, js, is, ks, start_zone, start_step, ipcode, release_time);
+}
+
+void writts(int unit, int format, int time_point, int particle, int j, int i, int k, float x,
+            float y, float z, float zl, float t, int step, int nrow, int ncol) {
+    if (format == compact_text || format == unformatted) {
+        const std::int64_t cell = cell_number(j, i, k, nrow, ncol);
+        if (format == unformatted) {
+            platform::RecordBuilder rec;
+            rec.i4(time_point)
+                .i4(particle)
+                .i4(static_cast<std::int32_t>(cell))
+                .r4(x)
+                .r4(y)
+                .r4(z)
+                .r4(zl)
+                .r4(t)
+                .i4(step);
+            platform::units().write_record(unit, rec.bytes());
+            return;
+        }
+        static const platform::Format compact =
+            platform::Format::compile("(I4,1X,I7,1X,I7,5(1X,1P,E12.5),1X,I7)");
+        platform::write_formatted(unit, compact, time_point, particle, cell, x, y, z, zl, t, step);
+        return;
+    }
+    static const platform::Format full =
+        platform::Format::compile("(I4,1X,I7,3(1X,I4),5(1X,1P,E12.5),1X,I7)");
+    platform::write_formatted(unit, full, time_point, particle, j, i, k, x, y, z, zl, t, step);
+}
+
+void writpl(int unit, int format, int particle, float x, float y, float zl, float z, float t,
+            int j, int i, int k, int step, int nrow, int ncol) {
+    if (format == compact_text || format == unformatted) {
+        const std::int64_t cell = cell_number(j, i, k, nrow, ncol);
+        if (format == unformatted) {
+            platform::RecordBuilder rec;
+            rec.i4(particle)
+                .r4(x)
+                .r4(y)
+                .r4(zl)
+                .r4(z)
+                .r4(t)
+                .i4(static_cast<std::int32_t>(cell))
+                .i4(step);
+            platform::units().write_record(unit, rec.bytes());
+            return;
+        }
+        static const platform::Format compact =
+            platform::Format::compile("(I7,5(1X,1P,E12.5),1X,I7,1X,I7)");
+        platform::write_formatted(unit, compact, particle, x, y, zl, z, t, cell, step);
+        return;
+    }
+    static const platform::Format full =
+        platform::Format::compile("(I7,5(1X,1P,E12.5),3(1X,I4),1X,I7)");
+    platform::write_formatted(unit, full, particle, x, y, zl, z, t, j, i, k, step);
+}
+
+int particle_zone(int ibound) {
+    const long long code = ibound < 0 ? -static_cast<long long>(ibound) : ibound;
+    return static_cast<int>(code > 999 ? code / 1000 : code);
+}
+
+}  // namespace tracker

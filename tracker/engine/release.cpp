@@ -1,0 +1,146 @@
+// Particle release and the particle scratch file.
+#include "tracker/engine/release.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "arrayio/resultfiles.hpp"
+#include "platform/binary.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+#include "tracker/setup/faceflows.hpp"
+
+namespace tracker {
+
+namespace {
+
+// Index into ZTOP/ZBOT of cell (J, I, K) and of the cell below it.
+std::size_t zindex(int igrid, int j, int i, int k, int ncol, int nrow) {
+    return igrid == 1 ? static_cast<std::size_t>(k - 1) : cell_at(j, i, k, ncol, nrow);
+}
+std::size_t zindex_below(int igrid, int j, int i, int k, int ncol, int nrow) {
+    return igrid == 1 ? static_cast<std::size_t>(k)
+                      : cell_at(j, i, k, ncol, nrow) + static_cast<std::size_t>(ncol) * nrow;
+}
+
+// Saturated top of a cell: its top, or the head in an unconfined layer and
+// in a convertible layer whose head lies below the top.
+float saturated_top(float ztop, float head, int laycon) {
+    if (laycon == 1) return head;
+    if (laycon > 1 && head < ztop) return head;
+    return ztop;
+}
+
+}  // namespace
+
+void open_particle_scratch(int unit) {
+    platform::OpenRequest req;
+    req.status = platform::Status::scratch;
+    req.form = platform::Form::unformatted;
+    req.access = platform::Access::direct;
+    req.record_length = particle_record_bytes;
+    platform::units().open(unit, req);
+}
+
+ParticleRecord read_particle_record(int unit, int particle) {
+    std::array<std::byte, particle_record_bytes> bytes{};
+    platform::units().read_direct(unit, particle, bytes);
+    platform::RecordReader in(bytes);
+    ParticleRecord r;
+    r.x = in.r4();
+    r.y = in.r4();
+    r.zl = in.r4();
+    r.status = in.i4();
+    r.release_time = in.r4();
+    r.start_step = in.i4();
+    return r;
+}
+
+void write_particle_record(int unit, int particle, const ParticleRecord& r) {
+    platform::RecordBuilder out;
+    out.r4(r.x).r4(r.y).r4(r.zl).i4(r.status).r4(r.release_time).i4(r.start_step);
+    platform::units().write_direct(unit, particle, out.bytes());
+}
+
+void zcalc(int IGRID, int NCOL, int NROW, int NLAY, float& z, float zl,
+           std::span<const float> ZTOP, std::span<const float> ZBOT, float head, int laycon,
+           int I, int J, int K, int /*lenz*/, int listing_unit) {
+    const std::size_t zi = zindex(IGRID, J, I, K, NCOL, NROW);
+    if (K == NLAY && zl < 0.0f) {
+        static const platform::Format text = platform::Format::compile("(A)");
+        platform::write_formatted(listing_unit, text,
+                                  " RUN STOPPED. INCONSISTENT CONFINING BED LOCATION");
+        platform::stop_run();
+    }
+    const float top = saturated_top(ZTOP[zi], head, laycon);
+    if (zl >= 0.0f) {
+        z = (1.0f - zl) * ZBOT[zi] + zl * top;
+    } else {
+        const float f = zl + 1.0f;
+        z = (1.0f - f) * ZTOP[zindex_below(IGRID, J, I, K, NCOL, NROW)] + f * ZBOT[zi];
+    }
+}
+
+void releas(int particle, float& time_slot, std::span<const float> ZTOP,
+            std::span<const float> ZBOT, std::span<const float> HEAD,
+            std::span<const std::int32_t> LAYCON, float& z, float& zl, std::int32_t start_cell,
+            int lenz, int NCOL, int NROW, int NLAY, float& interval_start, float interval_end,
+            int scratch_unit, int listing_unit, int IGRID, float HDRY, float HNOFLO,
+            int& release_flag, int cumulative_step) {
+    release_flag = 0;
+    ParticleRecord rec = read_particle_record(scratch_unit, particle);
+    if (rec.release_time < interval_start) return;
+    if (rec.release_time >= interval_end) {
+        release_flag = 1;
+        return;
+    }
+    if (rec.status == status_released) {
+        time_slot = time_slot_moving;
+        return;
+    }
+
+    // A start cell outside the grid cannot be released.
+    const std::int64_t nodes = static_cast<std::int64_t>(NCOL) * NROW * NLAY;
+    if (start_cell < 1 || start_cell > nodes) return;
+    int I = 0, J = 0, K = 0;
+    arrayio::nd2ijk(start_cell, I, J, K, NROW, NCOL);
+    const std::size_t n = cell_at(J, I, K, NCOL, NROW);
+    const float head = HEAD[n];
+    if (head == HDRY || head == HNOFLO) return;
+
+    const std::size_t zi = zindex(IGRID, J, I, K, NCOL, NROW);
+    const int laycon = LAYCON[static_cast<std::size_t>(K - 1)];
+    const float top = saturated_top(ZTOP[zi], head, laycon);
+    const float bottom = ZBOT[zi];
+
+    float zlocal = rec.zl;
+    float zglobal = z;
+    if (zlocal >= -1.0f && zlocal <= 1.0f) {
+        zcalc(IGRID, NCOL, NROW, NLAY, zglobal, zlocal, ZTOP, ZBOT, head, laycon, I, J, K, lenz,
+              listing_unit);
+        if (zglobal > top || zglobal < bottom) return;
+    } else if (zlocal == local_z_unknown) {
+        if (zglobal == local_z_unknown) return;
+        float f = (zglobal - bottom) / (top - bottom);
+        if (f > 1.0f || f < 0.0f) return;
+        if (f == 1.0f || f == 0.0f) {
+            f = f == 1.0f ? 0.999f : 0.001f;
+            zglobal = f * top + (1.0f - f) * bottom;
+        }
+        zlocal = f;
+    } else {
+        return;
+    }
+
+    rec.status = status_released;
+    rec.zl = zlocal;
+    rec.start_step = cumulative_step;
+    time_slot = time_slot_moving;
+    z = zglobal;
+    zl = zlocal;
+    interval_start = rec.release_time;
+    write_particle_record(scratch_unit, particle, rec);
+}
+
+}  // namespace tracker

@@ -1,0 +1,57 @@
+#pragma once
+// Particle release and the particle scratch file.
+//
+// Every particle has a starting record of six four-byte words in the
+// particle scratch file (direct access, unformatted, 24-byte records,
+// record n for particle n): start x, start y, start local z (1.0E30 while
+// only the global z is known), status (0 released, -2 waiting, later the
+// IPCODE), release time and start step.  The time slot of each particle, one
+// real in the master array, tells whether it is waiting (-1.0E30), moving
+// (-1.0) or stopped (0 or more: the time at which it stopped).
+#include <cstdint>
+#include <span>
+
+namespace tracker {
+
+constexpr int particle_record_bytes = 24;
+constexpr float time_slot_moving = -1.0f;
+constexpr float time_slot_waiting = -1.0E30f;
+constexpr float local_z_unknown = 1.0E30f;
+constexpr std::int32_t status_released = 0;
+constexpr std::int32_t status_waiting = -2;
+
+struct ParticleRecord {
+    float x = 0.0f;
+    float y = 0.0f;
+    float zl = 0.0f;
+    std::int32_t status = 0;
+    float release_time = 0.0f;
+    std::int32_t start_step = 0;
+};
+
+// Connects the unit to a new scratch file with 24-byte direct-access
+// unformatted records.
+void open_particle_scratch(int unit);
+ParticleRecord read_particle_record(int unit, int particle);
+void write_particle_record(int unit, int particle, const ParticleRecord& record);
+
+// Global z of a local z in cell (J, I, K) whose head is `head`.  A negative
+// local z in the lowest layer stops the run with a message on the listing.
+void zcalc(int IGRID, int NCOL, int NROW, int NLAY, float& z, float zl,
+           std::span<const float> ZTOP, std::span<const float> ZBOT, float head, int laycon,
+           int I, int J, int K, int lenz, int listing_unit);
+
+// Releases a waiting particle when its release time lies in
+// [interval_start, interval_end): time_slot := -1.0, z and zl := its
+// position, interval_start := its release time, and its record is rewritten
+// with status 0 and start step `cumulative_step`.  release_flag := 1 when
+// its release time lies at or after the interval end (it keeps waiting for a
+// later interval).  A release that fails keeps the particle waiting.
+void releas(int particle, float& time_slot, std::span<const float> ZTOP,
+            std::span<const float> ZBOT, std::span<const float> HEAD,
+            std::span<const std::int32_t> LAYCON, float& z, float& zl, std::int32_t start_cell,
+            int lenz, int NCOL, int NROW, int NLAY, float& interval_start, float interval_end,
+            int scratch_unit, int listing_unit, int IGRID, float HDRY, float HNOFLO,
+            int& release_flag, int cumulative_step);
+
+}  // namespace tracker
