@@ -445,8 +445,8 @@ void assemble_fixed(char* dst, int w, bool neg, bool plus, const char* ip, int n
         --need;
     }
     if (need > fw) {
-        stars(dst, fw);
-        std::memset(dst + fw, ' ', static_cast<std::size_t>(trailing_blanks));
+        // The whole field, trailing blanks of G editing included.
+        stars(dst, w);
         return;
     }
     char* p = dst;
@@ -516,8 +516,7 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
     static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (k == 0 && fw <= 22 && ax >= p10[fw]) {
-        stars(dst, fw);
-        std::memset(dst + fw, ' ', static_cast<std::size_t>(trailing));
+        stars(dst, w);
         return;
     }
     int prec = d + k;

@@ -11,6 +11,31 @@
 //
 // Errors: a format text that cannot be compiled, an unreadable value and the
 // end of the input are runtime-error reports (BadValue, EndOfFile).
+//
+// Edit descriptors: Iw[.m], Fw.d, Ew.d[Ee], Dw.d, Gw.d[Ee], Lw, A[w], nX,
+// Tn, TLn, TRn, nH and quoted literals ('' inside for one quote), "/", ":",
+// kP, BN, BZ, S, SP, SS, repeat counts and nested groups.  Blanks outside
+// literals and the case of letters do not matter; commas between items may
+// be left out; text after the closing parenthesis is ignored.
+//
+// Output: numbers are rounded from their exact binary value (an exact tie
+// goes to the even digit).  A value too wide for its field fills it with
+// asterisks; the zero before the point is left out when only that makes the
+// value fit.  A negative value keeps its minus sign when it rounds to zero,
+// negative zero included.  G editing: when N rounded to d significant digits
+// lies in [0.1, 10^d) the value is written as F(w-n).(d-k) plus n blanks
+// (n = 4, or e+2 for Gw.dEe; no scale factor), otherwise as kPEw.d; zero
+// takes the E form.  An exponent beyond 99 drops the letter (0.1234+101).
+// X and T only move the position: blanks are written only where a later
+// field or literal needs them.
+//
+// Input: blanks in a numeric field are ignored (BZ: zeros, except the
+// blanks that pad a short record); an all-blank field reads as zero; F, E, D
+// and G accept an exponent (1.5E3, 1.5D3, 1.5+3) and without a point take d
+// implied decimals.  A field that runs past the end of the record holds the
+// characters that are there, padded with blanks.  An integer item may also
+// be edited with G (as I); other mismatches of item and descriptor are
+// BadValue reports.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

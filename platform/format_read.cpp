@@ -67,7 +67,8 @@ bool digits_to_value(const char* digits, std::size_t n, long exp10, bool neg, T&
 //   [sign] digits [. digits] [exponent]   or   [sign] . digits [exponent]
 // where exponent is E, D or Q with an optional sign and digits, or a sign
 // and digits.  Blanks are dropped (or, with blank_zero, read as zeros after
-// the first non-blank), the implied point applies when the text has no point,
+// the first non-blank; the blanks that pad a short record are always
+// dropped), the implied point applies when the text has no point,
 // and the scale factor when it has no exponent.  Returns false on bad syntax
 // or a value out of range; an empty text (all blank) is zero.
 struct RealSyntax {
@@ -78,7 +79,7 @@ struct RealSyntax {
 };
 
 template <class T>
-bool parse_real(std::string_view f, std::size_t pad, const RealSyntax& rs, T& out, std::string& scratch) {
+bool parse_real(std::string_view f, const RealSyntax& rs, T& out, std::string& scratch) {
     std::size_t n = f.size();
     std::size_t i = 0;
     while (i < n && is_blank(f[i])) ++i;
@@ -91,7 +92,7 @@ bool parse_real(std::string_view f, std::size_t pad, const RealSyntax& rs, T& ou
         neg = f[i] == '-';
         ++i;
     }
-    if (scratch.size() < n + pad + 8) scratch.resize(n + pad + 8);
+    if (scratch.size() < n + 8) scratch.resize(n + 8);
     char* dig = scratch.data();
     std::size_t nd = 0;
     long frac = -1;  // digits after the point, -1 without a point
@@ -147,19 +148,12 @@ bool parse_real(std::string_view f, std::size_t pad, const RealSyntax& rs, T& ou
                 return false;
             }
         }
-        if (rs.blank_zero && exp_digit)
-            for (std::size_t k = 0; k < pad && ex < 100000; ++k) ex *= 10;
         if (!exp_digit) return false;
-    } else if (rs.blank_zero && (any_digit || frac >= 0)) {
-        for (std::size_t k = 0; k < pad; ++k) {
-            dig[nd++] = '0';
-            if (frac >= 0) ++frac;
-        }
     }
     if (!any_digit) {
         // A sign or a point alone reads as zero in a formatted field.
         if (has_exp || !rs.allow_empty) return false;
-        out = neg ? -T(0) : T(0);
+        out = T(0);
         return true;
     }
     long exp10 = (exp_neg ? -ex : ex) - (frac >= 0 ? frac : rs.implied) - (has_exp ? 0 : rs.scale);
@@ -167,14 +161,16 @@ bool parse_real(std::string_view f, std::size_t pad, const RealSyntax& rs, T& ou
 }
 
 // [sign] digits, blanks dropped (or zeros with blank_zero after the first
-// non-blank); all blank reads as zero.
-bool parse_int(std::string_view f, std::size_t pad, bool blank_zero, bool allow_empty, std::int32_t& out) {
+// non-blank); all blank reads as zero, a sign alone is unreadable.
+bool parse_int(std::string_view f, bool blank_zero, bool allow_empty, std::int32_t& out) {
     std::size_t n = f.size();
     std::size_t i = 0;
     while (i < n && is_blank(f[i])) ++i;
     bool neg = false;
+    bool sign = false;
     if (i < n && (f[i] == '+' || f[i] == '-')) {
         neg = f[i] == '-';
+        sign = true;
         ++i;
     }
     std::int64_t v = 0;
@@ -192,9 +188,7 @@ bool parse_int(std::string_view f, std::size_t pad, bool blank_zero, bool allow_
         }
         if (v > lim) return false;
     }
-    if (blank_zero && any)
-        for (std::size_t k = 0; k < pad && v <= lim; ++k) v *= 10;
-    if (!any && !allow_empty) return false;
+    if (!any && (!allow_empty || sign)) return false;
     if (neg) v = -v;
     if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min()) return false;
     out = static_cast<std::int32_t>(v);
@@ -226,7 +220,7 @@ struct FormattedReader::State {
     std::string scratch;
 
     void read_record() {
-        if (!src->next(line)) end_of_file("end of file reading " + src->describe());
+        if (!src->next(line)) end_of_file("end of file on " + src->describe());
         pos = 0;
         have = true;
     }
@@ -270,12 +264,12 @@ struct FormattedReader::State {
     }
 
     [[noreturn]] void bad(std::string_view text, const Insn& in) {
-        bad_value("bad value " + shown(text) + " for " + fmt_detail::descriptor_name(in) + " reading " +
+        bad_value("bad value " + shown(text) + " for " + fmt_detail::descriptor_name(in) + " on " +
                   src->describe());
     }
     [[noreturn]] void mismatch(const Insn& in, const char* item) {
         bad_value("format " + prog->text + ": " + fmt_detail::descriptor_name(in) + " cannot read " + item +
-                  " reading " + src->describe());
+                  " on " + src->describe());
     }
 
     template <class T>
@@ -289,7 +283,25 @@ struct FormattedReader::State {
         rs.implied = in.d;
         rs.scale = wk.scale;
         T v{};
-        if (!parse_real(f, pad, rs, v, scratch)) bad(f, in);
+        // Fast path: a plain number with a point (or no implied decimals)
+        // that from_chars reads completely; anything else goes through the
+        // full syntax.
+        if (rs.scale == 0 && !rs.blank_zero) {
+            const char* b = f.data();
+            const char* e = b + f.size();
+            while (b < e && *b == ' ') ++b;
+            while (e > b && e[-1] == ' ') --e;
+            const char* p = b;
+            if (p < e && *p == '+') ++p;
+            const char* q = (p < e && *p == '-') ? p + 1 : p;
+            bool point = in.d == 0;
+            for (const char* c = q; c < e && !point; ++c) point = *c == '.';
+            if (q < e && (is_digit(*q) || *q == '.') && point) {
+                auto res = std::from_chars(p, e, v);
+                if (res.ec == std::errc() && res.ptr == e && std::isfinite(v)) return v;
+            }
+        }
+        if (!parse_real(f, rs, v, scratch)) bad(f, in);
         return v;
     }
 
@@ -299,7 +311,7 @@ struct FormattedReader::State {
         std::size_t pad;
         std::string_view f = field(static_cast<std::size_t>(in.w), &pad);
         std::int32_t v = 0;
-        if (!parse_int(f, pad, wk.blank_zero, true, v)) bad(f, in);
+        if (!parse_int(f, wk.blank_zero, true, v)) bad(f, in);
         return v;
     }
 };
@@ -322,17 +334,14 @@ std::string FormattedReader::a(std::size_t length) {
     std::size_t w = in.has_w ? static_cast<std::size_t>(in.w) : length;
     std::size_t pad;
     std::string_view f = s_->field(w, &pad);
+    // A field that runs past the end of the record holds only the characters
+    // that are there: "ab" read with A6 into CHARACTER*4 gives "ab  ".
     std::string out;
-    if (w >= length) {
-        // The rightmost `length` characters of the field.
-        std::size_t skip = w - length;  // characters of the field dropped from the left
-        std::string full(f);
-        full.append(pad, ' ');
-        out = full.substr(skip);
+    if (f.size() >= length) {
+        out.assign(f.substr(f.size() - length));  // the rightmost characters
     } else {
         out.assign(f);
-        out.append(pad, ' ');
-        out.append(length - w, ' ');
+        out.append(length - f.size(), ' ');
     }
     return out;
 }
@@ -388,16 +397,16 @@ struct ListReader::State {
     enum Kind { value, null, end };
 
     void read_record() {
-        if (!src->next(line)) end_of_file("end of file reading " + src->describe());
+        if (!src->next(line)) end_of_file("end of file on " + src->describe());
         pos = 0;
         have = true;
     }
 
     [[noreturn]] void bad(std::string_view tok, const char* what) {
-        bad_value("bad value " + shown(tok) + " for " + what + " reading " + src->describe());
+        bad_value("bad value " + shown(tok) + " for " + what + " on " + src->describe());
     }
 
-    bool separator(char c) const { return is_blank(c) || c == ',' || c == '/'; }
+    static bool separator(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
 
     // A quoted string starting at pos (at the quote); it may continue on
     // following records.
@@ -406,7 +415,7 @@ struct ListReader::State {
         text.clear();
         for (;;) {
             if (pos >= line.size()) {
-                if (!src->next(line)) end_of_file("end of file reading " + src->describe());
+                if (!src->next(line)) end_of_file("end of file on " + src->describe());
                 pos = 0;
                 continue;
             }
@@ -438,25 +447,28 @@ struct ListReader::State {
         if (!have) read_record();
         const char* d;
         std::size_t n;
+        std::size_t p = pos;  // kept local: the scans below run in registers
         for (;;) {
             d = line.data();
             n = line.size();
-            while (pos < n && is_blank(d[pos])) ++pos;
-            if (pos == n) {
+            while (p < n && is_blank(d[p])) ++p;
+            if (p == n) {
                 read_record();
+                p = 0;
                 continue;
             }
-            char c = d[pos];
+            char c = d[p];
             if (c == ',') {
-                ++pos;
+                ++p;
                 if (need_sep) {
                     need_sep = false;
                     continue;
                 }
+                pos = p;
                 return null;
             }
             if (c == '/') {
-                ++pos;
+                pos = p + 1;
                 ended = true;
                 return end;
             }
@@ -464,8 +476,8 @@ struct ListReader::State {
         }
         need_sep = true;
         // A repeat count: digits followed by "*".
-        std::size_t start = pos;
-        std::size_t j = pos;
+        std::size_t start = p;
+        std::size_t j = p;
         while (j < n && is_digit(d[j])) ++j;
         if (j > start && j < n && d[j] == '*') {
             std::int64_t r = 0;
@@ -476,15 +488,18 @@ struct ListReader::State {
             if (r == 0 || r > 1000000000) {
                 std::size_t e = j;
                 while (e < n && !separator(d[e])) ++e;
+                pos = e;
                 bad(std::string_view(d + start, e - start), "a repeat count");
             }
-            pos = j + 1;
-            if (pos >= n || separator(d[pos])) {
+            p = j + 1;
+            if (p >= n || separator(d[p])) {
+                pos = p;
                 repeat_left = r - 1;
                 repeat_null = true;
                 return null;
             }
-            if (d[pos] == '\'' || d[pos] == '"') {
+            if (d[p] == '\'' || d[p] == '"') {
+                pos = p;
                 quoted();
                 repeat_left = r - 1;
                 repeat_null = false;
@@ -493,25 +508,26 @@ struct ListReader::State {
                 *was_quoted = true;
                 return value;
             }
-            std::size_t e = pos;
+            std::size_t e = p;
             while (e < n && !separator(d[e])) ++e;
             repeat_left = r - 1;
             repeat_null = false;
             repeat_quoted = false;
-            repeat_view = std::string_view(d + pos, e - pos);
+            repeat_view = std::string_view(d + p, e - p);
             pos = e;
             *tok = repeat_view;
             return value;
         }
-        if (d[pos] == '\'' || d[pos] == '"') {
+        if (d[p] == '\'' || d[p] == '"') {
+            pos = p;
             quoted();
             *tok = text;
             *was_quoted = true;
             return value;
         }
-        std::size_t e = pos;
+        std::size_t e = j;  // the digits scanned above belong to the value
         while (e < n && !separator(d[e])) ++e;
-        *tok = std::string_view(d + pos, e - pos);
+        *tok = std::string_view(d + p, e - p);
         pos = e;
         return value;
     }
@@ -540,7 +556,7 @@ struct ListReader::State {
         RealSyntax rs;
         rs.allow_empty = false;
         T v{};
-        if (!parse_real(tok, 0, rs, v, scratch)) bad(tok, "a real number");
+        if (!parse_real(tok, rs, v, scratch)) bad(tok, "a real number");
         out = v;
         return true;
     }
@@ -555,7 +571,7 @@ bool ListReader::i(std::int32_t& value) {
     bool q;
     if (s_->next(&tok, &q) != State::value) return false;
     std::int32_t v = 0;
-    if (q || !parse_int(tok, 0, false, false, v)) s_->bad(tok, "an integer");
+    if (q || !parse_int(tok, false, false, v)) s_->bad(tok, "an integer");
     value = v;
     return true;
 }

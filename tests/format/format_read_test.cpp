@@ -51,7 +51,7 @@ TEST(FormatRead, RealFields) {
         {"(2P,F8.2)", "  123.45", 1.2345f},  // the scale factor divides when there is no exponent
         {"(2P,F8.2)", "  1.23E2", 123.0f},
         {"(BZ,F4.1)", " 1 2", 10.2f},        // BZ: embedded and trailing blanks are zeros
-        {"(BZ,F4.0)", "1", 1000.0f},         // ... padding included
+        {"(BZ,F4.0)", "1", 1.0f},            // ... but not the padding of a short record
         {"(F12.0)", "3.4028235E38", 3.4028235e38f},
         {"(F10.0)", "1E-50", 0.0f},
     };
@@ -131,7 +131,7 @@ TEST(FormatRead, Errors) {
             r.r();
             FAIL();
         } catch (const platform::BadValue& e) {
-            EXPECT_EQ(std::string(e.what()), "bad value \"  12.3.4\" for F8.2 reading internal file");
+            EXPECT_EQ(std::string(e.what()), "bad value \"  12.3.4\" for F8.2 on internal file");
         }
     }
     const char* bad_reals[] = {"1.5E", "1.5x", "abc", "1..5", "1.5E+", "E5", "1E99"};
@@ -164,7 +164,7 @@ TEST(FormatRead, Errors) {
             r.i();
             FAIL();
         } catch (const platform::EndOfFile& e) {
-            EXPECT_EQ(std::string(e.what()), "end of file reading internal file");
+            EXPECT_EQ(std::string(e.what()), "end of file on internal file");
         }
     }
     {
@@ -309,7 +309,7 @@ TEST(ListRead, ErrorsNameTheSource) {
         r.r(v);
         FAIL();
     } catch (const platform::BadValue& e) {
-        EXPECT_EQ(std::string(e.what()), "bad value \"abc\" for a real number reading internal file");
+        EXPECT_EQ(std::string(e.what()), "bad value \"abc\" for a real number on internal file");
     }
     StringLines src2(std::vector<std::string>{"1 2", ""});
     ListReader r2(src2);
@@ -320,7 +320,7 @@ TEST(ListRead, ErrorsNameTheSource) {
         r2.i(k[2]);
         FAIL();
     } catch (const platform::EndOfFile& e) {
-        EXPECT_EQ(std::string(e.what()), "end of file reading internal file");
+        EXPECT_EQ(std::string(e.what()), "end of file on internal file");
     }
     StringLines empty(std::vector<std::string>{});
     ListReader r3(empty);

@@ -91,6 +91,10 @@ TEST(FormatWrite, IntegerTextLogical) {
     EXPECT_EQ(format_text(Format::compile("(A3)"), "hello"), "hel\n");
     EXPECT_EQ(format_text(Format::compile("(A7)"), "hello"), "  hello\n");
     EXPECT_EQ(format_text(Format::compile("(L3,L1)"), true, false), "  TF\n");
+    // G with an integer item edits it as Iw.
+    EXPECT_EQ(format_text(Format::compile("(G5.2,G2.1)"), 42, 123), "   42**\n");
+    EXPECT_EQ(format_text(Format::compile("(I19)"), INT64_MIN), "*******************\n");
+    EXPECT_EQ(format_text(Format::compile("(I20)"), INT64_MIN), "-9223372036854775808\n");
 }
 
 TEST(FormatWrite, LiteralsAndPositioning) {

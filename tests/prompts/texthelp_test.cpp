@@ -61,6 +61,15 @@ TEST_F(Ureadi, RestOfLineNotReadAgain) {
     EXPECT_EQ(v[0], 10);
 }
 
+TEST_F(Ureadi, NoValuesStillTakesOneLine) {
+    write_file("in.dat", "1\n2\n");
+    platform::units().open(30, {"in.dat", platform::Status::old_file});
+    std::vector<std::int32_t> v(1);
+    tracker::ureadi(v, 0, 30, 97);
+    tracker::ureadi(v, 1, 30, 97);
+    EXPECT_EQ(v[0], 2);
+}
+
 TEST_F(Ureadi, ValueEndingInLastColumnIsKeptWhole) {
     std::string line(130, ' ');
     line += "123";  // columns 131-133
@@ -205,6 +214,16 @@ TEST_F(Opnfil, ScratchAndBadKind) {
     platform::units().close(97);
     EXPECT_EQ(read_file("list.txt"),
               " ERROR OPENING FILE TO UNIT  12\n ERROR OPENING FILE TO UNIT  12\n");
+
+    // A failed open of the listing unit itself: the screen still gets the line.
+    platform::units().open(97, {"list.txt", platform::Status::replace});
+    std::filesystem::create_directory("adir");
+    int listing = 97;
+    std::string dir_name = "adir";
+    auto stop = catch_stop([&] { opnfil(listing, dir_name, 4, 97, 0); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->status(), 0);
+    EXPECT_EQ(screen(), " ERROR OPENING FILE TO UNIT  97\n");
 }
 
 }  // namespace

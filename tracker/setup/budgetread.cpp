@@ -319,11 +319,11 @@ void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nl
         int hkstp = 0, hkper = 0, nc = 0, nr = 0, nl = 0, itype = 0, icode = 0, ierr = 0;
         float delt = 0.0f, pertim = 0.0f, totim = 0.0f;
         getbdh(unit, hkstp, hkper, text, nc, nr, nl, itype, delt, pertim, totim, icode, ierr);
-        if (ierr == 2) stop_with(iout, platform::format_text(formats().header_error, unit));
-        if (ierr == 3) stop_with(iout, platform::format_text(formats().second_error, unit));
-        const bool later = hkper > kper || (hkper == kper && hkstp > kstp);
+        // An unreadable header has no time step (ierr 2); a compact header
+        // with an unreadable second record (ierr 3) still has one.
+        const bool later = ierr != 2 && (hkper > kper || (hkper == kper && hkstp > kstp));
         if (ierr == 1 || later) {
-            if (ierr == 0) {
+            if (ierr != 1) {
                 // Leave the header for the next call.
                 if (stream) {
                     u.seek(unit, start);
@@ -336,6 +336,8 @@ void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nl
             std::fill(buff.begin(), buff.begin() + static_cast<std::ptrdiff_t>(nodes), 0.0f);
             return;
         }
+        if (ierr == 2) stop_with(iout, platform::format_text(formats().header_error, unit));
+        if (ierr == 3) stop_with(iout, platform::format_text(formats().second_error, unit));
         if (nc != ncol || nr != nrow || nl != nlay)
             stop_with(iout, platform::format_text(formats().dimensions, nr, nc, nl));
         getbdr(buff, ncol, nrow, nlay, itype, unit, iout);

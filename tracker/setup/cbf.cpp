@@ -142,7 +142,7 @@ Located locate(const Grid& g, int unit, int& kstep, float& delt, float& totim, i
                          std::to_string(g.nlay), unit);
     if (nb < 1) refuse(iout, "NUMBER OF STORED TIME STEPS " + std::to_string(nb) + " BELOW 1", unit);
     where.nh = nh;
-    const std::int64_t nrec = cbf_block_records(g.ncol, g.nrow, g.nlay, nh);
+    const std::int64_t nrec = cbf_block_records(g.nrow, g.nlay, nh);
 
     BlockHeader h = read_header(unit, 2);
     getstp(h.kper, h.kstp, nstp, nper, iout, first);
@@ -198,14 +198,19 @@ void read_heads(std::span<float> head, const Grid& g, int nh, int unit, std::int
 
 }  // namespace
 
-std::int64_t cbf_block_records(int ncol, int nrow, int nlay, int nh) {
-    (void)ncol;
+std::int64_t cbf_record_length(int ncol) {
+    // A block header holds five words: a grid of fewer than four columns
+    // needs records longer than its rows.
+    return 4 * std::max<std::int64_t>(static_cast<std::int64_t>(ncol) + 1, 5);
+}
+
+std::int64_t cbf_block_records(int nrow, int nlay, int nh) {
     return static_cast<std::int64_t>(nrow) * (6 * static_cast<std::int64_t>(nlay) + nh + 1) + nlay;
 }
 
 std::int64_t cbf_file_bytes(int ncol, int nrow, int nlay, int nh, std::int64_t steps) {
-    const std::int64_t nrec = cbf_block_records(ncol, nrow, nlay, nh);
-    return 4 * (static_cast<std::int64_t>(ncol) + 1) * ((nrec + 1) * steps + 1);
+    const std::int64_t nrec = cbf_block_records(nrow, nlay, nh);
+    return cbf_record_length(ncol) * ((nrec + 1) * steps + 1);
 }
 
 int cbf_head_layers(std::span<const std::int32_t> laycon, int nlay) {
@@ -231,10 +236,10 @@ void makehq(std::span<const float> qx, std::span<const float> qy, std::span<cons
     need(head, g.nodes(), "head array");
     need(ibound, g.nodes(), "IBOUND");
     const int nh = cbf_head_layers(laycon, nlay);
-    const std::int64_t nrec = cbf_block_records(ncol, nrow, nlay, nh);
+    const std::int64_t nrec = cbf_block_records(nrow, nlay, nh);
     const std::int64_t first_rec = header_record(block, nrec);
     const std::int64_t last_rec = first_rec + nrec;
-    if (4 * (static_cast<std::int64_t>(ncol) + 1) * last_rec > maxsiz) {
+    if (cbf_record_length(ncol) * last_rec > maxsiz) {
         tell_both(iout, platform::format_text(formats().exceed, maxsiz));
         platform::units().close(unit);
         platform::stop_run();
@@ -268,8 +273,7 @@ void makehq(std::span<const float> qx, std::span<const float> qy, std::span<cons
     }
 }
 
-void cbf_write_counts(int unit, int ncol, int nh, int nb) {
-    (void)ncol;
+void cbf_write_counts(int unit, int nh, int nb) {
     platform::RecordBuilder b;
     b.i4(nh).i4(nb);
     platform::units().write_direct(unit, 1, b.bytes());

@@ -5,7 +5,8 @@
 // any stored step can be read back directly, forward or backward in time.
 //
 // The file is unformatted with direct access and records of 4*(NCOL+1)
-// bytes, numbered from 1:
+// bytes (at least 20, the five words of a block header, for grids of fewer
+// than four columns), numbered from 1:
 //   record 1                       NH (head layers), NB (stored steps)
 //   record (b-1)*(NREC+1) + 2      header of block b: stress period, time
 //                                  step, step length, total time, number of
@@ -21,8 +22,10 @@
 
 namespace tracker {
 
+// Record length in bytes: 4*(NCOL+1), at least 20.
+std::int64_t cbf_record_length(int ncol);
 // Data records of one block.
-std::int64_t cbf_block_records(int ncol, int nrow, int nlay, int nh);
+std::int64_t cbf_block_records(int nrow, int nlay, int nh);
 // Bytes of a file of `steps` blocks.
 std::int64_t cbf_file_bytes(int ncol, int nrow, int nlay, int nh, std::int64_t steps);
 // Number of layers whose LAYCON is not 0.
@@ -38,7 +41,7 @@ void makehq(std::span<const float> qx, std::span<const float> qy, std::span<cons
             int nstp_of_period, std::int64_t maxsiz, int iout);
 
 // Writes record 1 (NH, NB) once every block is written.
-void cbf_write_counts(int unit, int ncol, int nh, int nb);
+void cbf_write_counts(int unit, int nh, int nb);
 
 // Reads one stored step.  mode 0: only first and last (the cumulative steps
 // of the first and last stored blocks) are returned; mode 1: the block of

@@ -34,7 +34,7 @@ void ureadi(std::span<std::int32_t> values, int n, int in, int iout) {
     // them as its blank, so a value that ends in column 133 is kept whole.
     constexpr std::size_t width = 133;
     int start = 1;
-    while (start <= n) {
+    do {
         std::string line = platform::units().read_line(in);
         line.resize(width, ' ');
         line.push_back(' ');
@@ -48,7 +48,7 @@ void ureadi(std::span<std::int32_t> values, int n, int in, int iout) {
             values[static_cast<std::size_t>(i - 1)] = value;
         }
         start = i;
-    }
+    } while (start <= n);
 }
 
 namespace {
@@ -167,7 +167,8 @@ void opnfil(int& unit, std::string& name, int kind, int iout, int batch) {
     static const platform::Format f = platform::Format::compile("(A,I3)");
     const std::string line = platform::format_text(f, " ERROR OPENING FILE TO UNIT ", unit);
     u.write_lines(platform::screen_unit, line);
-    if (listing) u.write_lines(iout, line);
+    // The failed open may have been on the listing unit itself.
+    if (listing && u.is_connected(iout)) u.write_lines(iout, line);
     platform::stop_run();
 }
 

@@ -1,0 +1,162 @@
+// Format engine throughput against plain std::snprintf / std::from_chars on
+// the same data: the listing echo of a layer array, and reading an array
+// with "(10F8.2)" and list-directed.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/format.hpp"
+
+namespace {
+
+// Records from a vector, without copying it first.
+class VectorLines final : public platform::LineSource {
+public:
+    explicit VectorLines(const std::vector<std::string>& v) : v_(v) {}
+    bool next(std::string& line) override {
+        if (i_ >= v_.size()) return false;
+        line = v_[i_++];
+        return true;
+    }
+    std::string describe() const override { return "vector"; }
+
+private:
+    const std::vector<std::string>& v_;
+    std::size_t i_ = 0;
+};
+
+constexpr int ncol = 1000;
+constexpr int nrow = 100;
+
+std::vector<float> values() {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> mant(-9.99f, 9.99f);
+    std::uniform_int_distribution<int> ex(-6, 6);
+    std::vector<float> v(static_cast<std::size_t>(ncol) * nrow);
+    for (auto& x : v) x = mant(gen) * std::pow(10.0f, static_cast<float>(ex(gen)));
+    return v;
+}
+
+void BM_EchoWrite(benchmark::State& state) {
+    auto v = values();
+    auto f = platform::Format::compile("(1H0,I3,2X,1P,G11.4,9(1X,G11.4),:,/,(5X,10(1X,G11.4)))");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < nrow; ++r) {
+            platform::FormattedWriter w(f);
+            w.i(r + 1);
+            w.r(std::span<const float>(v.data() + static_cast<std::size_t>(r) * ncol, ncol));
+            std::string s = w.finish();
+            bytes += s.size();
+            benchmark::DoNotOptimize(s.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ncol * nrow);
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_EchoWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SnprintfE(benchmark::State& state) {
+    auto v = values();
+    for (auto _ : state) {
+        for (int r = 0; r < nrow; ++r) {
+            std::string s;
+            s.reserve(static_cast<std::size_t>(ncol) * 12 + 256);
+            char buf[32];
+            for (int c = 0; c < ncol; ++c) {
+                int n = std::snprintf(buf, sizeof buf, "%12.4E", static_cast<double>(v[static_cast<std::size_t>(r) * ncol + c]));
+                s.append(buf, static_cast<std::size_t>(n));
+                if (c % 10 == 9) s.push_back('\n');
+            }
+            benchmark::DoNotOptimize(s.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ncol * nrow);
+}
+BENCHMARK(BM_SnprintfE)->Unit(benchmark::kMillisecond);
+
+std::vector<std::string> f82_lines(const char* fmt = "%8.2f") {
+    auto v = values();
+    std::vector<std::string> lines;
+    char buf[32];
+    std::string line;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        double x = static_cast<double>(v[k]);
+        if (x > 99999 || x < -9999) x = 123.45;
+        std::snprintf(buf, sizeof buf, fmt, x);
+        line += buf;
+        if (k % 10 == 9) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    return lines;
+}
+
+void BM_ReadF82(benchmark::State& state) {
+    auto lines = f82_lines();
+    auto f = platform::Format::compile("(10F8.2)");
+    std::vector<float> out(ncol);
+    for (auto _ : state) {
+        VectorLines src(lines);
+        for (int r = 0; r < nrow; ++r) {
+            platform::FormattedReader rd(f, src);
+            rd.r(std::span<float>(out));
+            rd.finish();
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ncol * nrow);
+}
+BENCHMARK(BM_ReadF82)->Unit(benchmark::kMillisecond);
+
+void BM_ReadList(benchmark::State& state) {
+    auto lines = f82_lines(" %8.2f");
+    std::vector<float> out(ncol);
+    for (auto _ : state) {
+        VectorLines src(lines);
+        for (int r = 0; r < nrow; ++r) {
+            platform::ListReader rd(src);
+            rd.r(std::span<float>(out));
+            rd.finish();
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ncol * nrow);
+}
+BENCHMARK(BM_ReadList)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same lines copied out of a source and scanned with from_chars.
+void BM_FromChars(benchmark::State& state) {
+    auto lines = f82_lines(" %8.2f");
+    std::vector<float> out(ncol);
+    for (auto _ : state) {
+        std::size_t li = 0;
+        std::string line;
+        for (int r = 0; r < nrow; ++r) {
+            for (int c = 0; c < ncol; c += 10) {
+                line = lines[li++];
+                const char* p = line.data();
+                const char* e = p + line.size();
+                for (int k = 0; k < 10; ++k) {
+                    while (p < e && *p == ' ') ++p;
+                    auto res = std::from_chars(p, e, out[static_cast<std::size_t>(c + k)]);
+                    p = res.ptr;
+                }
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ncol * nrow);
+}
+BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

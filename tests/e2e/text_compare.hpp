@@ -1,0 +1,31 @@
+#pragma once
+// Comparison of a program's output file with its expected copy, for the
+// end-to-end tests: byte for byte, as a prefix (the output begins with the
+// expected text), or line by line and token by token with numbers compared
+// relative to their size.
+#include <string>
+
+namespace e2e {
+
+enum class CompareMode {
+    exact,      // identical bytes
+    prefix,     // the actual text begins with the expected bytes
+    tolerance,  // same lines and line lengths; numeric tokens within a relative tolerance
+};
+
+struct CompareResult {
+    bool equal = true;
+    std::string message;  // where and how the texts differ (empty when equal)
+};
+
+// True when the token is a decimal number: optional sign, digits with an
+// optional point, an optional exponent (E or D).  "*****" is not a number.
+bool is_number(const std::string& token);
+
+// Relative closeness: |a - b| <= tolerance * max(|a|, |b|).
+bool numbers_close(double a, double b, double tolerance);
+
+CompareResult compare_texts(const std::string& expected, const std::string& actual,
+                            CompareMode mode, double tolerance = 0.0);
+
+}  // namespace e2e

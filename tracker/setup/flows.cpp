@@ -1,0 +1,232 @@
+#include "tracker/setup/flows.hpp"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+#include "tracker/setup/budgetread.hpp"
+#include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/packages.hpp"
+
+namespace tracker {
+
+namespace {
+
+using platform::Format;
+using platform::write_formatted;
+
+const Format& fmt_text() {
+    static const Format f = Format::compile("(1X,A)");
+    return f;
+}
+
+constexpr std::string_view storage_text = "         STORAGE";
+constexpr std::string_view constant_head_text = "   CONSTANT HEAD";
+constexpr std::string_view right_face_text = "FLOW RIGHT FACE ";
+constexpr std::string_view front_face_text = "FLOW FRONT FACE ";
+constexpr std::string_view lower_face_text = "FLOW LOWER FACE ";
+
+// The packages whose budget terms are looked for after the face flows, in
+// the order of their passes.
+struct TermPackage {
+    FileType type;
+    std::string_view text;  // budget header text
+    const char* word;       // package word of the listing line
+};
+constexpr std::array<TermPackage, 5> term_packages = {{
+    {ft_drn, "          DRAINS", "DRAIN"},
+    {ft_evt, "              ET", "ET"},
+    {ft_riv, "   RIVER LEAKAGE", "RIVER"},
+    {ft_ghb, " HEAD DEP BOUNDS", "GHB"},
+    {ft_str, "  STREAM LEAKAGE", "STREAM"},
+}};
+
+void package_line(int iout, std::string_view word, int kper, int kstp) {
+    static const Format f =
+        Format::compile("(1X,A,' DATA BEING READ FOR STRESS PERIOD ',I4,' , TIME STEP ',I4)");
+    write_formatted(iout, f, word, kper, kstp);
+}
+
+[[noreturn]] void missing_term(int iout) {
+    write_formatted(iout, fmt_text(), "DATA IN GRUNDEL BUDGET FILE IS MISSING OR OUT OF ORDER. STOP");
+    platform::stop_run();
+}
+
+// Reads the next term of the step, which must carry `want`.
+void required_term(FlowsArgs& a, std::span<float> into, std::string_view want, int kper,
+                   int kstp) {
+    std::string text;
+    rdbudg(into, text, a.ncol, a.nrow, a.nlay, a.iunit[ft_budget], a.iout, kper, kstp);
+    if (text != want) missing_term(a.iout);
+}
+
+void check_sizes(const FlowsArgs& a) {
+    const std::size_t nodes = static_cast<std::size_t>(a.ncol) * a.nrow * a.nlay;
+    const std::size_t layer = static_cast<std::size_t>(a.ncol) * a.nrow;
+    const bool ok = a.ncol >= 1 && a.nrow >= 1 && a.nlay >= 1 &&
+                    a.qx.size() >= qx_size(a.ncol, a.nrow, a.nlay) &&
+                    a.qy.size() >= qy_size(a.ncol, a.nrow, a.nlay) &&
+                    a.qz.size() >= qz_size(a.ncol, a.nrow, a.nlay) && a.buff.size() >= nodes &&
+                    a.ibound.size() >= nodes && a.head.size() >= nodes &&
+                    a.pkflags.size() >= nodes && a.qsto.size() >= nodes &&
+                    a.qss.size() >= nodes && a.delr.size() >= static_cast<std::size_t>(a.ncol) &&
+                    a.delc.size() >= static_cast<std::size_t>(a.nrow) && a.rech.size() >= layer &&
+                    a.irch.size() >= layer && a.counts.size() >= 10;
+    if (!ok) throw std::out_of_range("flows: an array is smaller than the grid");
+}
+
+}  // namespace
+
+void need_budget_file(const Iunit& iunit, int iout, int silent) {
+    if (iunit[ft_budget] > 0) return;
+    const char* lines[2] = {"THE NAME FILE LISTS NO BUDGET FILE: THE FLOW FIELD OF A TIME STEP",
+                            "IS BUILT FROM THE FLOW MODEL'S CELL-BY-CELL BUDGET. STOP."};
+    auto& u = platform::units();
+    for (const char* l : lines) {
+        if (iout > 0 && u.is_connected(iout)) write_formatted(iout, fmt_text(), l);
+        if (silent == 0) write_formatted(platform::screen_unit, fmt_text(), l);
+    }
+    platform::stop_run();
+}
+
+void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg) {
+    check_sizes(a);
+    need_budget_file(a.iunit, a.iout, a.silent);
+    const int ncol = a.ncol, nrow = a.nrow, nlay = a.nlay;
+    const std::size_t nodes = static_cast<std::size_t>(ncol) * nrow * nlay;
+
+    for (std::size_t n = 0; n < nodes; ++n) a.qss[n] = 0.0f;
+    if (a.steady != 0)
+        for (std::size_t n = 0; n < nodes; ++n) a.qsto[n] = 0.0f;
+
+    if (readbud == 1) {
+        static const Format f = Format::compile(
+            "(1X,'READING BCF BUDGET DATA FOR STRESS PERIOD ',I4,' , TIME STEP ',I4,' ...')");
+        write_formatted(a.iout, f, kper, kstp);
+        if (a.steady == 0) required_term(a, a.qsto, storage_text, kper, kstp);
+
+        required_term(a, a.buff, constant_head_text, kper, kstp);
+        for (std::size_t n = 0; n < nodes; ++n) {
+            if (a.ibound[n] >= 0) continue;
+            a.qss[n] = a.buff[n];
+            if (a.buff[n] <= 0.0f) a.ibound[n] *= 1000;
+        }
+
+        auto face_term = [&](int count, std::string_view want) {
+            if (count >= 2)
+                required_term(a, a.buff, want, kper, kstp);
+            else
+                for (std::size_t n = 0; n < nodes; ++n) a.buff[n] = 0.0f;
+        };
+        face_term(ncol, right_face_text);
+        for (int k = 1; k <= nlay; ++k)
+            for (int i = 1; i <= nrow; ++i) {
+                a.qx[qx_at(1, i, k, ncol, nrow)] = 0.0f;
+                for (int j = 1; j <= ncol; ++j)
+                    a.qx[qx_at(j + 1, i, k, ncol, nrow)] = a.buff[cell_at(j, i, k, ncol, nrow)];
+            }
+        face_term(nrow, front_face_text);
+        for (int k = 1; k <= nlay; ++k)
+            for (int j = 1; j <= ncol; ++j) {
+                a.qy[qy_at(j, 1, k, ncol, nrow)] = 0.0f;
+                for (int i = 1; i <= nrow; ++i)
+                    a.qy[qy_at(j, i + 1, k, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
+            }
+        face_term(nlay, lower_face_text);
+        for (int i = 1; i <= nrow; ++i)
+            for (int j = 1; j <= ncol; ++j) {
+                a.qz[qz_at(j, i, 1, ncol, nrow)] = 0.0f;
+                for (int k = 1; k <= nlay; ++k)
+                    a.qz[qz_at(j, i, k + 1, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
+            }
+        write_formatted(a.iout, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
+    }
+
+    PackageGrid g;
+    g.ncol = ncol;
+    g.nrow = nrow;
+    g.nlay = nlay;
+    g.qx = a.qx;
+    g.qy = a.qy;
+    g.qz = a.qz;
+    g.qss = a.qss;
+    g.ibound = a.ibound;
+    g.delr = a.delr;
+    g.delc = a.delc;
+    g.iout = a.iout;
+    g.silent = a.silent;
+
+    // Wells and recharge take their rates from their own files.
+    if (a.iunit[ft_wel] > 0) {
+        package_line(a.iout, "WELL", kper, kstp);
+        welinp(a.iunit[ft_wel], g, kper, a.wel, a.counts[ft_wel], newper, readbud);
+    }
+    if (a.iunit[ft_rch] > 0) {
+        package_line(a.iout, "RECHARGE", kper, kstp);
+        rchinp(a.iunit[ft_rch], g, a.rech, a.irch, a.head, a.irchfc, a.nrchop, kper, newper,
+               readbud, a.hdry);
+    }
+
+    // The other packages take theirs from their budget terms, in whatever
+    // order the step holds them; a term the step lacks gives zero flows.
+    std::array<bool, term_packages.size()> pending{};
+    for (std::size_t p = 0; p < term_packages.size(); ++p)
+        pending[p] = a.iunit[term_packages[p].type] > 0;
+    auto any_pending = [&] {
+        for (bool b : pending)
+            if (b) return true;
+        return false;
+    };
+    for (std::size_t pass = 1; any_pending(); ++pass) {
+        std::string text;
+        if (readbud == 1) {
+            rdbudg(a.buff, text, ncol, nrow, nlay, a.iunit[ft_budget], a.iout, kper, kstp);
+        } else if (pass <= term_packages.size()) {
+            text = std::string(term_packages[pass - 1].text);
+        } else {
+            break;
+        }
+        if (text == end_data_text) {
+            for (std::size_t p = 0; p < term_packages.size(); ++p)
+                if (pending[p]) {
+                    text = std::string(term_packages[p].text);
+                    break;
+                }
+        }
+        for (std::size_t p = 0; p < term_packages.size(); ++p) {
+            const TermPackage& tp = term_packages[p];
+            if (text != tp.text || a.iunit[tp.type] <= 0) continue;
+            pending[p] = false;
+            package_line(a.iout, tp.word, kper, kstp);
+            const int unit = a.iunit[tp.type];
+            switch (tp.type) {
+                case ft_drn:
+                    drninp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_drn], a.drn, newper,
+                           readbud);
+                    break;
+                case ft_evt:
+                    if (readbud == 1) evtinp(g, a.buff, a.ievtfc, etmsg);
+                    break;
+                case ft_riv:
+                    rivinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_riv], a.riv, newper,
+                           readbud);
+                    break;
+                case ft_ghb:
+                    ghbinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_ghb], a.ghb, newper,
+                           readbud);
+                    break;
+                default:
+                    strinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_str], a.str, newper,
+                           readbud);
+                    break;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace tracker

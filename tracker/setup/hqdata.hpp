@@ -1,0 +1,71 @@
+#pragma once
+// Loading of the run's flow field into the master array.
+//
+// Flow-data option 1 (steady state): the single time step is read from the
+// flow model's head and budget files into memory.  Option 3 (transient,
+// build): every time step of every stress period is read from the flow
+// model's files, the steps of the range named in record 12 of the main data
+// file are written into a new composite budget file, and the reference step
+// is read back from it.  Option 2 (transient, reuse): an existing composite
+// budget file is opened and the reference step is read from it.
+//
+// Grid sizes, unit numbers and the silent and steady flags come from
+// idat1(), the byte limit of a new composite budget file from maxsiz(), the
+// recharge and evapotranspiration options from idat2().  The composite
+// budget file stays open on idat1().iucbf for the rest of the run.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "tracker/setup/runstate.hpp"
+
+namespace tracker {
+
+// The master-array slices and values that hqdata reads and fills.
+struct HqdataArgs {
+    std::span<float> head;                 // NCOL*NROW*NLAY (out)
+    std::span<float> qx, qy, qz;           // face flows (out)
+    std::span<float> buff;                 // work buffer, NCOL*NROW*NLAY
+    Iunit iunit{};
+    std::span<std::int32_t> ibound;        // NCOL*NROW*NLAY (out)
+    std::span<std::int32_t> pkflags;       // package cell flags
+    std::span<float> qsto;                 // storage array (out)
+    std::span<float> qss;                  // source/sink array (out)
+    std::span<const float> delr, delc;
+    std::span<float> wel, drn, riv, ghb, str;  // boundary lists
+    std::span<float> rech;                 // recharge rates, NCOL*NROW
+    std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
+    std::span<std::int32_t> counts;        // saved list counts
+    std::span<const std::int32_t> laycon;  // NLAY
+    std::span<const float> perlen;         // NPER
+    std::span<const std::int32_t> nstp;    // NPER
+    std::span<const float> tsmult;         // NPER
+    std::span<const std::int32_t> zone;    // zone code per cell
+    float hdry = 0.0f;
+    float hnoflo = 0.0f;
+};
+
+// Loads the flow field by flow-data option (1, 2 or 3).  kper and kstp are
+// the reference stress period and time step (used by options 2 and 3);
+// cbf_name is the composite budget file's name (up to its first blank).  On
+// return the arrays hold the reference step (options 2, 3) or the steady
+// step (option 1).  Every failure writes its message and stops the run.
+void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_name);
+
+// IBOUND from the zone array at the start of a time step: -1 where IBOUND
+// is negative, otherwise 1 where the zone code is not 0, else 0.
+void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, int ncol,
+            int nrow, int nlay);
+
+// Makes every cell of `layer` whose head equals hdry or hnoflo exactly
+// inactive.
+void modibn(std::span<const float> head, float hdry, float hnoflo,
+            std::span<std::int32_t> ibound, int layer, int ncol, int nrow, int nlay);
+
+// Whether the head file holds the heads of a one-row model as one
+// cross-section record: xsection := 1 when the layer number of its first
+// header is negative.  head_unit is negative for the unformatted head file;
+// abs_unit is its absolute value.  The file is rewound afterwards.
+void hedfmt(int& xsection, int head_unit, int iout, int abs_unit);
+
+}  // namespace tracker

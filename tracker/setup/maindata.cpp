@@ -1,0 +1,322 @@
+#include "tracker/setup/maindata.hpp"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "arrayio/readers.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+#include "tracker/setup/runstate.hpp"
+#include "tracker/setup/texthelp.hpp"
+#include "tracker/setup/timesteps.hpp"
+
+namespace tracker {
+
+namespace {
+
+using platform::Format;
+using platform::units;
+using platform::write_formatted;
+
+const Format& fmt_text() {
+    static const Format f = Format::compile("(1X,A)");
+    return f;
+}
+const Format& fmt_bare() {
+    static const Format f = Format::compile("(A)");
+    return f;
+}
+const Format& fmt_codes() {
+    static const Format f = Format::compile("(25I3)");
+    return f;
+}
+
+void text_line(int iout, std::string_view text) { write_formatted(iout, fmt_text(), text); }
+void two_blanks(int iout) { write_formatted(iout, fmt_bare(), "  "); }
+
+// One line of up to `width` characters, ready for the word reader: blank
+// padded, with one more blank after the last column so that a word ending in
+// that column is kept whole.
+std::string word_line(int in, std::size_t width) {
+    std::string line = units().read_line(in);
+    line.resize(width, ' ');
+    line.push_back(' ');
+    return line;
+}
+
+class Words {
+public:
+    Words(std::string line, int in, int iout) : line_(std::move(line)), in_(in), iout_(iout) {}
+    int integer() {
+        int n = 0;
+        float r = 0.0f;
+        arrayio::urword(line_, icol_, istart_, istop_, 2, n, r, iout_, in_);
+        return n;
+    }
+    float real() {
+        int n = 0;
+        float r = 0.0f;
+        arrayio::urword(line_, icol_, istart_, istop_, 3, n, r, iout_, in_);
+        return r;
+    }
+
+private:
+    std::string line_;
+    int in_;
+    int iout_;
+    int icol_ = 1, istart_ = 0, istop_ = 0;
+};
+
+[[noreturn]] void stop_listing(int iout, std::initializer_list<std::string_view> lines) {
+    for (auto l : lines) text_line(iout, l);
+    platform::stop_run();
+}
+
+void need(std::size_t have, std::int64_t want, const char* what) {
+    if (want < 0 || have < static_cast<std::size_t>(want))
+        throw std::out_of_range(std::string("main data file: array too small for ") + what);
+}
+
+// An array title: 24 characters, left-aligned.
+std::string title24(std::string_view text) {
+    std::string t(text);
+    t.resize(24, ' ');
+    return t;
+}
+
+std::size_t at(int one_based) { return static_cast<std::size_t>(one_based - 1); }
+
+void write_codes(int iout, std::span<const std::int32_t> codes) {
+    if (codes.empty()) {
+        units().write_line(iout, "");
+        return;
+    }
+    write_formatted(iout, fmt_codes(), codes);
+}
+
+}  // namespace
+
+void mdhead(int iout) {
+    const Idat1& d = idat1();
+    static const Format f1 =
+        Format::compile("(I5,' COLUMNS',I5,' ROWS',I5,' LAYERS',I5,' CONFINING LAYERS')");
+    static const Format f2 = Format::compile("(' IGRID (GRID TYPE CODE) IS',I2)");
+    two_blanks(iout);
+    write_formatted(iout, f1, d.ncol, d.nrow, d.nlay, d.ncbl);
+    write_formatted(iout, f2, d.igrid);
+}
+
+void mdopts(int in, int iout, int nrow, int& xsection, int& format) {
+    std::string line = units().read_line(in);
+    line.resize(132, ' ');
+    upcase(line);
+    xsection = line.find("XSECTION") != std::string::npos ? 1 : 0;
+    format = 0;
+    if (line.find("COMPACT") != std::string::npos) format = 1;
+    if (line.find("BINARY") != std::string::npos) format = 2;
+    if (xsection == 1 && nrow > 1)
+        stop_listing(iout, {"<XSECTION> WAS SPECIFIED FOR A MODEL WITH MORE THAN 1 ROW. STOP."});
+}
+
+void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, ncbl = d.ncbl;
+    const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
+    const std::int64_t nodes = layer_cells * nlay;
+    const bool uniform = d.igrid == 1;
+    need(a.laycon.size(), nlay, "LAYCON");
+    need(a.ncon.size(), nlay, "NCON");
+    need(a.delz.size(), nlay, "DELZ");
+    need(a.delzcb.size(), nlay, "DELZCB");
+    need(a.delr.size(), ncol, "DELR");
+    need(a.xf.size(), ncol, "the column faces");
+    need(a.delc.size(), nrow, "DELC");
+    need(a.yf.size(), nrow, "the row faces");
+    need(a.ztop.size(), uniform ? nlay : nodes, "ZTOP");
+    need(a.zbot.size(), uniform ? nlay : nodes, "ZBOT");
+    need(a.ibound.size(), nodes, "IBOUND");
+    need(a.zone.size(), nodes, "the zone array");
+    need(a.porosity.size(), layer_cells * (nlay + ncbl), "the porosity");
+    if (d.isteady == 0) {
+        need(a.perlen.size(), d.nper, "the period lengths");
+        need(a.nstp.size(), d.nper, "the step counts");
+        need(a.tsmult.size(), d.nper, "the step multipliers");
+    }
+    t0 = 0.0f;
+
+    // Record 3: layer type codes.
+    ureadi(a.laycon, nlay, in, iout);
+    two_blanks(iout);
+    text_line(iout, "LAYCON (LAYER TYPE CODES):");
+    write_codes(iout, a.laycon.first(at(nlay + 1)));
+
+    // Record 4: confining-bed flags, renumbered into bed indices.
+    two_blanks(iout);
+    if (ncbl < 1) {
+        for (int k = 1; k <= nlay; ++k) a.ncon[at(k)] = 0;
+        text_line(iout, "NO CONFINING LAYERS.  NCON = 0 FOR ALL LAYERS.");
+    } else {
+        ureadi(a.ncon, nlay, in, iout);
+        text_line(iout, "NCON (CONFINING LAYER CODES):");
+        write_codes(iout, a.ncon.first(at(nlay + 1)));
+        int beds = 0;
+        for (int k = 1; k <= nlay; ++k)
+            if (a.ncon[at(k)] != 0) a.ncon[at(k)] = ++beds;
+        // The porosity array holds NCBL bed layers; more flagged beds would
+        // address layers beyond it.
+        if (beds > ncbl) {
+            static const Format f = Format::compile(
+                "(1X,'NCON FLAGS',I5,' CONFINING BEDS BUT RECORD 1 GIVES NCBL =',I5,'. STOP.')");
+            write_formatted(iout, f, beds, ncbl);
+            platform::stop_run();
+        }
+    }
+
+    // Records 5 and 6, and the face tables.
+    arrayio::u1drel(a.delr, title24("DELR"), ncol, in, iout);
+    arrayio::u1drel(a.delc, title24("DELC"), nrow, in, iout);
+    a.xf[0] = a.delr[0];
+    for (int j = 2; j <= ncol; ++j) a.xf[at(j)] = a.xf[at(j - 1)] + a.delr[at(j)];
+    a.yf[at(nrow)] = a.delc[at(nrow)];
+    for (int i = nrow - 1; i >= 1; --i) a.yf[at(i)] = a.yf[at(i + 1)] + a.delc[at(i)];
+
+    // Record 7: uniform layers (7a to 7c) or cell elevations (7d).
+    if (uniform) {
+        arrayio::u1drel(a.delz, title24("DELZ (Z SPACING)"), nlay, in, iout);
+        if (ncbl >= 1)
+            arrayio::u1drel(a.delzcb, title24("DELZCB (CB THICKNESS)"), nlay, in, iout);
+        else
+            for (int k = 1; k <= nlay; ++k) a.delzcb[at(k)] = 0.0f;
+        Words w(word_line(in, 132), in, iout);
+        const float bottom = w.real();
+        static const Format f = Format::compile("(' BOTTOM ELEVATION OF LAYER 1 IS',E13.5)");
+        two_blanks(iout);
+        write_formatted(iout, f, bottom);
+        a.zbot[0] = bottom;
+        a.ztop[0] = bottom + a.delz[0];
+        for (int k = 2; k <= nlay; ++k) {
+            a.ztop[at(k)] = a.zbot[at(k - 1)] - a.delzcb[at(k - 1)];
+            a.zbot[at(k)] = a.ztop[at(k)] - a.delz[at(k)];
+        }
+    } else {
+        for (int k = 1; k <= nlay; ++k) {
+            const std::size_t off = static_cast<std::size_t>(layer_cells) * at(k);
+            if (a.laycon[at(k)] != 1)
+                arrayio::u2drel(a.ztop.subspan(off), title24("ZTOP (TOP ELEVATION)"), nrow, ncol, k, in,
+                                iout);
+            arrayio::u2drel(a.zbot.subspan(off), title24("ZBOT (BOTTOM ELEVATION)"), nrow, ncol, k, in,
+                            iout);
+        }
+    }
+
+    // Record 8: IBOUND, then the zone array and the tracking IBOUND.
+    if (xsection == 1) {
+        arrayio::u2dint(a.ibound, title24("IBOUND"), nlay, ncol, -1, in, iout);
+    } else {
+        for (int k = 1; k <= nlay; ++k)
+            arrayio::u2dint(a.ibound.subspan(static_cast<std::size_t>(layer_cells) * at(k)),
+                            title24("IBOUND"), nrow, ncol, k, in, iout);
+    }
+    for (std::int64_t n = 0; n < nodes; ++n) {
+        const std::int32_t v = a.ibound[static_cast<std::size_t>(n)];
+        if (v > 999 || v < -999)
+            stop_listing(iout,
+                         {"PELTRAK requires the absolute value of IBOUND to be < 1000", "Stop."});
+    }
+    for (int k = 1; k <= nlay; ++k) {
+        for (std::int64_t c = 0; c < layer_cells; ++c) {
+            const std::size_t n = static_cast<std::size_t>(layer_cells * (k - 1) + c);
+            const std::int32_t v = a.ibound[n];
+            if (v < 0) {
+                a.zone[n] = -v;
+                a.ibound[n] = -1;
+            } else if (v > 0) {
+                a.zone[n] = v;
+                a.ibound[n] = 1;
+            } else {
+                a.zone[n] = a.laycon[at(k)] > 0 ? 1 : 0;
+            }
+        }
+    }
+
+    // Record 9: porosity of each layer, then of its confining bed.
+    for (int k = 1; k <= nlay; ++k) {
+        arrayio::u2drel(a.porosity.subspan(static_cast<std::size_t>(layer_cells) * at(k)),
+                        title24("POROSITY"), nrow, ncol, k, in, iout);
+        const int bed = a.ncon[at(k)];
+        if (bed != 0)
+            arrayio::u2drel(
+                a.porosity.subspan(static_cast<std::size_t>(layer_cells) * at(nlay + bed)),
+                title24("CONFINING BED POROSITY"), nrow, ncol, k, in, iout);
+    }
+
+    if (d.isteady != 0) return;
+
+    // Records 10 and 11: the time tables of a transient run.
+    {
+        Words w(word_line(in, 132), in, iout);
+        t0 = w.real();
+    }
+    static const Format f_t0 = Format::compile("(/' TIME AT BEGINNING OF SIMULATION = ',E14.6)");
+    write_formatted(iout, f_t0, t0);
+    static const Format f_per = Format::compile(
+        "(' PERIOD',I4,':  LENGTH = ',E14.6,'  STEPS =',I4,'  EXPANSION FACTOR =',F6.3)");
+    for (int p = 1; p <= d.nper; ++p) {
+        Words w(word_line(in, 132), in, iout);
+        a.perlen[at(p)] = w.real();
+        a.nstp[at(p)] = w.integer();
+        a.tsmult[at(p)] = w.real();
+        write_formatted(iout, f_per, p, a.perlen[at(p)], a.nstp[at(p)], a.tsmult[at(p)]);
+        // A period needs at least one step: its steps are what the flow
+        // model stored and what every later step count refers to.
+        if (a.nstp[at(p)] < 1) {
+            static const Format f = Format::compile(
+                "(1X,'STRESS PERIOD',I4,' HAS',I11,' TIME STEPS; AT LEAST 1 IS NEEDED. STOP.')");
+            write_formatted(iout, f, p, a.nstp[at(p)]);
+            platform::stop_run();
+        }
+    }
+    text_line(iout, "TIME STEP SUMMARY:");
+    static const Format f_step =
+        Format::compile("(' PERIOD',I4,' STEP',I4,': DELT =',E14.6,' TIME AT END OF STEP =',E14.6)");
+    float time = t0;
+    for (int p = 1; p <= d.nper; ++p) {
+        for (int s = 1; s <= a.nstp[at(p)]; ++s) {
+            const float delt = stpsiz(a.perlen[at(p)], s, a.nstp[at(p)], a.tsmult[at(p)]);
+            time += delt;
+            write_formatted(iout, f_step, p, s, delt, time);
+        }
+    }
+    text_line(iout, "");
+}
+
+void mdrange(int in, int iout, std::span<const std::int32_t> nstp, int nper, int& first,
+             int& last) {
+    Words w(word_line(in, 80), in, iout);
+    const int p1 = w.integer();
+    const int s1 = w.integer();
+    int p2 = w.integer();
+    int s2 = w.integer();
+    if (nper >= 1 && static_cast<std::size_t>(nper) <= nstp.size()) {
+        if (p2 > nper) {
+            p2 = nper;
+            s2 = nstp[at(nper)];
+        } else if (p2 >= 1 && s2 > nstp[at(p2)]) {
+            s2 = nstp[at(p2)];
+        }
+    }
+    // A stress period or time step below 1 names no step of the run.
+    if (p1 < 1 || s1 < 1 || p2 < 1 || s2 < 1) {
+        const char* text = " ERROR COMPUTING TIME STEP NUMBER IN ROUTINE <GETSTP>. STOP.";
+        units().write_line(platform::screen_unit, text);
+        units().write_line(iout, text);
+        platform::stop_run();
+    }
+    getstp(p1, s1, nstp, nper, iout, first);
+    getstp(p2, s2, nstp, nper, iout, last);
+}
+
+}  // namespace tracker
