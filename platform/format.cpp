@@ -28,7 +28,7 @@ constexpr std::int32_t max_count = 1000000;  // widths, repeat counts, positions
 
 struct CompileError {
     std::string reason;
-    std::size_t column;  // 1-based
+    std::size_t column;  // 1-based; 0 when the fault is not at one place
 };
 
 class Compiler {
@@ -45,6 +45,7 @@ public:
         // Anything after the closing parenthesis is not part of the format.
         p_.code.push_back(Insn{Op::Stop});
         p_.reversion = last_top_group_;
+        check_work();
     }
 
 private:
@@ -161,7 +162,6 @@ private:
             e.link = begin;
             emit(e);
             p_.code[static_cast<std::size_t>(begin)].link = static_cast<std::int32_t>(p_.code.size()) - 1;
-            if (depth + 2 > p_.max_depth) p_.max_depth = depth + 2;
             if (depth == 0) last_top_group_ = begin;
             return;
         }
@@ -312,6 +312,47 @@ private:
         return w;
     }
 
+    // A group without data edit descriptors runs in full between two items;
+    // one that would take absurdly long (nested repeat counts multiply) is
+    // refused rather than left to run.
+    void check_work() const {
+        constexpr double limit = 1e7;
+        struct Frame {
+            double cost = 0;
+            bool data = false;
+        };
+        Frame stack[fmt_detail::max_depth + 1];
+        int top = 0;
+        stack[0] = Frame{};
+        for (const Insn& in : p_.code) {
+            Frame& f = stack[top];
+            switch (in.op) {
+            case Op::Begin: stack[++top] = Frame{}; break;
+            case Op::End: {
+                Frame body = stack[top--];
+                double rep = p_.code[static_cast<std::size_t>(in.link)].repeat;
+                Frame& parent = stack[top];
+                if (body.data) {
+                    parent.data = true;
+                    parent.cost += body.cost;
+                } else {
+                    double c = body.cost * rep;
+                    if (c > limit) throw CompileError{"a group without data edit descriptors repeats too often", 0};
+                    parent.cost += c;
+                }
+                break;
+            }
+            case Op::X: case Op::TR: f.cost += in.w; break;
+            case Op::Slash: f.cost += in.repeat; break;
+            case Op::Lit: f.cost += in.lit_len + 1.0; break;
+            default:
+                if (is_data(in.op)) f.data = true;
+                f.cost += 1;
+                break;
+            }
+        }
+    }
+
     std::string_view t_;
     Format::Program& p_;
     std::size_t i_ = 0;
@@ -325,8 +366,8 @@ std::shared_ptr<Format::Program> compile_program(std::string_view text, std::str
         Compiler(text, *p).run();
     } catch (const CompileError& e) {
         if (error) {
-            *error = "bad format \"" + std::string(text) + "\": " + e.reason + " (column " +
-                     std::to_string(e.column) + ")";
+            *error = "bad format \"" + std::string(text) + "\": " + e.reason;
+            if (e.column > 0) *error += " (column " + std::to_string(e.column) + ")";
         }
         return nullptr;
     }
@@ -668,6 +709,10 @@ void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratc
 // ---------------------------------------------------------------------------
 // FormattedWriter
 
+// What one WRITE statement may produce at most (a guard against formats
+// whose positioning runs away).
+constexpr std::size_t max_output = std::size_t(1) << 28;
+
 struct FormattedWriter::State {
     explicit State(const Format& f) : format(f), prog(&format.program()) {}
     Format format;  // keeps the program alive for the statement
@@ -701,6 +746,10 @@ struct FormattedWriter::State {
     // Room for n characters at the current position.
     char* field(std::size_t n) {
         std::size_t at = rec_start + pos;
+        if (at + n > max_output) {
+            bad_value("format " + prog->text + ": the records of one WRITE would exceed " +
+                      std::to_string(max_output) + " characters");
+        }
         pos += n;
         if (at >= out.size()) {
             out.append(at - out.size(), ' ');

@@ -46,7 +46,6 @@ struct Format::Program {
     std::vector<fmt_detail::Insn> code;  // ends with Stop
     std::int32_t reversion = 0;          // where reversion resumes
     bool has_data = false;
-    int max_depth = 0;
 };
 
 namespace fmt_detail {

@@ -263,6 +263,22 @@ TEST_F(BudgetStops, TermOfAnEarlierStepIsCheckedToo) {
     EXPECT_NE(listing().find(" CELL NUMBER 99 OUTSIDE THE GRID"), std::string::npos);
 }
 
+TEST_F(BudgetStops, UnreadableSecondHeaderOfALaterStepWaitsForThatStep) {
+    write_records("bad.cbc", {budget_header(1, 1, "         STORAGE", NC, NR, NL), reals(std::vector<float>(NODES)),
+                              budget_header(2, 1, "          DRAINS", NC, NR, -NL), ints({2, 0})});
+    open_binary(budget_unit, "bad.cbc", Framing::records);
+    std::vector<float> buff(NODES);
+    std::string text;
+    tracker::rdbudg(buff, text, NC, NR, NL, budget_unit, listing_unit, 1, 1);
+    EXPECT_EQ(text, "         STORAGE");
+    tracker::rdbudg(buff, text, NC, NR, NL, budget_unit, listing_unit, 1, 1);
+    EXPECT_EQ(text, end_data_text);
+    expect_program_stop(catch_stop([&] {
+        tracker::rdbudg(buff, text, NC, NR, NL, budget_unit, listing_unit, 1, 2);
+    }));
+    EXPECT_EQ(listing(), " ERROR READING SECONDARY BUDGET HEADER RECORD ON UNIT  30 STOP.\n");
+}
+
 TEST_F(BudgetStops, ShortBodyIsAnInputError) {
     write_records("bad.cbc", {budget_header(1, 1, "         STORAGE", NC, NR, NL), reals(std::vector<float>(NODES - 1))});
     open_binary(budget_unit, "bad.cbc", Framing::records);

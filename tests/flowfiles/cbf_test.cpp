@@ -155,7 +155,7 @@ protected:
             steps.emplace_back(NC, NR, NL, static_cast<float>(b));
             make(steps.back(), laycon, b, 2, b, 0.5f * b, 10.0f + b, 6);
         }
-        tracker::cbf_write_counts(cbf_unit, NC, 2, 5);
+        tracker::cbf_write_counts(cbf_unit, 2, 5);
     }
 };
 

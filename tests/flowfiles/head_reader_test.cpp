@@ -185,6 +185,14 @@ TEST_F(HeadStops, FormattedFileEndingAmongRows) {
     EXPECT_EQ(listing(), " END-OF-FILE ON UNIT  31. STOP.\n");
 }
 
+TEST_F(HeadStops, BadNumberInFormattedHeaderStopsInTheWordReader) {
+    testing_support::write_file("heads.txt", "    1   1x  1.0  1.0  HEAD  3  2  1 (3F5.1)\n");
+    open_text(head_unit, "heads.txt");
+    expect_program_stop(catch_stop([&] { next_layer(head_unit); }));
+    EXPECT_NE(listing().find("FILE UNIT  31 : ERROR CONVERTING \"1x\" TO AN INTEGER IN LINE:"), std::string::npos)
+        << listing();
+}
+
 TEST_F(HeadStops, ShortBinaryLayerIsAnInputError) {
     platform::RecordBuilder header;
     header.i4(1).i4(1).r4(1.0f).r4(1.0f).text("            HEAD", 16).i4(3).i4(2).i4(1);

@@ -185,6 +185,17 @@ TEST(FormatCompile, BadTextsAreReported) {
         EXPECT_NE(stop->status(), 0);
         EXPECT_THROW(Format::compile(t), platform::BadValue);
     }
+    // A group without data descriptors that would run "forever" between two
+    // items is refused.
+    std::string big;
+    EXPECT_FALSE(Format::try_compile("(10000(10000X),I1)", &big));
+    EXPECT_EQ(big, "bad format \"(10000(10000X),I1)\": a group without data edit descriptors repeats too often");
+    EXPECT_TRUE(Format::try_compile("(1000(1000(1X)),I1)"));
+    EXPECT_TRUE(Format::try_compile("(100000(100000(I1,1X)))"));
+    // Nesting: 30 inner groups are fine, 40 are refused.
+    auto nested = [](int n) { return "(" + std::string(n, '(') + "I1" + std::string(n, ')') + ")"; };
+    EXPECT_EQ(format_text(Format::compile(nested(30)), 1, 2), "1\n2\n");
+    EXPECT_FALSE(Format::try_compile(nested(40)));
     std::string err;
     Format::try_compile("(I5,Q3)", &err);
     EXPECT_EQ(err, "bad format \"(I5,Q3)\": unexpected \"Q\" (column 5)");

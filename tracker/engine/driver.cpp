@@ -1,15 +1,578 @@
 #include "tracker/engine/driver.hpp"
 
-#include <stdexcept>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "arrayio/resultfiles.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+#include "tracker/engine/balnce.hpp"
+#include "tracker/engine/celdat.hpp"
+#include "tracker/engine/flolin.hpp"
+#include "tracker/engine/particle_files.hpp"
+#include "tracker/engine/release.hpp"
+#include "tracker/setup/cbf.hpp"
+#include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/prompts.hpp"
+#include "tracker/setup/texthelp.hpp"
+#include "tracker/setup/timesteps.hpp"
 
 namespace tracker {
+namespace {
 
-DriverArrays driver_arrays(const Layout&, const Iunit&, float, float, std::string_view) {
-    throw std::logic_error("not built yet");
+using platform::Format;
+using platform::format_text;
+
+std::string padded(std::string_view text) {
+    std::string s(text);
+    if (s.size() < 78) s.resize(78, ' ');
+    return s;
 }
-void track_particles(DriverArrays&, const DriverOptions&) { throw std::logic_error("not built yet"); }
-void driver(const Layout&, const Iunit&, float, float, std::string_view) {
-    throw std::logic_error("not built yet");
+
+void screen_line(std::string_view text) { platform::units().write_line(platform::screen_unit, text); }
+
+// Tracking IBOUND: the loaded IBOUND (-1, 0, 1, times 1000 in weak-sink
+// cells) times each cell's zone code.
+void apply_zones(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone) {
+    for (std::size_t n = 0; n < ibound.size(); ++n) ibound[n] = ibound[n] * zone[n];
+}
+
+enum class StopState { running, pending, ended };
+
+// One stored step read back into the flow arrays.
+void read_step(DriverArrays& a, int kstep, float& delt, int& ierr, int& first, int& last,
+               int& kper, int& kstp) {
+    const Idat1& d = idat1();
+    float totim = 0.0f;
+    int step = kstep;
+    readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, d.ncol, d.nrow, d.nlay, d.iucbf, step,
+           delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 1, d.iulist);
+}
+
+}  // namespace
+
+DriverArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float hnoflo,
+                           std::string_view version) {
+    const Idat1& d = idat1();
+    const std::size_t ncol = static_cast<std::size_t>(d.ncol), nrow = static_cast<std::size_t>(d.nrow),
+                      nlay = static_cast<std::size_t>(d.nlay);
+    const std::size_t nodes = ncol * nrow * nlay;
+    const std::size_t np = static_cast<std::size_t>(d.npartmax);
+    const std::size_t nper = static_cast<std::size_t>(d.nper);
+    const std::size_t nzdim = static_cast<std::size_t>(d.nzdim);
+    auto list_len = [](int words) { return static_cast<std::size_t>(words > 0 ? words : 1); };
+    DriverArrays a;
+    a.qx = a_real(l.lcqx, qx_size(d.ncol, d.nrow, d.nlay));
+    a.qy = a_real(l.lcqy, qy_size(d.ncol, d.nrow, d.nlay));
+    a.qz = a_real(l.lcqz, qz_size(d.ncol, d.nrow, d.nlay));
+    a.porosity = a_real(l.lcporo, ncol * nrow * static_cast<std::size_t>(d.nlay + d.ncbl));
+    a.ibound = a_int(l.lcibou, nodes);
+    a.xf = a_real(l.lcxf, ncol);
+    a.delr = a_real(l.lcdelr, ncol);
+    a.yf = a_real(l.lcyf, nrow);
+    a.delc = a_real(l.lcdelc, nrow);
+    a.zbot = a_real(l.lczbot, nzdim);
+    a.ztop = a_real(l.lcztop, nzdim);
+    a.delz = a_real(l.lcdelz, nlay);
+    a.head = a_real(l.lchead, nodes);
+    a.buff = a_real(l.lcbuff, nodes);
+    a.laycon = a_int(l.lclaycon, nlay);
+    a.ncon = a_int(l.lcncon, nlay);
+    a.delzcb = a_real(l.lcdelzcb, nlay);
+    a.pkflags = a_int(l.lcpkflg, nodes);
+    a.iunit = iunit;
+    a.xp = a_real(l.lcxp, np);
+    a.yp = a_real(l.lcyp, np);
+    a.zp = a_real(l.lczp, np);
+    a.zlp = a_real(l.lczlp, np);
+    a.tslot = a_real(l.lctslot, np);
+    a.jp = a_int(l.lcjp, np);
+    a.ip = a_int(l.lcip, np);
+    a.kp = a_int(l.lckp, np);
+    a.qss = a_real(l.lcqss, nodes);
+    a.qsto = a_real(l.lcqsto, nodes);
+    a.wel = a_real(l.lcwel, list_len(d.lenwel));
+    a.drn = a_real(l.lcdrn, list_len(d.lendrn));
+    a.riv = a_real(l.lcriv, list_len(d.lenriv));
+    a.ghb = a_real(l.lcghb, list_len(d.lenghb));
+    a.str = a_real(l.lcstr, list_len(d.lenstr));
+    a.rech = a_real(l.lcrech, ncol * nrow);
+    a.irch = a_int(l.lcirch, ncol * nrow);
+    a.counts = a_int(l.lclstcnt, static_cast<std::size_t>(d.nlstcnt > 0 ? d.nlstcnt : 10));
+    a.start_cells = a_int(l.lcstcel, np);
+    a.perlen = a_real(l.lcperlen, nper);
+    a.nstp = a_int(l.lcnstp, nper);
+    a.tsmult = a_real(l.lctsmult, nper);
+    a.zone = a_int(l.lczone, nodes);
+    a.hdry = hdry;
+    a.hnoflo = hnoflo;
+    a.version = std::string(version);
+    a.version.resize(80, ' ');
+    return a;
+}
+
+void track_particles(DriverArrays& a, const DriverOptions& o) {
+    static const auto f_range = Format::compile(
+        "(1X,'COMPUTE BUDGETS FOR GRUNDEL CUMULATIVE TIME STEPS ',I6,' THROUGH ',I6)");
+    static const auto f_initial = Format::compile(
+        "(1X,'INITIAL BUDGET AND HEAD DATA READ FROM CBF FOR:'/10X,'PERIOD ',I4,2X,'STEP ',I5,2X,"
+        "'(CUMULATIVE TIME STEP = ',I6,')')");
+    static const auto f_readerr = Format::compile(
+        "(1X,'ERROR READING COMPOSITE BUDGET FILE:'/10X,'CUMULATIVE TIME STEP = ',I6)");
+    static const auto f_newstep = Format::compile(
+        "(1X,'NEW GRUNDEL TIME STEP: DATA READ FROM CBF; CUMULATIVE TIME STEP = ',I6)");
+    static const auto f_badtp = Format::compile(
+        "(1X,'TIME POINT',I6,' DOES NOT FOLLOW THE PREVIOUS ONE. TRACKING ENDS AT TIME ',1PE12.5)");
+
+    const Idat1& d = idat1();
+    auto& u = platform::units();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
+    const int iout = d.iulist;
+    const int steady = d.isteady;
+    const int outmode = d.outmode;
+    const int npart = o.particle_count;
+    const int fmt = o.particle_format;
+    const int iuend = std::abs(d.iuend), iupath = std::abs(d.iupath), iutser = std::abs(d.iutser);
+    const int iuscr = d.iuscr;
+    auto cell = [&](int j, int i, int k) { return cell_at(j, i, k, ncol, nrow); };
+    auto pi = [](int n) { return static_cast<std::size_t>(n - 1); };
+
+    // Volumetric budgets of every cell.
+    int answer = 0;
+    yesno(padded("DO YOU WANT TO COMPUTE VOLUMETRIC BUDGETS FOR ALL CELLS ?"), answer, "3.1.4");
+    if (answer == 1) {
+        pkrmpt("SPECIFY AN ERROR TOLERANCE (IN PERCENT):");
+        std::array<float, 1> tol{};
+        getr(1, tol, 1, 0.0f, 0.0f, "3.1.1");
+        int count = 0;
+        if (steady == 0) {
+            int first = 0, last = 0, kper = 0, kstp = 0, ierr = 0, kstep = 0;
+            float delt = 0.0f, totim = 0.0f;
+            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf,
+                   kstep, delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 0, iout);
+            u.write_line(iout, "");
+            u.write_lines(iout, format_text(f_range, first, last));
+            for (int ks = first; ks <= last; ++ks) {
+                int f2 = 0, l2 = 0;
+                read_step(a, ks, delt, ierr, f2, l2, kper, kstp);
+                if (ierr != 0) continue;
+                balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count,
+                       iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
+            }
+        } else {
+            balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count, iout,
+                   d.isilent, tol[0], 1, 1, 1, a.hdry);
+        }
+    }
+
+    // Cell data report.
+    yesno(padded(" DO YOU WANT TO CHECK DATA CELL BY CELL ?"), answer, "3.1.2");
+    if (answer == 1) {
+        CeldatArgs c;
+        c.xf = a.xf;
+        c.yf = a.yf;
+        c.delr = a.delr;
+        c.delc = a.delc;
+        c.zbot = a.zbot;
+        c.ztop = a.ztop;
+        c.delzcb = a.delzcb;
+        c.porosity = a.porosity;
+        c.ibound = a.ibound;
+        c.head = a.head;
+        c.qx = a.qx;
+        c.qy = a.qy;
+        c.qz = a.qz;
+        c.laycon = a.laycon;
+        c.ncol = ncol;
+        c.nrow = nrow;
+        c.nlay = nlay;
+        c.lenz = d.nzdim;
+        c.igrid = d.igrid;
+        c.nlaycb = nlay + d.ncbl;
+        c.ncon = a.ncon;
+        c.qss = a.qss;
+        c.batch = d.ibatch;
+        c.iout = iout;
+        c.qsto = a.qsto;
+        c.steady = steady;
+        c.buff = a.buff;
+        c.nstp = a.nstp;
+        c.nper = d.nper;
+        c.cbf_unit = d.iucbf;
+        c.zone = a.zone;
+        celdat(c);
+    }
+
+    int summary = 0;
+    yesno(padded("SUMMARIZE FINAL STATUS OF PARTICLES IN SUMMARY.PEL FILE ?"), summary, "3.1.3");
+
+    if (d.ibatch == 0) {
+        screen_line("");
+        screen_line("NOW COMPUTING PARTICLE PATHS...");
+        screen_line("");
+        if (npart == 0) {
+            screen_line("NUMBER OF PARTICLES = 0. RUN STOPPED.");
+            platform::stop_run();
+        }
+    } else if (npart == 0) {
+        u.write_line(iout, "NUMBER OF PARTICLES = 0. RUN STOPPED.");
+        platform::stop_run();
+    }
+
+    // Start of tracking.
+    float current = 0.0f;
+    int tpcount = 1;
+    StopState stop = StopState::running;
+    int tp_flag = o.tp_flag;
+    int tp_max = o.tp_max;
+    float factor = 1.0f;
+    if (tp_flag == 1 && o.tp_mode == 1) {
+        platform::UnitLines source(d.iutime);
+        platform::ListReader reader(source);
+        std::int32_t number = 0;
+        reader.i(number);
+        reader.r(factor);
+        reader.finish();
+        tp_max = number;
+    }
+    float next_tp = 0.0f;
+    getreq(tp_flag, o.tp_mode, tp_max, tpcount, o.tp_interval, factor, next_tp, d.iutime);
+
+    int kstep = 1, first = 1, last = 1;
+    float step_end = 1.0E30f;
+    if (steady == 0) {
+        int kper = o.ref_kper, kstp = o.ref_kstp, ierr = 0;
+        float delt = 0.0f;
+        getstp(o.ref_kper, o.ref_kstp, a.nstp, d.nper, iout, kstep);
+        read_step(a, kstep, delt, ierr, first, last, kper, kstp);
+        if (ierr != 0) {
+            screen_line("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
+            u.write_line(iout, "TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
+            platform::stop_run();
+        }
+        u.write_line(iout, "");
+        u.write_lines(iout, format_text(f_initial, kper, kstp, kstep));
+        step_end = o.direction == 0 ? (1.0f - o.ref_relative) * delt : o.ref_relative * delt;
+    }
+    if (o.direction == 1) flipq(a.qx, a.qy, a.qz, ncol, nrow, nlay);
+    if (o.stop_time <= step_end) {
+        step_end = o.stop_time;
+        stop = StopState::pending;
+    }
+
+    if (outmode == 2) filhdr(iutser, a.version, fmt, o.tref);
+    for (int n = 1; n <= npart; ++n) {
+        if (a.tslot[pi(n)] != time_slot_moving) continue;
+        const int j = a.jp[pi(n)], i = a.ip[pi(n)], k = a.kp[pi(n)];
+        zcalc(d.igrid, ncol, nrow, nlay, a.zp[pi(n)], a.zlp[pi(n)], a.ztop, a.zbot,
+              a.head[cell(j, i, k)], a.laycon[static_cast<std::size_t>(k - 1)], i, j, k, d.nzdim,
+              iout);
+        ParticleRecord rec = read_particle_record(iuscr, n);
+        rec.start_step = kstep;
+        write_particle_record(iuscr, n, rec);
+        if (outmode == 2)
+            writts(iutser, fmt, 0, n, j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zp[pi(n)], a.zlp[pi(n)],
+                   0.0f, kstep, nrow, ncol);
+    }
+
+    float interval_end = 0.0f;
+    int kind = 1;
+    auto next_interval = [&]() {
+        if (next_tp > step_end) {
+            kind = 1;
+            interval_end = step_end;
+        } else if (next_tp < step_end) {
+            kind = 2;
+            interval_end = next_tp;
+        } else {
+            kind = 3;
+            interval_end = step_end;
+        }
+    };
+    next_interval();
+    if (outmode == 1) filhdr(iupath, a.version, fmt, o.tref);
+    apply_zones(a.ibound, a.zone);
+
+    GridGeometry g;
+    g.IGRID = d.igrid;
+    g.NCOL = ncol;
+    g.NROW = nrow;
+    g.NLAY = nlay;
+    g.NLAYCB = nlay + d.ncbl;
+    g.LENZ = d.nzdim;
+    g.LAYCON = a.laycon;
+    g.NCON = a.ncon;
+    g.ZBOT = a.zbot;
+    g.ZTOP = a.ztop;
+    g.XF = a.xf;
+    g.YF = a.yf;
+    g.DELR = a.delr;
+    g.DELC = a.delc;
+    g.POROSITY = a.porosity;
+    FlowFieldView f;
+    f.IBOUND = a.ibound;
+    f.HEAD = a.head;
+    f.QX = a.qx;
+    f.QY = a.qy;
+    f.QZ = a.qz;
+    f.QSS = a.qss;
+    f.QSTO = a.qsto;
+    f.HDRY = a.hdry;
+    TrackOptions t;
+    t.output_mode = outmode;
+    t.weak_sink_option = o.weak_sink_option;
+    t.direction = o.direction;
+    t.weak_sink_strength = o.weak_sink_strength;
+    t.stop_zone = o.stop_zone;
+    t.pathline_unit = iupath;
+    t.listing_unit = iout;
+    t.steady = steady;
+    t.particle_format = fmt;
+
+    int last_tracked = kstep;
+    // A first time point before the start of tracking gives no interval.
+    if (next_tp < current) {
+        u.write_lines(iout, format_text(f_badtp, tpcount, current));
+        stop = StopState::ended;
+        interval_end = current;
+    }
+    while (stop != StopState::ended) {
+        // An interval that reaches the time that stands for "no further time
+        // point" is the last one: nothing can follow it.
+        const bool final_interval = interval_end >= no_more_time;
+        t.interval_kind = kind;
+        t.cumulative_step = kstep;
+        int active = 0;
+        for (int n = 1; n <= npart; ++n) {
+            float& slot = a.tslot[pi(n)];
+            float start = current;
+            int release_flag = 0;
+            if (o.direction == 0 && slot == time_slot_waiting) {
+                releas(n, slot, a.ztop, a.zbot, a.head, a.laycon, a.zp[pi(n)], a.zlp[pi(n)],
+                       a.start_cells[pi(n)], d.nzdim, ncol, nrow, nlay, start, interval_end, iuscr,
+                       iout, d.igrid, a.hdry, a.hnoflo, release_flag, kstep);
+            }
+            if (slot >= 0.0f) continue;
+            if (slot == time_slot_waiting) {
+                if (o.direction == 0 && release_flag == 1) ++active;
+                continue;
+            }
+            last_tracked = kstep;
+            ParticleState p;
+            p.particle = n;
+            p.time = start;
+            p.J = a.jp[pi(n)];
+            p.I = a.ip[pi(n)];
+            p.K = a.kp[pi(n)];
+            p.x = a.xp[pi(n)];
+            p.y = a.yp[pi(n)];
+            p.z = a.zp[pi(n)];
+            p.zl = a.zlp[pi(n)];
+            const int result = flolin(p, interval_end, g, f, t, a.start_cells);
+            a.jp[pi(n)] = p.J;
+            a.ip[pi(n)] = p.I;
+            a.kp[pi(n)] = p.K;
+            a.xp[pi(n)] = p.x;
+            a.yp[pi(n)] = p.y;
+            a.zp[pi(n)] = p.z;
+            a.zlp[pi(n)] = p.zl;
+            bool stopped_early = false;
+            if (result > 0) {
+                ++active;
+                // Still moving when no later interval can follow: it keeps
+                // the time it reached.
+                if (final_interval) slot = p.time;
+            } else {
+                slot = p.time;
+                ParticleRecord rec = read_particle_record(iuscr, n);
+                rec.status = result == track_stopped    ? 10 * kstep + 1
+                             : result == track_stranded ? -1
+                                                        : 10 * kstep + 2;
+                write_particle_record(iuscr, n, rec);
+                stopped_early = p.time < interval_end;
+            }
+            if (outmode == 2 && (kind == 2 || kind == 3) && !stopped_early && !final_interval)
+                writts(iutser, fmt, tpcount, n, p.J, p.I, p.K, p.x, p.y, p.z, p.zl, interval_end,
+                       kstep, nrow, ncol);
+        }
+
+        if (active == 0) break;
+        if (final_interval) {
+            stop = StopState::ended;
+            break;
+        }
+        if (stop == StopState::pending && (kind == 1 || kind == 3)) {
+            stop = StopState::ended;
+            break;
+        }
+        if (kind == 1 || kind == 3) {
+            if (steady == 1) {
+                stop = StopState::ended;
+                break;
+            }
+            kstep = o.direction == 0 ? kstep + 1 : kstep - 1;
+            if (kstep < first || kstep > last) {
+                stop = StopState::ended;
+                break;
+            }
+            int ierr = 0, f2 = 0, l2 = 0, kper = 0, kstp = 0;
+            float delt = 0.0f;
+            try {
+                read_step(a, kstep, delt, ierr, f2, l2, kper, kstp);
+            } catch (const platform::IoError&) {
+                ierr = 3;
+            }
+            if (ierr != 0) {
+                u.write_lines(iout, format_text(f_readerr, kstep));
+                stop = StopState::ended;
+                break;
+            }
+            u.write_lines(iout, format_text(f_newstep, kstep));
+            if (o.direction == 1) flipq(a.qx, a.qy, a.qz, ncol, nrow, nlay);
+            step_end = step_end + delt;
+            if (o.stop_time <= step_end) {
+                step_end = o.stop_time;
+                stop = StopState::pending;
+            }
+            apply_zones(a.ibound, a.zone);
+        }
+        if (kind == 2 || kind == 3) {
+            ++tpcount;
+            const float reached = next_tp;
+            getreq(tp_flag, o.tp_mode, tp_max, tpcount, o.tp_interval, factor, next_tp, d.iutime);
+            // Time points must increase: one that does not would give an
+            // interval ending before it starts.
+            if (next_tp <= reached && next_tp < no_more_time) {
+                u.write_lines(iout, format_text(f_badtp, tpcount, interval_end));
+                stop = StopState::ended;
+                break;
+            }
+        }
+        current = interval_end;
+        next_interval();
+    }
+
+    if (stop == StopState::ended) {
+        for (int n = 1; n <= npart; ++n) {
+            float& slot = a.tslot[pi(n)];
+            if (slot < 0.0f && slot != time_slot_waiting) slot = interval_end;
+        }
+    }
+
+    // ENDPOINT file, termination list and travel-time summary.
+    static const auto f_term = Format::compile(
+        "(' PARTICLE ',I6,A,I3,', COL ',I3,', LAY ',I3,'  TIME= ',1PE11.4)");
+    static const auto f_norel = Format::compile("(' PARTICLE ',I6,' WAS NOT RELEASED')");
+    filhdr(iuend, a.version, fmt, o.tref);
+    float tmin = 1.0E30f, tmax = 0.0f, sum = 0.0f;
+    int number = 0;
+    int c0 = 0, c1 = 0, c2 = 0, cm1 = 0, cm2 = 0;
+    for (int n = 1; n <= npart; ++n) {
+        const ParticleRecord rec = read_particle_record(iuscr, n);
+        int ipcode = rec.status;
+        const int code = ipcode >= 0 ? ipcode % 10 : ipcode;
+        switch (code) {
+            case 0: ++c0; break;
+            case 1: ++c1; break;
+            case 2: ++c2; break;
+            case -1: ++cm1; break;
+            case -2: ++cm2; break;
+            default: break;
+        }
+        int is = 0, js = 0, ks = 0;
+        arrayio::nd2ijk(std::abs(a.start_cells[pi(n)]), is, js, ks, nrow, ncol);
+        const int j = a.jp[pi(n)], i = a.ip[pi(n)], k = a.kp[pi(n)];
+        const float slot = a.tslot[pi(n)];
+        if (summary == 1) {
+            if (n == 1) {
+                u.write_line(iout, "");
+                u.write_line(iout, " ******** PARTICLE TERMINATION INFORMATION");
+            }
+            if (n <= 1000) {
+                const char* text = nullptr;
+                switch (code) {
+                    case 2: text = "  WAS STOPPED IN ROW "; break;
+                    case 1: text = "        EXITS IN ROW "; break;
+                    case -1: text = " WAS STRANDED IN ROW "; break;
+                    case 0: text = "    IS ACTIVE IN ROW "; break;
+                    default: break;
+                }
+                if (text != nullptr)
+                    u.write_lines(iout, format_text(f_term, n, text, i, j, k, slot));
+                else
+                    u.write_lines(iout, format_text(f_norel, n));
+            } else if (n == 1001) {
+                u.write_line(iout, "***** DATA SUMMARIZED FOR FIRST 1000 PARTICLES ONLY ****");
+            }
+        }
+        const int final_zone = particle_zone(a.ibound[cell(j, i, k)]);
+        const int start_zone = particle_zone(a.ibound[cell(js, is, ks)]);
+        if (ipcode == 0) ipcode = 10 * last_tracked;
+        if (o.endpoint_filter == 0 || final_zone == o.stop_zone) {
+            if (slot >= 0.0f && ipcode != -2) {
+                ++number;
+                const float tt = slot - rec.release_time;
+                sum = sum + tt;
+                if (tt < tmin) tmin = tt;
+                if (tt > tmax) tmax = tt;
+            }
+            if (!(outmode == 0 && (slot < 0.0f || ipcode == -2)))
+                writep(iuend, fmt, final_zone, j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zlp[pi(n)],
+                       a.zp[pi(n)], slot, rec.x, rec.y, rec.zl, js, is, ks, start_zone,
+                       rec.start_step, ipcode, rec.release_time, nrow, ncol);
+        }
+    }
+    const float average = number > 0 ? sum / static_cast<float>(number) : 0.0f;
+    int below = 0;
+    for (int n = 1; n <= npart; ++n) {
+        const ParticleRecord rec = read_particle_record(iuscr, n);
+        const int code = rec.status >= 0 ? rec.status % 10 : rec.status;
+        if (o.endpoint_filter == 1 && code != 2) continue;
+        const float slot = a.tslot[pi(n)];
+        if (slot >= 0.0f && rec.status != -2 && slot - rec.release_time <= average) ++below;
+    }
+    const float percent =
+        below > 0 ? static_cast<float>(below) * 100.0f / static_cast<float>(number) : 0.0f;
+    const int total = c0 + c1 + c2 + cm1 + (o.direction == 0 ? cm2 : 0);
+
+    static const auto f_zone = Format::compile(
+        "(1X,'TRAVEL TIME SUMMARY FOR PARTICLES TERMINATING IN ZONE',1X,I4,':')");
+    static const auto f_times = Format::compile(
+        "(1X,'MINIMUM TRAVEL TIME = ',1PE13.5/1X,'MAXIMUM TRAVEL TIME = ',1PE13.5/"
+        "1X,'AVERAGE TRAVEL TIME = ',1PE13.5)");
+    static const auto f_pct = Format::compile(
+        "(1X,F6.1,'% OF THE PARTICLES HAD TRAVEL TIMES LESS THAN THE AVERAGE TRAVEL TIME')");
+    static const auto f_count = Format::compile("(1X,I7,A)");
+    static const auto f_total = Format::compile(
+        "(1X,I7,' PARTICLES ACCOUNTED FOR OUT OF A TOTAL OF ',I7)");
+    std::string text = "\n";
+    text += o.endpoint_filter == 0 ? std::string(" TRAVEL TIME SUMMARY FOR ALL PARTICLES:\n")
+                                   : format_text(f_zone, o.stop_zone);
+    text += format_text(f_times, tmin, tmax, average);
+    text += format_text(f_pct, percent);
+    text += "\n";
+    text += format_text(f_count, c0, " PARTICLES REMAIN ACTIVE");
+    text += format_text(f_count, c1, " PARTICLES STOPPED AT INTERNAL SINKS/SOURCES OR BOUNDARIES");
+    text += format_text(f_count, c2, " PARTICLES STOPPED IN AN AUTOMATIC TERMINATION ZONE");
+    text += format_text(f_count, cm1, " PARTICLES WERE STRANDED IN INACTIVE CELLS");
+    if (o.direction == 0) text += format_text(f_count, cm2, " PARTICLES WERE NOT RELEASED");
+    text += " -----\n";
+    text += format_text(f_total, total, npart);
+    if (d.isilent == 0) u.write_lines(platform::screen_unit, text);
+    u.write_lines(iout, text);
+}
+
+void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
+            std::string_view version) {
+    (void)chop(version);
+    DriverArrays a = driver_arrays(layout, iunit, hdry, hnoflo, version);
+    DriverOptions o;
+    // The set-up dialogue fills the arrays and the options.
+    throw std::logic_error("the run-options set-up is not connected yet");
+    track_particles(a, o);
 }
 
 }  // namespace tracker

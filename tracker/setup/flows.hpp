@@ -25,7 +25,10 @@ struct FlowsArgs {
     std::span<float> qss;                  // source/sink array (out)
     int iout = 0;                          // listing unit
     int silent = 0;
-    std::span<float> wel, drn, riv, ghb, str;  // boundary lists
+    // Boundary lists, each exactly as long as laid out (idat1 list
+    // lengths): the length is the list's capacity, and the STR list ends
+    // with the stream control values.
+    std::span<float> wel, drn, riv, ghb, str;
     std::span<float> rech;                 // recharge rates, NCOL*NROW
     std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
     std::span<std::int32_t> counts;        // saved list counts, 10, indexed like IUNIT

@@ -1,16 +1,277 @@
 #include "tracker/setup/hqdata.hpp"
 
-#include <stdexcept>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "arrayio/readers.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+#include "tracker/setup/budgetread.hpp"
+#include "tracker/setup/cbf.hpp"
+#include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/flows.hpp"
+#include "tracker/setup/maindata.hpp"
+#include "tracker/setup/timesteps.hpp"
 
 namespace tracker {
+namespace {
 
-void hqdata(HqdataArgs&, int, int, int, std::string_view) { throw std::logic_error("not built yet"); }
-void rsetib(std::span<std::int32_t>, std::span<const std::int32_t>, int, int, int) {
-    throw std::logic_error("not built yet");
+constexpr const char* head_text = "            HEAD";
+
+void screen_line(std::string_view text) { platform::units().write_line(platform::screen_unit, text); }
+
+[[noreturn]] void stop_on_screen(std::string_view text) {
+    screen_line(text);
+    platform::stop_run();
 }
-void modibn(std::span<const float>, float, float, std::span<std::int32_t>, int, int, int, int) {
-    throw std::logic_error("not built yet");
+
+// The heads of stored step (kper, kstp) from the head file, into `head`.
+void load_heads(HqdataArgs& a, int kper, int kstp) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
+    auto& u = platform::units();
+    for (float& h : a.head) h = 0.0f;
+    const int formatted = a.iunit[ft_head];
+    const int binary = a.iunit[ft_headbin];
+    if (formatted > 0 && binary > 0) {
+        u.write_line(iout, " CANNOT SPECIFIY BOTH FORMATTED AND UNFORMATTED HEAD FILES. STOP");
+        platform::stop_run();
+    }
+    const int unit = binary > 0 ? -binary : formatted;
+    if (unit != 0) {
+        u.write_line(iout, " ");
+        u.write_line(iout, " ---------------");
+        int xsection = 0;
+        if (nrow == 1) hedfmt(xsection, unit, iout, unit < 0 ? -unit : unit);
+        static const auto f_read = platform::Format::compile(
+            "(' HEADS WERE READ FOR LAYER',I4,', STRESS PERIOD',I4,' TIME STEP',I5)");
+        const std::size_t layer_size = static_cast<std::size_t>(ncol) * nrow;
+        int ks = 0, kp = 0, nc = 0, nr = 0, layer = 0, iend = 0;
+        float pertim = 0.0f, totim = 0.0f;
+        if (xsection == 1) {
+            // One record holds every layer of the single row, one row of the
+            // record per layer.  The record of this step is searched for, so
+            // that each stored step gets its own heads.
+            for (;;) {
+                getlay(a.buff, ks, kp, pertim, totim, head_text, nc, nr, layer, ncol, nlay, unit,
+                       iout, iend);
+                if (iend == 1) break;
+                if (kp != kper || ks != kstp) continue;
+                for (int k = 1; k <= nlay; ++k) {
+                    for (int j = 1; j <= ncol; ++j)
+                        a.head[cell_at(j, 1, k, ncol, nrow)] =
+                            a.buff[static_cast<std::size_t>(k - 1) * ncol + (j - 1)];
+                    if (a.laycon[static_cast<std::size_t>(k - 1)] > 0)
+                        modibn(a.head, a.hdry, a.hnoflo, a.ibound, k, ncol, nrow, nlay);
+                }
+                break;
+            }
+        } else {
+            const bool steady = d.isteady == 1;
+            // The next head layer wanted in a transient run: a layer whose
+            // LAYCON is not 0, above `after` in number; 0 when there is none.
+            auto next_wanted = [&](int after) {
+                for (int k = after + 1; k <= nlay; ++k)
+                    if (a.laycon[static_cast<std::size_t>(k - 1)] != 0) return k;
+                return 0;
+            };
+            int wanted = steady ? 0 : next_wanted(0);
+            if (steady || wanted != 0) {
+                for (;;) {
+                    getlay(a.buff, ks, kp, pertim, totim, head_text, nc, nr, layer, ncol, nrow,
+                           unit, iout, iend);
+                    if (iend == 1) break;
+                    if (kp != kper || ks != kstp) continue;
+                    if (layer < 1 || layer > nlay) continue;
+                    if (!steady && layer != wanted) continue;
+                    platform::write_formatted(iout, f_read, layer, kp, ks);
+                    const std::size_t off = static_cast<std::size_t>(layer - 1) * layer_size;
+                    for (std::size_t n = 0; n < layer_size; ++n) a.head[off + n] = a.buff[n];
+                    if (a.laycon[static_cast<std::size_t>(layer - 1)] > 0)
+                        modibn(a.head, a.hdry, a.hnoflo, a.ibound, layer, ncol, nrow, nlay);
+                    if (!steady) {
+                        wanted = next_wanted(layer);
+                        if (wanted == 0) break;
+                    }
+                }
+            }
+        }
+    }
+    u.write_line(iout, " HEADS HAVE BEEN READ");
 }
-void hedfmt(int&, int, int, int) { throw std::logic_error("not built yet"); }
+
+}  // namespace
+
+void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, int ncol,
+            int nrow, int nlay) {
+    const std::size_t nodes = static_cast<std::size_t>(ncol) * nrow * nlay;
+    for (std::size_t n = 0; n < nodes; ++n) {
+        if (ibound[n] < 0) ibound[n] = -1;
+        else ibound[n] = zone[n] != 0 ? 1 : 0;
+    }
+}
+
+void modibn(std::span<const float> head, float hdry, float hnoflo,
+            std::span<std::int32_t> ibound, int layer, int ncol, int nrow, int nlay) {
+    if (layer < 1 || layer > nlay) return;
+    for (int i = 1; i <= nrow; ++i)
+        for (int j = 1; j <= ncol; ++j) {
+            const std::size_t n = cell_at(j, i, layer, ncol, nrow);
+            if (head[n] == hdry || head[n] == hnoflo) ibound[n] = 0;
+        }
+}
+
+void hedfmt(int& xsection, int head_unit, int iout, int abs_unit) {
+    xsection = 0;
+    auto& u = platform::units();
+    int layer = 0;
+    if (head_unit < 0) {
+        std::array<std::byte, 44> header{};
+        u.read_record(abs_unit, header);
+        std::int32_t v = 0;
+        std::memcpy(&v, header.data() + 40, 4);
+        layer = v;
+    } else {
+        std::string line = u.read_line(abs_unit);
+        if (line.size() > 132) line.resize(132);
+        line.resize(133, ' ');
+        int icol = 1, istart = 0, istop = 0, n = 0;
+        float r = 0.0f;
+        // Time step, stress period, time in period, total time, header
+        // text, columns, rows, layer.
+        const std::array<int, 8> codes{2, 2, 3, 3, 0, 2, 2, 2};
+        for (const int code : codes)
+            arrayio::urword(line, icol, istart, istop, code, n, r, iout, abs_unit);
+        layer = n;
+    }
+    if (layer < 0) xsection = 1;
+    u.rewind(abs_unit);
+}
+
+void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_name) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
+    auto& u = platform::units();
+    const std::int64_t reclen = cbf_record_length(ncol);
+    std::string name(cbf_name);
+    if (const auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);
+
+    if (option == 2) {
+        platform::OpenRequest req;
+        req.name = name;
+        req.status = platform::Status::old_file;
+        req.form = platform::Form::unformatted;
+        req.access = platform::Access::direct;
+        req.record_length = reclen;
+        if (name.empty() || u.try_open(d.iucbf, req) != 0) {
+            screen_line(" ERROR OPENING COMPOSITE BUDGET FILE.");
+            stop_on_screen("    FILE DOES NOT EXIST. STOP.");
+        }
+        const std::string hyphens(61, '-');
+        u.write_line(iout, hyphens);
+        u.write_line(iout, "FLOW AND HEAD DATA WILL BE READ FROM COMPOSITE BUDGET FILE...");
+        u.write_line(iout, hyphens);
+    } else {
+        const int periods = option == 3 ? d.nper : 1;
+        const bool transient = d.isteady == 0;
+        int first = 0, last = 0;
+        if (transient) mdrange(d.iumain, iout, a.nstp, d.nper, first, last);
+        if (option == 3) {
+            std::int64_t limit = maxsiz();
+            int stop = 0;
+            cbfsiz(first, last, a.laycon, nrow, ncol, nlay, limit, stop, iout);
+            if (stop != 0) {
+                u.write_line(iout, " RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
+                stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
+            }
+            if (limit > maxsiz()) maxsiz() = limit > 2147483647 ? 2147483647 : static_cast<int>(limit);
+            platform::OpenRequest req;
+            req.name = name;
+            req.status = platform::Status::unknown;
+            req.form = platform::Form::unformatted;
+            req.access = platform::Access::direct;
+            req.record_length = reclen;
+            if (name.empty() || u.try_open(d.iucbf, req) != 0)
+                stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.");
+        }
+
+        FlowsArgs f;
+        f.qx = a.qx;
+        f.qy = a.qy;
+        f.qz = a.qz;
+        f.buff = a.buff;
+        f.iunit = a.iunit;
+        f.ibound = a.ibound;
+        f.head = a.head;
+        f.pkflags = a.pkflags;
+        f.qsto = a.qsto;
+        f.delr = a.delr;
+        f.delc = a.delc;
+        f.ncol = ncol;
+        f.nrow = nrow;
+        f.nlay = nlay;
+        f.qss = a.qss;
+        f.iout = iout;
+        f.silent = d.isilent;
+        f.wel = a.wel;
+        f.drn = a.drn;
+        f.riv = a.riv;
+        f.ghb = a.ghb;
+        f.str = a.str;
+        f.rech = a.rech;
+        f.irch = a.irch;
+        f.counts = a.counts;
+        f.irchfc = idat2().values[0];
+        f.ievtfc = idat2().values[1];
+        f.nrchop = idat2().values[2];
+        f.steady = d.isteady;
+        f.hdry = a.hdry;
+
+        int etmsg = 1;
+        int blocks = 0;
+        float total = 0.0f;
+        for (int p = 1; p <= periods; ++p) {
+            const std::size_t pp = static_cast<std::size_t>(p - 1);
+            const int steps = transient ? a.nstp[pp] : 1;
+            for (int s = 1; s <= steps; ++s) {
+                rsetib(a.ibound, a.zone, ncol, nrow, nlay);
+                bool stored = true;
+                if (transient) {
+                    int kstep = 0;
+                    getstp(p, s, a.nstp, d.nper, iout, kstep);
+                    stored = first <= kstep && kstep <= last;
+                }
+                if (stored) load_heads(a, p, s);
+                flows(f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
+                if (option == 3) {
+                    const float delt = stpsiz(a.perlen[pp], s, a.nstp[pp], a.tsmult[pp]);
+                    total = total + delt;
+                    if (stored) {
+                        ++blocks;
+                        makehq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, a.laycon, ncol,
+                               nrow, nlay, blocks, d.iucbf, p, s, delt, total, a.nstp[pp],
+                               maxsiz(), iout);
+                    }
+                }
+            }
+        }
+        if (option == 3)
+            cbf_write_counts(d.iucbf, cbf_head_layers(a.laycon, nlay), blocks);
+    }
+
+    if (option == 2 || option == 3) {
+        int kstep = 0;
+        getstp(kper, kstp, a.nstp, d.nper, iout, kstep);
+        int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
+        float delt = 0.0f, totim = 0.0f;
+        readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf, kstep,
+               delt, totim, ierr, a.nstp, d.nper, first, last, p, s, 1, iout);
+        if (ierr == 1) stop_on_screen("TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
+        if (ierr == 2) stop_on_screen("TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
+    }
+}
 
 }  // namespace tracker

@@ -1,6 +1,5 @@
 #include "tracker/setup/maindata.hpp"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include "tracker/setup/packages.hpp"
 
-#include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -348,8 +347,7 @@ void rchinp(int unit, const PackageGrid& g, std::span<float> rech, std::span<std
     if (newper == 1) {
         Words w(unit, 80, g.iout);
         inrech = w.integer();
-        const int second = w.integer();
-        inirch = nrchop == 2 ? second : 0;
+        inirch = nrchop == 2 ? w.integer() : 0;
         if (kper == 1 && inrech < 0) {
             write_formatted(g.iout, fmt_text(), "INRECH < 0 FOR STRESS PERIOD 1. RUN STOPPED.");
             platform::stop_run();

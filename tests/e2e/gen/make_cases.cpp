@@ -1,0 +1,482 @@
+// Writes the inputs and the reference outputs of the end-to-end cases of the
+// particle tracker:  make_cases <folder>  makes <folder>/<case>/... for every
+// case below.  The written files are kept with the sources, so that each case
+// folder can be read on its own; the test e2e.generated_inputs_current checks
+// that they are still what this program writes.
+//
+// The reference ENDPOINT records come from the travel times derived by hand
+// for each flow field (formulas next to each case), never from a run of the
+// tracker.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "support/model_files.hpp"
+
+namespace fs = std::filesystem;
+using testing_support::BudgetTerm;
+using testing_support::Framing;
+using testing_support::ModelResults;
+using testing_support::StepResults;
+
+namespace {
+
+const std::string version = "PELTRAK Version 3.00 (V3, Release 2, 6-2000)";
+
+std::string pad(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string lines(const std::vector<std::string>& ls) {
+    std::string s;
+    for (const auto& l : ls) s += l + "\n";
+    return s;
+}
+
+// Answers of a replayed run, laid out as a keyboard run records them: the
+// prompt lines, the marker (no help file is open) and the answer.
+class ResponseFile {
+public:
+    ResponseFile() { lines_.push_back("@[" + version + "]"); }
+    ResponseFile& ask(const std::vector<std::string>& prompts, const std::string& answer) {
+        for (const auto& p : prompts) lines_.push_back("* " + p);
+        lines_.push_back(pad("@RESPONSE:", 20));
+        lines_.push_back(answer);
+        return *this;
+    }
+    std::string text() const { return lines(lines_); }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Fortran-like fields: Iw, and the "1P,E12.5" real of the particle files.
+std::string iw(long v, int w) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%*ld", w, v);
+    return b;
+}
+std::string e12(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%12.5E", v);
+    return b;
+}
+
+// The header of a text particle file of a run with reference time 0.
+std::string endpoint_header(bool compact) {
+    return "@ [ " + version + (compact ? "(COMPACT)" : " ") + "(TREF=   0.000000E+00 ) ]";
+}
+
+// One particle as the tracker ends it in these flow fields of one row and
+// one layer: it leaves the grid through the x face of an end column, in the
+// row and layer it started in, with y unchanged.
+struct Particle {
+    int j, i, k;              // start cell
+    double x, y, gz, lz;      // start position (global x, y, z and local z)
+    int final_j;              // the end column
+    double final_x;           // x of the grid edge it leaves through
+    double final_gz, final_lz;
+    double time;              // hand-derived travel time
+};
+
+// Every particle of these runs stops at the grid edge in the single time
+// step of a steady run, released at time 0 in zone 1.
+constexpr int step = 1;
+constexpr int ipcode = 10 * step + 1;
+
+std::string endpoint_record_full(const Particle& p) {
+    std::string s;
+    s += iw(1, 3);  // final zone
+    s += " " + iw(p.final_j, 4) + " " + iw(p.i, 4) + " " + iw(p.k, 4);
+    s += " " + e12(p.final_x) + " " + e12(p.y) + " " + e12(p.final_gz) + " " + e12(p.final_lz);
+    s += " " + e12(p.time);
+    s += " " + e12(p.x) + " " + e12(p.y) + " " + e12(p.lz);
+    s += " " + iw(p.j, 4) + " " + iw(p.i, 4) + " " + iw(p.k, 4);
+    s += " " + iw(1, 3);  // start zone
+    s += " " + iw(step, 5) + " " + iw(ipcode, 6);
+    s += " " + e12(0.0);  // release time
+    return s;
+}
+
+// The compact form: cell numbers instead of column, row and layer (one row
+// and one layer here, so the cell number is the column), no global z.
+std::string endpoint_record_compact(const Particle& p) {
+    std::string s;
+    s += iw(1, 3) + " " + iw(p.final_j, 6);
+    s += " " + e12(p.final_x) + " " + e12(p.y) + " " + e12(p.final_lz) + " " + e12(p.time);
+    s += " " + e12(p.x) + " " + e12(p.y) + " " + e12(p.lz);
+    s += " " + iw(p.j, 6) + " " + iw(1, 3) + " " + iw(step, 5) + " " + iw(ipcode, 6);
+    s += " " + e12(0.0);
+    return s;
+}
+
+std::string endpoint_file(const std::vector<Particle>& ps, bool compact) {
+    std::vector<std::string> ep = {endpoint_header(compact)};
+    for (const auto& p : ps) ep.push_back(compact ? endpoint_record_compact(p) : endpoint_record_full(p));
+    return lines(ep);
+}
+
+const std::vector<std::string> q_stop_time = {
+    "DO YOU WANT TO STOP COMPUTING PATHS AFTER A SPECIFIED LENGTH OF TIME ?"};
+const std::vector<std::string> q_output_mode = {"SELECT THE OUTPUT MODE:", "    1 = ENDPOINTS",
+                                                "    2 = PATHLINE", "    3 = TIME SERIES"};
+const std::vector<std::string> q_locations = {
+    "HOW ARE STARTING LOCATIONS TO BE ENTERED?", "    1 = FROM AN EXISTING DATA FILE",
+    "    2 = ARRAYS OF PARTICLES WILL BE GENERATED INTERNALLY"};
+const std::vector<std::string> q_locations_file = {
+    "ENTER NAME OF DATA FILE CONTAINING STARTING LOCATIONS:"};
+const std::vector<std::string> q_direction = {"IN WHICH DIRECTION SHOULD PARTICLES BE TRACKED?",
+                                              "    1 = FORWARD IN THE DIRECTION OF FLOW",
+                                              "    2 = BACKWARDS TOWARD RECHARGE LOCATIONS"};
+const std::vector<std::string> q_weak_sinks = {
+    "HOW SHOULD PARTICLES BE TREATED WHEN THEY ENTER CELLS WITH INTERNAL SINKS ?",
+    "    1 = PASS THROUGH WEAK SINK CELLS", "    2 = STOP AT WEAK SINK CELLS",
+    "    3 = STOP AT WEAK SINK CELLS THAT EXCEED A SPECIFIED STRENGTH"};
+const std::vector<std::string> q_stop_zone = {
+    "DO YOU WANT TO STOP PARTICLES WHENEVER THEY ENTER ONE SPECIFIC ZONE ?"};
+const std::vector<std::string> q_budgets = {
+    "DO YOU WANT TO COMPUTE VOLUMETRIC BUDGETS FOR ALL CELLS ?"};
+const std::vector<std::string> q_cell_check = {"DO YOU WANT TO CHECK DATA CELL BY CELL ?"};
+const std::vector<std::string> q_summary = {
+    "SUMMARIZE FINAL STATUS OF PARTICLES IN SUMMARY.PEL FILE ?"};
+const std::vector<std::string> q_name_file = {"ENTER THE NAME FILE:"};
+
+// A steady endpoint run of particles read from a file.
+std::string steady_endpoint_run(const std::string& name_file, const std::string& locations,
+                                bool backward = false) {
+    ResponseFile r;
+    r.ask(q_name_file, name_file)
+        .ask(q_stop_time, "n")
+        .ask(q_output_mode, "1")
+        .ask(q_locations, "1")
+        .ask(q_locations_file, locations)
+        .ask(q_direction, backward ? "2" : "1")
+        .ask(q_weak_sinks, "1")
+        .ask(q_stop_zone, "n")
+        .ask(q_budgets, "n")
+        .ask(q_cell_check, "n")
+        .ask(q_summary, "y");
+    return r.text();
+}
+
+// One steady time step of one row and one layer: heads per cell and the
+// budget terms in the order the flow model writes them.
+ModelResults one_row_model(int ncol, const std::vector<float>& heads,
+                           const std::vector<float>& right_face,
+                           const std::vector<BudgetTerm>& package_terms) {
+    ModelResults m;
+    m.ncol = ncol;
+    m.nrow = 1;
+    m.nlay = 1;
+    StepResults s;
+    s.heads = {heads};
+    s.budget.push_back({"   CONSTANT HEAD", BudgetTerm::Kind::full,
+                        std::vector<float>(static_cast<std::size_t>(ncol), 0.0f), {}, {}});
+    s.budget.push_back({"FLOW RIGHT FACE ", BudgetTerm::Kind::full, right_face, {}, {}});
+    for (const auto& t : package_terms) s.budget.push_back(t);
+    m.steps.push_back(s);
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Uniform flow along a row of five cells.
+//
+// Five cells of DELR = 100 by DELC = 50, one confined layer of thickness
+// b = 10 (bottom 0, top 10), porosity n = 0.25.  A well on the low-x face of
+// column 1 injects Q = 2 and a well on the high-x face of column 5 takes Q
+// out, so Q crosses every face of the row: the velocity is
+// v = Q / (n DELC b) = 0.016 everywhere.  A particle starting at x0 leaves
+// the grid at x = 500 after t = n (500 - x0) A / Q, A = DELC b = 500; tracked
+// backward it leaves at x = 0 after t = n x0 A / Q.  y and z do not change.
+//
+// Variants: "uniform_row" forward, full text; "uniform_row_backward"
+// backward, compact text (the options line asks for it).
+void uniform_row(const fs::path& root, const std::string& name, bool backward) {
+    const fs::path d = root / name;
+    fs::create_directories(d);
+    const int ncol = 5;
+    const double delr = 100, delc = 50, b = 10, n = 0.25, q = 2;
+    const double xe = ncol * delr;
+
+    std::vector<float> heads, right(ncol, static_cast<float>(q));
+    right[ncol - 1] = 0.0f;  // no face beyond the last column
+    for (int j = 0; j < ncol; ++j) heads.push_back(static_cast<float>(20.0 - 0.004 * (j + 0.5) * delr));
+    BudgetTerm wells{"           WELLS", BudgetTerm::Kind::full, std::vector<float>(ncol, 0.0f), {}, {}};
+    wells.values.front() = static_cast<float>(q);
+    wells.values.back() = static_cast<float>(-q);
+    const ModelResults m = one_row_model(ncol, heads, right, {wells});
+    testing_support::write_head_file(d / "uniform.hed", m, Framing::records);
+    testing_support::write_budget_file(d / "uniform.cbb", m, Framing::records);
+
+    write_text(d / "uniform.nam", lines({
+        "@ Uniform flow along one row of five cells, steady state.",
+        "MAIN          10  uniform.dat",
+        "HEAD(BINARY)  11  uniform.hed",
+        "BUDGET        12  uniform.cbb",
+        "WEL           13  uniform.wel",
+        "ENDPOINT      14  endpoint",
+    }));
+    write_text(d / "uniform.dat", lines({
+        "5 1 1 0 1 0 0 -999.0 -888.0 100",
+        backward ? "UNIFORM FLOW ALONG ONE ROW OF FIVE CELLS, COMPACT PARTICLE FILES"
+                 : "UNIFORM FLOW ALONG ONE ROW OF FIVE CELLS",
+        "0",
+        "INTERNAL 1.0 (FREE) 0",
+        "100.0 100.0 100.0 100.0 100.0",
+        "CONSTANT 50.0",
+        "CONSTANT 10.0",
+        "0.0",
+        "INTERNAL 1 (FREE) 0",
+        "1 1 1 1 1",
+        "CONSTANT 0.25",
+    }));
+    // Maximum number of wells and no budget output unit; one block for the
+    // single stress period: layer, row, column, rate, face number.
+    write_text(d / "uniform.wel", lines({
+        "2 0",
+        "2",
+        "1 1 1  2.0 1",
+        "1 1 5 -2.0 2",
+    }));
+    // Column, row, layer, x, y, z and the codes: local coordinates, global
+    // ones inside the given cell (1) and searched ones (2).
+    write_text(d / "uniform.loc", lines({
+        "1 1 1 0.5 0.5 0.5",
+        "3 1 1 0.25 0.2 0.8",
+        "5 1 1 0.9 0.7 0.1",
+        "2 1 1 150.0 25.0 5.0 1 1 1 0.0",
+        "0 0 0 437.5 10.0 2.5 2 2 2 0.0",
+    }));
+    write_text(d / "uniform.rsp", steady_endpoint_run("uniform.nam", "uniform.loc", backward));
+
+    auto particle = [&](int j, double x, double y, double lz) {
+        const double distance = backward ? x : xe - x;
+        return Particle{j, 1, 1, x, y, lz * b, lz, backward ? 1 : ncol, backward ? 0.0 : xe,
+                        lz * b, lz, n * distance * delc * b / q};
+    };
+    const std::vector<Particle> ps = {
+        particle(1, 50.0, 25.0, 0.5),  particle(3, 225.0, 10.0, 0.8),
+        particle(5, 490.0, 35.0, 0.1), particle(2, 150.0, 25.0, 0.5),
+        particle(5, 437.5, 10.0, 0.25),
+    };
+    write_text(d / "expected" / "endpoint", endpoint_file(ps, backward));
+}
+
+// ---------------------------------------------------------------------------
+// Uniform recharge on a one-layer aquifer with a divide at x = 0.
+//
+// Ten cells of DELR = DELC = 100, one confined layer of thickness b = 20
+// (bottom 0), porosity n = 0.3, recharge R = 0.001 on every cell.  No water
+// crosses the low-x edge (the divide); a well on the high-x face of column 10
+// takes out the whole recharge.  The flow across the face at x is R x DELC,
+// the velocity v(x) = R x / (n b), so a particle starting at x0 reaches the
+// grid edge x1 = 1000 after t = (n b / R) ln(x1 / x0).
+//
+// Variants: "recharge_divide" takes the recharge as a distributed source
+// (face option 0), so the particles keep their z.  "recharge_divide_top"
+// lets it in through the top face (face option 1): the vertical velocity
+// then falls linearly from -R/n at the top to 0 at the bottom, and with
+// dz/dt = -R z / (n b) the height above the bottom shrinks as
+// z = z0 exp(-R t / (n b)) = z0 x0 / x1 while the travel time stays the same.
+void recharge_divide(const fs::path& root, const std::string& name, bool top_face) {
+    const fs::path d = root / name;
+    fs::create_directories(d);
+    const int ncol = 10;
+    const double delr = 100, delc = 100, b = 20, n = 0.3, rech = 0.001;
+    const double x1 = ncol * delr;
+    const float cell_recharge = static_cast<float>(rech * delr * delc);  // 10
+
+    std::vector<float> heads, right;
+    for (int j = 1; j <= ncol; ++j) {
+        // Heads of the confined aquifer with hydraulic conductivity 10:
+        // h = 30 - R x^2 / (2 K b) at the cell centres.
+        const double x = (j - 0.5) * delr;
+        heads.push_back(static_cast<float>(30.0 - rech * x * x / (2 * 10 * b)));
+        right.push_back(j < ncol ? static_cast<float>(j * cell_recharge) : 0.0f);
+    }
+    BudgetTerm wells{"           WELLS", BudgetTerm::Kind::full, std::vector<float>(ncol, 0.0f), {}, {}};
+    wells.values.back() = -ncol * cell_recharge;
+    BudgetTerm recharge{"        RECHARGE", BudgetTerm::Kind::full,
+                        std::vector<float>(ncol, cell_recharge), {}, {}};
+    const ModelResults m = one_row_model(ncol, heads, right, {wells, recharge});
+    testing_support::write_head_file(d / "divide.hed", m, Framing::records);
+    testing_support::write_budget_file(d / "divide.cbb", m, Framing::records);
+
+    write_text(d / "divide.nam", lines({
+        "@ Uniform recharge on one confined layer, divide at x = 0, steady state.",
+        "MAIN          10  divide.dat",
+        "HEAD(BINARY)  11  divide.hed",
+        "BUDGET        12  divide.cbb",
+        "WEL           13  divide.wel",
+        "RCH           15  divide.rch",
+        "ENDPOINT      14  endpoint",
+    }));
+    write_text(d / "divide.dat", lines({
+        "10 1 1 0 1 0 0 -999.0 -888.0 100",
+        "UNIFORM RECHARGE, DIVIDE AT THE LOW-X EDGE",
+        "0",
+        "CONSTANT 100.0",
+        "CONSTANT 100.0",
+        "CONSTANT 20.0",
+        "0.0",
+        "CONSTANT 1",
+        "CONSTANT 0.3",
+    }));
+    write_text(d / "divide.wel", lines({
+        "1 0",
+        "1",
+        "1 1 10 -100.0 2",
+    }));
+    // Recharge into layer 1, no budget output unit, the face option; one
+    // block: read the rates, then the rate array.
+    write_text(d / "divide.rch", lines({
+        top_face ? "1 0 1" : "1 0 0",
+        "1",
+        "CONSTANT 0.001",
+    }));
+    write_text(d / "divide.loc", lines({
+        "1 1 1 0.5 0.5 0.5",
+        "1 1 1 0.1 0.5 0.5",
+        "4 1 1 0.5 0.25 0.75",
+        "10 1 1 0.5 0.5 0.5",
+        "0 0 0 612.5 80.0 5.0 2 2 2 0.0",
+    }));
+    write_text(d / "divide.rsp", steady_endpoint_run("divide.nam", "divide.loc"));
+
+    auto particle = [&](int j, double x, double y, double lz) {
+        const double final_lz = top_face ? lz * x / x1 : lz;
+        return Particle{j, 1, 1, x, y, lz * b, lz, ncol, x1, final_lz * b, final_lz,
+                        (n * b / rech) * std::log(x1 / x)};
+    };
+    const std::vector<Particle> ps = {
+        particle(1, 50.0, 50.0, 0.5),  particle(1, 10.0, 50.0, 0.5),
+        particle(4, 350.0, 25.0, 0.75), particle(10, 950.0, 50.0, 0.5),
+        particle(7, 612.5, 80.0, 0.25),
+    };
+    write_text(d / "expected" / "endpoint", endpoint_file(ps, false));
+}
+
+// ---------------------------------------------------------------------------
+// Start-up only: the replay answers the name-file question and nothing else.
+// The listing begins with the version text, the handling of each name-file
+// entry and the master-array report of `space`.  The grid of five cells with
+// no boundary package and 100 particles takes 112 words before the particle
+// arrays (face flows 6 + 10 + 10, then 5 each for porosity, IBOUND, zones,
+// heads, work buffer, cell flags, source/sink, storage, recharge rate and
+// layer, 5 + 5 for the column tables, 1 each for the row tables, ZBOT, ZTOP,
+// DELZ, LAYCON, NCON, DELZCB and the three period tables, 10 list counts
+// and 1 word for each of the five boundary lists) and 9 x 100 after them.
+void startup_listing(const fs::path& root) {
+    const fs::path d = root / "startup_listing";
+    write_text(d / "startup.nam", lines({
+        "@ Every kind of entry of the name file, and a blank line.",
+        "",
+        "main 10 startup.dat",
+        "BAS6 11 startup.ba6",
+        "ENDPOINT -14 startup.end",
+    }));
+    write_text(d / "startup.dat", lines({
+        "5 1 1 0 1 0 0 -999.0 -888.0 100",
+        "START-UP ONLY",
+    }));
+    ResponseFile r;
+    r.ask(q_name_file, "startup.nam");
+    write_text(d / "startup.rsp", r.text());
+    write_text(d / "expected" / "summary.pel", lines({
+        pad(version, 80),
+        "",
+        " FILE UNIT NUMBER  10 HAS BEEN CONNECTED TO <startup.dat>",
+        " SKIPPING UNRECOGNIZED FILE TYPE: BAS6",
+        " FILE UNIT NUMBER  14 WILL BE CONNECTED TO <startup.end>",
+        "",
+        " MAXIMUM NUMBER OF PARTICLES IS      100",
+        "    1012 ELEMENTS OUT OF 15000000 USED IN THE \"A\" ARRAY",
+    }));
+}
+
+// Clean stops with a message, each a whole listing.
+void stop_cases(const fs::path& root) {
+    {
+        // The main data file named in the name file does not exist: a replay
+        // run cannot ask for another name and stops.
+        const fs::path d = root / "stop_missing_main";
+        write_text(d / "missing.nam", lines({"MAIN 10 absent.dat"}));
+        ResponseFile r;
+        r.ask(q_name_file, "missing.nam");
+        write_text(d / "missing.rsp", r.text());
+        write_text(d / "expected" / "summary.pel", lines({
+            pad(version, 80),
+            "",
+            " FILE DOES NOT EXIST: absent.dat",
+        }));
+    }
+    {
+        // A name-file entry on a unit the tracker keeps for itself.
+        const fs::path d = root / "stop_reserved_unit";
+        write_text(d / "reserved.nam", lines({"MAIN 10 reserved.dat", "HEAD 95 reserved.hed"}));
+        write_text(d / "reserved.dat", lines({"5 1 1 0 1 0 0 -999.0 -888.0"}));
+        write_text(d / "reserved.hed", "");
+        ResponseFile r;
+        r.ask(q_name_file, "reserved.nam");
+        write_text(d / "reserved.rsp", r.text());
+        write_text(d / "expected" / "summary.pel", lines({
+            pad(version, 80),
+            "",
+            " FILE UNIT NUMBER  10 HAS BEEN CONNECTED TO <reserved.dat>",
+            " ERROR IN NAME & UNIT NUMBER FILE ON LINE:",
+            " " + pad("HEAD 95 reserved.hed", 80),
+            " UNIT NUMBER  95 IS RESERVED. PICK ANOTHER NUMBER.",
+            "",
+            " PELTRAK RESERVES THE FOLLOWING UNIT NUMBERS:",
+            "  91  92  93  94  95  96  97  98  99  90  85  86  87  88  89",
+        }));
+    }
+    {
+        // Record 1 of the main data file without HDRY: the message goes to
+        // the screen only, after the banner.
+        const fs::path d = root / "stop_missing_hdry";
+        write_text(d / "nohdry.nam", lines({"MAIN 10 nohdry.dat"}));
+        write_text(d / "nohdry.dat", lines({"5 1 1 0 1 0 0 -999.0"}));
+        ResponseFile r;
+        r.ask(q_name_file, "nohdry.nam");
+        write_text(d / "nohdry.rsp", r.text());
+        write_text(d / "expected" / "screen.txt", lines({
+            " " + version,
+            " You must enter a value for HDRY in the main data file. Stop.",
+        }));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make_cases <folder>\n";
+        return 2;
+    }
+    try {
+        const fs::path root = argv[1];
+        uniform_row(root, "uniform_row", false);
+        uniform_row(root, "uniform_row_backward", true);
+        recharge_divide(root, "recharge_divide", false);
+        recharge_divide(root, "recharge_divide_top", true);
+        startup_listing(root);
+        stop_cases(root);
+    } catch (const std::exception& e) {
+        std::cerr << "make_cases: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

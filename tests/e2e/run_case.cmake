@@ -1,0 +1,87 @@
+# Runs one end-to-end case (cmake -P, called by the tests that pk_e2e_test adds).
+#
+#   PROGRAM        the program to run
+#   CASE_DIR       the case folder: its inputs, and expected/ with the reference outputs
+#   WORK_DIR       the run folder; removed and made afresh from the case folder
+#   ARGS           the program's arguments, separated by "|"
+#   EXIT_STATUS    the exit status the run must end with
+#   OUTPUTS        files compared with expected/<file>, separated by "|"
+#   PREFIX_OUTPUTS files whose beginning must be expected/<file>, byte for byte
+#   TOLERANCE      relative tolerance for the numbers of OUTPUTS (empty: byte for byte)
+#   COMPARE        the comparison program
+#
+# The program runs in the run folder with stdin from /dev/null; what it writes
+# to the screen is kept there as screen.txt (so a case can name it as an
+# output) and stderr.txt.
+foreach(v PROGRAM CASE_DIR WORK_DIR EXIT_STATUS COMPARE)
+  if(NOT DEFINED ${v} OR "${${v}}" STREQUAL "")
+    message(FATAL_ERROR "run_case.cmake: ${v} is not set")
+  endif()
+endforeach()
+if(NOT IS_DIRECTORY "${CASE_DIR}")
+  message(FATAL_ERROR "case folder ${CASE_DIR} does not exist")
+endif()
+
+string(REPLACE "|" ";" args "${ARGS}")
+string(REPLACE "|" ";" outputs "${OUTPUTS}")
+string(REPLACE "|" ";" prefix_outputs "${PREFIX_OUTPUTS}")
+
+# A fresh copy of the case folder, without the reference outputs.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(GLOB entries RELATIVE "${CASE_DIR}" "${CASE_DIR}/*")
+foreach(e IN LISTS entries)
+  if(NOT e STREQUAL "expected")
+    file(COPY "${CASE_DIR}/${e}" DESTINATION "${WORK_DIR}")
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND "${PROGRAM}" ${args}
+  WORKING_DIRECTORY "${WORK_DIR}"
+  INPUT_FILE /dev/null
+  OUTPUT_FILE "${WORK_DIR}/screen.txt"
+  ERROR_FILE "${WORK_DIR}/stderr.txt"
+  RESULT_VARIABLE status
+  TIMEOUT 120)
+
+set(failures "")
+if(NOT "${status}" STREQUAL "${EXIT_STATUS}")
+  file(READ "${WORK_DIR}/screen.txt" screen LIMIT 4000)
+  file(READ "${WORK_DIR}/stderr.txt" err LIMIT 4000)
+  string(APPEND failures
+    "exit status ${status}, expected ${EXIT_STATUS}\n--- screen ---\n${screen}\n--- stderr ---\n${err}\n")
+endif()
+
+function(compare_one mode file)
+  set(expected "${CASE_DIR}/expected/${file}")
+  if(NOT EXISTS "${expected}")
+    set(failures "${failures}no reference file ${expected}\n" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(
+    COMMAND "${COMPARE}" ${mode} "${expected}" "${WORK_DIR}/${file}" ${ARGN}
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    set(failures "${failures}${out}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+foreach(f IN LISTS outputs)
+  if("${TOLERANCE}" STREQUAL "")
+    compare_one(exact "${f}")
+  else()
+    compare_one(tolerance "${f}" "${TOLERANCE}")
+  endif()
+endforeach()
+foreach(f IN LISTS prefix_outputs)
+  compare_one(prefix "${f}")
+endforeach()
+
+if(failures)
+  # Unwrapped, so that each difference stays on one line.
+  message("${failures}")
+  message(FATAL_ERROR "case ${CASE_DIR} failed (run folder ${WORK_DIR})")
+endif()
