@@ -1,17 +1,21 @@
 // Format engine throughput against plain std::snprintf / std::from_chars on
-// the same data: the listing echo of a layer array, and reading an array
-// with "(10F8.2)" and list-directed.
+// the same data: the listing echo of a layer array, reading an array with
+// "(10F8.2)" and list-directed, and one small record per statement (a
+// pathline record: an integer, five reals in 1P,E12.5 and two integers)
+// written to a text file unit.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/format.hpp"
+#include "platform/units.hpp"
 
 namespace {
 
@@ -156,6 +160,104 @@ void BM_FromChars(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ncol * nrow);
 }
 BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// One pathline record per WRITE statement.
+
+struct Record {
+    int particle;
+    float x, y, zl, z, t;
+    std::int64_t cell;
+    int step;
+};
+
+// Records as a tracking run writes them: coordinates of a few thousand
+// length units, a local z in [0, 1], times growing over many decades.
+std::vector<Record> records() {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> coord(0.0f, 2000.0f), unit(0.0f, 1.0f), lt(-2.0f, 6.0f);
+    std::vector<Record> v(4096);
+    int n = 0;
+    for (auto& r : v) {
+        ++n;
+        r = Record{n % 1000 + 1, coord(gen),        coord(gen), unit(gen), 100.0f * unit(gen),
+                   std::pow(10.0f, lt(gen)), 400000 - n * 37, n % 500};
+    }
+    return v;
+}
+
+constexpr int kRecordUnit = 93;
+constexpr int kRecordsPerFile = 20000;  // the file is rewound after so many records
+
+std::string record_path(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void BM_PathlineWrite(benchmark::State& state) {
+    const auto recs = records();
+    const auto path = record_path("format_bench_pathline.txt");
+    platform::units().open(kRecordUnit, {path, platform::Status::replace, platform::Form::formatted,
+                                         platform::Access::sequential});
+    static const auto f = platform::Format::compile("(I7,5(1X,1P,E12.5),1X,I7,1X,I7)");
+    std::size_t k = 0;
+    int in_file = 0;
+    for (auto _ : state) {
+        const Record& r = recs[k++ & (recs.size() - 1)];
+        platform::write_formatted(kRecordUnit, f, r.particle, r.x, r.y, r.zl, r.z, r.t, r.cell, r.step);
+        if (++in_file == kRecordsPerFile) {
+            platform::units().rewind(kRecordUnit);
+            in_file = 0;
+        }
+    }
+    platform::units().close(kRecordUnit);
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PathlineWrite);
+
+// The same record as text only, without a unit.
+void BM_PathlineText(benchmark::State& state) {
+    const auto recs = records();
+    static const auto f = platform::Format::compile("(I7,5(1X,1P,E12.5),1X,I7,1X,I7)");
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const Record& r = recs[k++ & (recs.size() - 1)];
+        std::string s = platform::format_text(f, r.particle, r.x, r.y, r.zl, r.z, r.t, r.cell, r.step);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PathlineText);
+
+// The baseline: the same line by std::snprintf and std::fwrite.
+void BM_PathlineSnprintf(benchmark::State& state) {
+    const auto recs = records();
+    const auto path = record_path("format_bench_pathline_c.txt");
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        state.SkipWithError("cannot create the record file");
+        return;
+    }
+    std::size_t k = 0;
+    int in_file = 0;
+    char line[160];
+    for (auto _ : state) {
+        const Record& r = recs[k++ & (recs.size() - 1)];
+        const int n = std::snprintf(line, sizeof line, "%7d %12.5E %12.5E %12.5E %12.5E %12.5E %7lld %7d\n",
+                                    r.particle, static_cast<double>(r.x), static_cast<double>(r.y),
+                                    static_cast<double>(r.zl), static_cast<double>(r.z),
+                                    static_cast<double>(r.t), static_cast<long long>(r.cell), r.step);
+        std::fwrite(line, 1, static_cast<std::size_t>(n), out);
+        if (++in_file == kRecordsPerFile) {
+            std::rewind(out);
+            in_file = 0;
+        }
+    }
+    std::fclose(out);
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PathlineSnprintf);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/format_impl.hpp"
 #include "platform/stop.hpp"
@@ -504,13 +505,8 @@ void assemble_fixed(char* dst, int w, bool neg, bool plus, const char* ip, int n
     std::memset(p, ' ', static_cast<std::size_t>(trailing_blanks));
 }
 
-// Decimal digits of |x| rounded to n significant digits (n >= 1):
-// |x| ~ 0.d1d2...dn * 10^exp10.  For zero: all digits 0 and exp10 0.
-int sig_digits(double ax, int n, char* digits) {
-    if (ax == 0) {
-        std::memset(digits, '0', static_cast<std::size_t>(n));
-        return 0;
-    }
+// The general path of sig_digits (ax > 0) through std::to_chars.
+int sig_digits_slow(double ax, int n, char* digits) {
     char buf[64];
     std::string heap;
     char* b = buf;
@@ -535,6 +531,118 @@ int sig_digits(double ax, int n, char* digits) {
     int e = 0;
     while (p < r.ptr) e = e * 10 + (*p++ - '0');
     return (eneg ? -e : e) + 1;
+}
+
+// Powers of ten as 128-bit integers, with an upper bound of their bit length.
+using u128 = unsigned __int128;
+constexpr int max_pow10 = 38;
+struct Pow10 {
+    u128 v[max_pow10 + 1];
+    int bits[max_pow10 + 1];
+};
+constexpr Pow10 make_pow10() {
+    Pow10 t{};
+    u128 p = 1;
+    for (int k = 0; k <= max_pow10; ++k) {
+        t.v[k] = p;
+        int b = 0;
+        for (u128 q = p; q != 0; q >>= 1) ++b;
+        t.bits[k] = b;
+        p *= 10;
+    }
+    return t;
+}
+constexpr Pow10 tens = make_pow10();
+
+int bit_length(std::uint64_t v) { return 64 - __builtin_clzll(v); }
+
+// The exact quotient of a / b (b > 0) and whether its fraction is below,
+// at or above one half (-1, 0, +1).
+struct Quotient {
+    u128 q;
+    int half;
+};
+Quotient divide(u128 a, u128 b) {
+    u128 q, r;
+    if ((a >> 64) == 0 && (b >> 64) == 0) {
+        const auto a64 = static_cast<std::uint64_t>(a), b64 = static_cast<std::uint64_t>(b);
+        q = a64 / b64;
+        r = a64 % b64;
+    } else {
+        q = a / b;
+        r = a % b;
+    }
+    const u128 twice = r << 1;  // b has at most 126 bits, so this cannot overflow
+    return {q, twice < b ? -1 : twice == b ? 0 : 1};
+}
+
+// Decimal digits of the double ax > 0 (finite, normal) rounded to n
+// significant digits, 1 <= n <= 19, by exact integer arithmetic: with
+// ax = m * 2^e and 10^p <= ax < 10^(p+1), the digits are ax / 10^(p-n+1)
+// rounded to an integer, an exact tie to the even one.  Returns false when
+// the numbers involved do not fit in 128 bits (very large or very small
+// values), for the general path to handle.
+bool sig_digits_fast(double ax, int n, char* digits, int& exp10) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0 || n < 1 || n > 19) return false;
+    std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    int e = biased - 1075;
+    const int tz = __builtin_ctzll(m);
+    m >>= tz;
+    e += tz;
+    const int mbits = bit_length(m);
+    const int b2 = e + mbits - 1;         // 2^b2 <= ax < 2^(b2+1)
+    int p = (b2 * 78913) >> 18;           // floor(b2 * log10(2)): p or p+1 is the decimal exponent
+    const u128 top = tens.v[n];          // n digits: 10^(n-1) <= N < 10^n
+    for (int attempt = 0; attempt < 2; ++attempt, ++p) {
+        const int q = p - n + 1;          // ax / 10^q has n digits before the point
+        const int up = q < 0 ? -q : 0, down = q > 0 ? q : 0;
+        const int shl = e > 0 ? e : 0, shr = e < 0 ? -e : 0;
+        if (up > max_pow10 || down > max_pow10) return false;
+        if (mbits + shl + tens.bits[up] > 127 || shr + tens.bits[down] > 126) return false;
+        const u128 a = (static_cast<u128>(m) << shl) * tens.v[up];
+        Quotient qt;
+        if (down == 0) {
+            // Division by a power of two.
+            const u128 mask = shr == 0 ? 0 : (u128(1) << shr) - 1;
+            const u128 r = a & mask;
+            const u128 half = shr == 0 ? 0 : u128(1) << (shr - 1);
+            qt.q = a >> shr;
+            qt.half = shr == 0 ? -1 : r < half ? -1 : r == half ? 0 : 1;
+        } else {
+            qt = divide(a, tens.v[down] << shr);
+        }
+        if (qt.q >= top) continue;  // the decimal exponent is p + 1
+        u128 nq = qt.q;
+        if (qt.half > 0 || (qt.half == 0 && (nq & 1) != 0)) ++nq;
+        int x10 = p;
+        if (nq == top) {
+            nq = tens.v[n - 1];
+            ++x10;
+        }
+        auto v = static_cast<std::uint64_t>(nq);
+        for (int k = n - 1; k >= 0; --k) {
+            digits[k] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        exp10 = x10 + 1;
+        return true;
+    }
+    return false;  // not reached: one of the two exponents fits
+}
+
+// Decimal digits of |x| rounded to n significant digits (n >= 1):
+// |x| ~ 0.d1d2...dn * 10^exp10.  For zero: all digits 0 and exp10 0.
+int sig_digits(double ax, int n, char* digits) {
+    if (ax == 0) {
+        std::memset(digits, '0', static_cast<std::size_t>(n));
+        return 0;
+    }
+    int exp10;
+    if (sig_digits_fast(ax, n, digits, exp10)) return exp10;
+    return sig_digits_slow(ax, n, digits);
 }
 
 // A scratch buffer that grows for unusually wide fields.
@@ -713,16 +821,76 @@ void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratc
 // whose positioning runs away).
 constexpr std::size_t max_output = std::size_t(1) << 28;
 
+// A statement's state (its output buffer above all) is taken from a small
+// per-thread pool and given back when the statement ends, so that a program
+// writing record after record does not allocate for each of them.
 struct FormattedWriter::State {
-    explicit State(const Format& f) : format(f), prog(&format.program()) {}
-    Format format;  // keeps the program alive for the statement
-    const Format::Program* prog;
+    // The format of the statement, kept alive for it.  A pooled state keeps
+    // the format of its last statement: the next statement with the same
+    // format (the usual case) then does not touch its reference count.
+    std::optional<Format> format;
+    const Format::Program* prog = nullptr;
     fmt_detail::Walker wk;
     std::string out;
     std::size_t rec_start = 0;
     std::size_t pos = 0;  // column in the current record, 0-based
     Scratch sc;
     bool finished = false;
+
+    // A buffer larger than this goes back to the heap rather than the pool.
+    static constexpr std::size_t keep_capacity = std::size_t(1) << 16;
+
+    struct Pool {
+        static constexpr int size = 4;  // statements open at one time on a thread, nested
+        State* free[size] = {};
+        int n = 0;
+        ~Pool() {
+            for (int k = 0; k < n; ++k) delete free[k];
+            n = 0;
+            closed() = true;
+        }
+    };
+    // Set once the thread's pool is gone (statements written by destructors
+    // that run after it then allocate as usual).
+    static bool& closed() {
+        thread_local bool c = false;
+        return c;
+    }
+    static Pool& pool() {
+        thread_local Pool p;
+        return p;
+    }
+
+    static State* acquire(const Format& f) {
+        State* st = nullptr;
+        if (!closed()) {
+            Pool& p = pool();
+            if (p.n > 0) st = p.free[--p.n];
+        }
+        if (!st) st = new State;
+        if (st->prog != &f.program()) {
+            st->format.emplace(f);
+            st->prog = &f.program();
+        }
+        st->wk.reset(*st->prog);
+        st->out.clear();
+        st->rec_start = 0;
+        st->pos = 0;
+        st->finished = false;
+        return st;
+    }
+    static void release(State* st) {
+        if (!st) return;
+        if (st->out.capacity() > keep_capacity) std::string().swap(st->out);
+        if (!closed()) {
+            Pool& p = pool();
+            if (p.n < Pool::size) {
+                p.free[p.n++] = st;
+                return;
+            }
+        }
+        delete st;
+    }
 
     // Walker callbacks
     void on_position(const Insn& in) {
@@ -763,6 +931,15 @@ struct FormattedWriter::State {
 
     const Insn& next() { return *wk.next(*this, true); }
 
+    // Ends the statement: the rest of the format up to its next data
+    // descriptor, and the end of the last record.
+    void end() {
+        if (finished) return;
+        finished = true;
+        wk.next(*this, false);
+        out.push_back('\n');
+    }
+
     [[noreturn]] void mismatch(const Insn& in, const char* item) {
         bad_value(std::string("format ") + prog->text + ": " + fmt_detail::descriptor_name(in) +
                   " cannot write " + item);
@@ -788,11 +965,9 @@ struct FormattedWriter::State {
     }
 };
 
-FormattedWriter::FormattedWriter(const Format& format) : s_(std::make_unique<State>(format)) {
-    s_->wk.reset(*s_->prog);
-}
+FormattedWriter::FormattedWriter(const Format& format) : s_(State::acquire(format)) {}
 
-FormattedWriter::~FormattedWriter() = default;
+FormattedWriter::~FormattedWriter() { State::release(s_.release()); }
 
 FormattedWriter& FormattedWriter::i(std::int64_t value) {
     s_->integer(value);
@@ -843,17 +1018,16 @@ FormattedWriter& FormattedWriter::i(std::span<const std::int32_t> values) {
 }
 
 std::string FormattedWriter::finish() {
-    if (!s_->finished) {
-        s_->finished = true;
-        s_->wk.next(*s_, false);
-        s_->out.push_back('\n');
-    }
+    s_->end();
+    // A small text is copied, so that the statement's buffer stays with the
+    // pool for the next statement; a large one is handed over.
+    if (s_->out.size() <= State::keep_capacity / 4) return s_->out;
     return std::move(s_->out);
 }
 
 void FormattedWriter::write(int unit) {
-    std::string text = finish();
-    units().write_lines(unit, text);
+    s_->end();
+    units().write_lines(unit, s_->out);
 }
 
 }  // namespace platform

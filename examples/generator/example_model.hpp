@@ -66,21 +66,21 @@ inline constexpr double west_head = 60.0;                // layer 2 at the west 
 inline constexpr double east_head = 52.0;                // layer 2 at the east column
 // The well: layer, row, column and pumping rate (m3/d, negative out).
 inline constexpr int well_layer = 2, well_row = 5, well_col = 10;
-inline constexpr double well_rate = -500.0;
+inline constexpr double well_rate = -1500.0;
 // Head markers of the main data file.
 inline constexpr float hnoflo = 999.0f;
 inline constexpr float hdry = -999.0f;
 
 // The stress periods of the transient variant: length, steps, multiplier,
 // and whether the well pumps.
-struct PeriodSpec {
+struct PeriodPlan {
     float length;
     int steps;
     float multiplier;
     bool well_on;
 };
-inline constexpr std::array<PeriodSpec, 2> transient_periods = {
-    PeriodSpec{3650.0f, 2, 1.0f, false}, PeriodSpec{7300.0f, 3, 1.5f, true}};
+inline constexpr std::array<PeriodPlan, 2> transient_periods = {
+    PeriodPlan{3650.0f, 2, 1.0f, false}, PeriodPlan{7300.0f, 3, 1.5f, true}};
 
 // 0-based index of cell (column j, row i, layer k), all 1-based.
 inline int cell_index(int j, int i, int k) { return ((k - 1) * nrow + (i - 1)) * ncol + (j - 1); }
@@ -279,7 +279,7 @@ inline std::vector<Step> model_steps(Variant v) {
     }
     float totim = 0.0f;
     for (std::size_t p = 0; p < transient_periods.size(); ++p) {
-        const PeriodSpec& s = transient_periods[p];
+        const PeriodPlan& s = transient_periods[p];
         float delt = s.length / static_cast<float>(s.steps);
         if (s.multiplier != 1.0f) {
             float power = 1.0f;
@@ -303,7 +303,7 @@ inline std::vector<PeriodField> model_fields(Variant v) {
     if (v == Variant::steady) {
         fields.push_back(make_field(true));
     } else {
-        for (const PeriodSpec& s : transient_periods) fields.push_back(make_field(s.well_on));
+        for (const PeriodPlan& s : transient_periods) fields.push_back(make_field(s.well_on));
     }
     return fields;
 }
@@ -517,7 +517,7 @@ inline std::string main_data_text(Variant v) {
     s += "CONSTANT 0.2\n";    // layer 2
     if (v == Variant::transient) {
         s += "0.0\n";
-        for (const PeriodSpec& p : transient_periods)
+        for (const PeriodPlan& p : transient_periods)
             s += real_text(p.length) + " " + std::to_string(p.steps) + " " + real_text(p.multiplier) + "\n";
         const int last_steps = transient_periods.back().steps;
         s += "1 1 " + std::to_string(transient_periods.size()) + " " + std::to_string(last_steps) + "\n";

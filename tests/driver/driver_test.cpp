@@ -550,3 +550,62 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace driver_test
+
+namespace driver_test {
+namespace {
+
+TEST_F(DriverTest, BedIndexBeyondTheStoredBedsStopsInsteadOfReadingPastThePorosity) {
+    Model m(1, 1, 2);
+    m.ncbl = 1;
+    m.ncon = {2, 0};  // more beds named than the one stored
+    m.por.assign(3, 0.25f);
+    m.QZ(1, 1, 2) = -25.0f;  // down out of layer 1 into the bed
+    prepare(m, 0);
+    m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
+    tracker::DriverOptions o;
+    o.particle_count = m.particles();
+    keyboard("n\nn\nn\n");
+    tracker::DriverArrays a = m.arrays();
+    const auto stop = testing_support::catch_stop([&] { tracker::track_particles(a, o); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status(), 0);
+    platform::units().close(listing_unit);
+    EXPECT_NE(testing_support::read_file("summary.pel")
+                  .find(" RUN STOPPED. NO POROSITY IS STORED FOR THE CONFINING BED UNDER LAYER    1\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace driver_test
+
+namespace driver_test {
+namespace {
+
+TEST_F(DriverTest, BudgetCheckCoversEveryStoredStepBeforeTracking) {
+    Model m(4, 1, 1);
+    prepare(m, 0);
+    write_cbf(m, {25.0f, 50.0f}, 8.0f);
+    m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
+    tracker::DriverOptions o;
+    o.particle_count = m.particles();
+    keyboard("y\n1.0\nn\nn\n");
+    tracker::DriverArrays a = m.arrays();
+    tracker::track_particles(a, o);
+    platform::units().close_all();
+    const std::string listing = testing_support::read_file("summary.pel");
+    const std::string step =
+        "     0 CELLS HAD ERRORS >   1.0000%\n"
+        "   MAXIMUM ERROR =    0.0000% IN ROW    1 COL    1 LAYER    1\n";
+    EXPECT_EQ(listing.substr(0, listing.find("\n INITIAL")),
+              "\n"
+              " COMPUTE BUDGETS FOR GRUNDEL CUMULATIVE TIME STEPS      1 THROUGH      2\n"
+              "\n"
+              " PERIOD  1, STEP  1:" + step + "\n PERIOD  1, STEP  2:" + step);
+    // Tracking then starts from the reference step again: step 1 at
+    // velocity 1 for 8 (to x = 13), step 2 at velocity 2 for 8 (to x = 29),
+    // still moving when the stored steps run out.
+    expect_records(lines_of("endpoint"), {{1, {{4, 29}, {8, 16}, {17, 20}}}}, 2);
+}
+
+}  // namespace
+}  // namespace driver_test

@@ -2,6 +2,7 @@
 // into a new composite budget file, and reuse of an existing one.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,41 @@ TEST_F(HqdataTest, CrossSectionHeadRecordsGiveEachStoredStepItsOwnHeads) {
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(m.head[m.n(1, 1, 1)], 11.0f);
     EXPECT_EQ(m.head[m.n(2, 1, 1)], 12.0f);
+}
+
+}  // namespace
+}  // namespace driver_test
+
+namespace driver_test {
+namespace {
+
+TEST_F(HqdataTest, HedfmtTellsCrossSectionRecordsAndRewinds) {
+    // Binary headers with layer 1 and layer -1.
+    for (const int layer : {1, -1}) {
+        platform::OpenRequest req;
+        req.name = "h.bin";
+        req.status = platform::Status::replace;
+        req.form = platform::Form::unformatted;
+        platform::units().open(head_unit, req);
+        platform::RecordBuilder h;
+        h.i4(1).i4(1).r4(1.0f).r4(1.0f).text("            HEAD", 16).i4(3).i4(1).i4(layer);
+        platform::units().write_record(head_unit, h.bytes());
+        platform::units().close(head_unit);
+        open_binary(head_unit, "h.bin");
+        int xsection = -1;
+        tracker::hedfmt(xsection, -head_unit, listing_unit, head_unit);
+        EXPECT_EQ(xsection, layer < 0 ? 1 : 0);
+        std::array<std::byte, 44> again{};
+        platform::units().read_record(head_unit, again);  // rewound: the header again
+        platform::units().close(head_unit);
+    }
+    // A formatted header line.
+    write_file("h.txt", "    1    1  1.0  2.0 HEAD    3    1   -2 (3F8.2)\n    1.00    2.00    3.00\n");
+    open_existing(head_unit, "h.txt");
+    int xsection = -1;
+    tracker::hedfmt(xsection, head_unit, listing_unit, head_unit);
+    EXPECT_EQ(xsection, 1);
+    EXPECT_EQ(platform::units().read_line(head_unit).substr(0, 10), "    1    1");
 }
 
 }  // namespace

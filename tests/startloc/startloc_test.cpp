@@ -141,38 +141,43 @@ TEST_F(ReadLocations, NoValidLocationStopsTheRun) {
     }
 }
 
-TEST_F(ReadLocations, IndicesOutsideTheGridStopWithFileAndLine) {
-    struct Case {
-        std::string line;
-        std::string what;
+TEST_F(ReadLocations, IndicesOutsideTheGridAndUnknownCodesAreSkippedWithoutAMessage) {
+    // Each bad line sits between two good ones; it is skipped, the lines
+    // after it are still read, and neither the listing nor the screen
+    // mentions it.
+    const std::vector<std::string> cases{
+        "5 1 1 .5 .5 .5",
+        "0 1 1 10. .5 .5 1 0 0",
+        "1 4 1 .5 .5 .5",
+        "1 -2 1 .5 5. .5 0 1 0",
+        "1 1 3 .5 .5 .5",
+        "1 1 -1 .5 .5 .5",
+        "1 1 0 .5 .5 75. 0 0 1",
+        "1 1 3 .5 .5 75. 0 0 1",
+        "2147483647 -2147483647 1 .5 .5 .5",
+        "1 1 1 .5 .5 .5 3 0 0",
+        "1 1 1 .5 .5 .5 0 -1 0",
+        "1 1 1 .5 .5 .5 0 0 9",
+        "9 9 9 25. 15. 75. -1 2 2",
     };
-    const std::vector<Case> cases{
-        {"5 1 1 .5 .5 .5", "COLUMN 5 IS OUTSIDE THE GRID (1 TO 4)"},
-        {"0 1 1 10. .5 .5 1 0 0", "COLUMN 0 IS OUTSIDE THE GRID (1 TO 4)"},
-        {"1 4 1 .5 .5 .5", "ROW 4 IS OUTSIDE THE GRID (1 TO 3)"},
-        {"1 -2 1 .5 5. .5 0 1 0", "ROW -2 IS OUTSIDE THE GRID (1 TO 3)"},
-        {"1 1 3 .5 .5 .5", "LAYER 3 IS OUTSIDE THE GRID (0 TO 2)"},
-        {"1 1 -1 .5 .5 .5", "LAYER -1 IS OUTSIDE THE GRID (0 TO 2)"},
-        {"1 1 0 .5 .5 75. 0 0 1", "LAYER 0 IS OUTSIDE THE GRID (1 TO 2)"},
-        {"1 1 1 .5 .5 .5 3 0 0", "X CODE 3 IS NOT 0, 1 OR 2"},
-        {"1 1 1 .5 .5 .5 0 -1 0", "Y CODE -1 IS NOT 0, 1 OR 2"},
-        {"1 1 1 .5 .5 .5 0 0 9", "Z CODE 9 IS NOT 0, 1 OR 2"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        open_locations("1 1 1 .5 .5 .5\n" + c.line + "\n");
-        const auto stop = catch_stop([&] { read(); });
-        ASSERT_TRUE(stop.has_value());
-        EXPECT_EQ(stop->status(), 0);
-        const std::string message =
-            " STARTING LOCATIONS FILE locs.dat, LINE 2: " + c.what + ". RUN STOPPED.\n";
-        EXPECT_EQ(listing(), kReading + message);
-        EXPECT_EQ(screen(), message);
+    for (const std::string& line : cases) {
+        SCOPED_TRACE(line);
+        open_locations("1 1 1 .5 .5 .5\n" + line + "\n2 1 1 .5 .5 .5\n");
+        EXPECT_EQ(read(), 2);
+        EXPECT_EQ(jp[0], 1);
+        EXPECT_EQ(jp[1], 2);
+        EXPECT_EQ(listing(), kReading + kRead + " NUMBER OF VALID PARTICLES =         2\n");
+        EXPECT_EQ(screen(), "");
         platform::units().close(kLocations);
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,
                                           platform::Access::sequential});
     }
+    // A file of nothing but such lines has no valid particle.
+    open_locations("5 1 1 .5 .5 .5\n1 1 1 .5 .5 .5 3 0 0\n");
+    const auto stop = catch_stop([&] { read(); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(listing(), kReading + kRead + " NUMBER OF VALID PARTICLES = 0. RUN STOPPED.\n");
 }
 
 TEST_F(ReadLocations, AWordThatIsNotANumberStopsWithTheWordReadersMessage) {
@@ -511,28 +516,32 @@ TEST_F(Restart, ListingOfAnEndpointRestart) {
     EXPECT_EQ(listing(), kReading + kFromEndpoint + kRead + " NUMBER OF VALID PARTICLES =         1\n");
 }
 
-TEST_F(Restart, CellsOutsideTheGridStopWithFileAndLine) {
+TEST_F(Restart, CellsOutsideTheGridAreSkippedWithoutAMessage) {
     struct Case {
         int format;
         Final bad;
-        std::string what;
+        const char* what;
     };
     const std::vector<Case> cases{
-        {1, {1, 1, 3, 5.0f, 25.0f, .5f, 31}, "CELL NUMBER 25 IS OUTSIDE THE GRID (1 TO 24)"},
-        {0, {1, 1, 3, 5.0f, 25.0f, .5f, 31}, "LAYER 3 IS OUTSIDE THE GRID (1 TO 2)"},
-        {0, {5, 1, 1, 5.0f, 25.0f, .5f, 30}, "COLUMN 5 IS OUTSIDE THE GRID (1 TO 4)"},
-        {0, {1, 0, 1, 5.0f, 25.0f, .5f, 30}, "ROW 0 IS OUTSIDE THE GRID (1 TO 3)"},
+        {1, {1, 1, 3, 5.0f, 25.0f, .5f, 31}, "cell number 25 of 24"},
+        {1, {0, 1, 1, 5.0f, 25.0f, .5f, 30}, "cell number 0"},
+        {1, {-3, 1, 1, 5.0f, 25.0f, .5f, 30}, "cell number -3"},
+        {0, {1, 1, 3, 5.0f, 25.0f, .5f, 31}, "layer 3"},
+        {0, {5, 1, 1, 5.0f, 25.0f, .5f, 30}, "column 5"},
+        {0, {1, 0, 1, 5.0f, 25.0f, .5f, 30}, "row 0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // The bad record is the third line, after the header and one good
-        // record; it is checked even though it is not selected.
-        write_endpoint(c.format, "", {kFinals[0], c.bad});
-        const auto stop = catch_stop([&] { read(); });
-        ASSERT_TRUE(stop.has_value());
-        const std::string message = " ENDPOINT FILE endpoint, LINE 3: " + c.what + ". RUN STOPPED.\n";
-        EXPECT_EQ(listing(), kReading + kFromEndpoint + message);
-        EXPECT_EQ(screen(), message);
+        SCOPED_TRACE(std::string(c.what) + " in format " + std::to_string(c.format));
+        // The bad record is selected and lies between two good ones.
+        write_endpoint(c.format, " ACTIVE TERMINATED", {kFinals[0], c.bad, kFinals[1]});
+        EXPECT_EQ(read(), 2);
+        EXPECT_EQ(jp[0], kFinals[0].j);
+        EXPECT_EQ(kp[0], kFinals[0].k);
+        EXPECT_EQ(jp[1], kFinals[1].j);
+        EXPECT_EQ(kp[1], kFinals[1].k);
+        EXPECT_EQ(listing(),
+                  kReading + kFromEndpoint + kRead + " NUMBER OF VALID PARTICLES =         2\n");
+        EXPECT_EQ(screen(), "");
         platform::units().close(kLocations);
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,

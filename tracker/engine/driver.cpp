@@ -15,6 +15,7 @@
 #include "tracker/engine/particle_files.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/setup/cbf.hpp"
+#include "tracker/setup/datin.hpp"
 #include "tracker/setup/faceflows.hpp"
 #include "tracker/setup/prompts.hpp"
 #include "tracker/setup/texthelp.hpp"
@@ -509,7 +510,8 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
             }
         }
         const int final_zone = particle_zone(a.ibound[cell(j, i, k)]);
-        const int start_zone = particle_zone(a.ibound[cell(js, is, ks)]);
+        const bool start_in_grid = js >= 1 && js <= ncol && is >= 1 && is <= nrow && ks >= 1 && ks <= nlay;
+        const int start_zone = start_in_grid ? particle_zone(a.ibound[cell(js, is, ks)]) : 0;
         if (ipcode == 0) ipcode = 10 * last_tracked;
         if (o.endpoint_filter == 0 || final_zone == o.stop_zone) {
             if (slot >= 0.0f && ipcode != -2) {
@@ -569,9 +571,73 @@ void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
             std::string_view version) {
     (void)chop(version);
     DriverArrays a = driver_arrays(layout, iunit, hdry, hnoflo, version);
+
+    // The set-up dialogue fills the arrays and asks the run options.
+    DatinArrays s;
+    s.laycon = a.laycon;
+    s.ncon = a.ncon;
+    s.head = a.head;
+    s.xf = a.xf;
+    s.delr = a.delr;
+    s.yf = a.yf;
+    s.delc = a.delc;
+    s.delz = a.delz;
+    s.delzcb = a.delzcb;
+    s.ztop = a.ztop;
+    s.zbot = a.zbot;
+    s.ibound = a.ibound;
+    s.porosity = a.porosity;
+    s.qx = a.qx;
+    s.qy = a.qy;
+    s.qz = a.qz;
+    s.iunit = a.iunit;
+    s.buff = a.buff;
+    s.pkflags = a.pkflags;
+    s.jp = a.jp;
+    s.ip = a.ip;
+    s.kp = a.kp;
+    s.xp = a.xp;
+    s.yp = a.yp;
+    s.zlp = a.zlp;
+    s.zp = a.zp;
+    s.tslot = a.tslot;
+    s.qss = a.qss;
+    s.qsto = a.qsto;
+    s.wel = a.wel;
+    s.drn = a.drn;
+    s.riv = a.riv;
+    s.ghb = a.ghb;
+    s.str = a.str;
+    s.rech = a.rech;
+    s.irch = a.irch;
+    s.counts = a.counts;
+    s.start_cells = a.start_cells;
+    s.perlen = a.perlen;
+    s.nstp = a.nstp;
+    s.tsmult = a.tsmult;
+    s.zone = a.zone;
+    s.hdry = hdry;
+    s.hnoflo = hnoflo;
+    RunOptions r;
+    datin(s, r, standard_datin_services());
+
     DriverOptions o;
-    // The set-up dialogue fills the arrays and the options.
-    throw std::logic_error("the run-options set-up is not connected yet");
+    o.particle_count = r.particle_count;
+    o.tp_flag = r.tp_flag;
+    o.tp_mode = r.tp_mode;
+    o.tp_interval = r.tp_interval;
+    o.tp_max = r.tp_max;
+    o.direction = r.direction;
+    o.weak_sink_option = r.weak_sink_option;
+    o.weak_sink_strength = r.weak_sink_strength;
+    o.stop_zone = r.stop_zone;
+    o.endpoint_filter = r.endpoint_filter;
+    o.stop_time = r.stop_time;
+    o.ref_kper = r.ref_kper;
+    o.ref_kstp = r.ref_kstp;
+    o.ref_relative = r.ref_relative;
+    o.particle_format = r.particle_format;
+    o.tref = r.tref;
     track_particles(a, o);
 }
 

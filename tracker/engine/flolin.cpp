@@ -119,6 +119,14 @@ private:
 
 bool Tracker::cross_bed() {
     const int j = p_.J, i = p_.I, k = p_.K;
+    // The bed's porosity is layer NLAY + NCON(K) of the porosity array; an
+    // index beyond the beds that array holds has no porosity to use.
+    if (g_.NLAY + g_.NCON[k - 1] > g_.NLAYCB) {
+        static const auto f = platform::Format::compile(
+            "(' RUN STOPPED. NO POROSITY IS STORED FOR THE CONFINING BED UNDER LAYER',I5)");
+        platform::write_formatted(o_.listing_unit, f, k);
+        platform::stop_run();
+    }
     const std::size_t bed = cell_at(j, i, g_.NLAY + g_.NCON[k - 1], g_.NCOL, g_.NROW);
     const float ncb = g_.POROSITY[bed];
     const float v = f_.QZ[qz_at(j, i, k + 1, g_.NCOL, g_.NROW)] / ncb / g_.DELC[i - 1] / g_.DELR[j - 1];

@@ -50,7 +50,10 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
 // uppermost layer with a valid head (KMIN = KMAX = 1).  A steady run (steady
 // 1) generates release 1 and appends copies of it for the later releases; a
 // transient run generates every release anew with the heads of its step.
-// The bounds of a non-empty range must lie in the grid.
+// The bounds of a non-empty range must lie in the grid, and further
+// releases (nrel above 0) need a positive interval.  The particle arrays,
+// time slots and start cells hold at least NPARTMAX values.  batch is kept
+// for its callers; the particle-limit message goes out in every mode.
 void genpar(int& count, int nrel, float TREF, float t0, float first, float last, float interval,
             int chflag, int placement, int batch, int store, int NY, int NX, int NZ,
             std::span<const int> face_flags, std::span<const int> face_counts, int NPARTMAX,

@@ -36,31 +36,6 @@ std::string fitted(std::string_view s, std::size_t width) {
 
 bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// The file's name as the unit table knows it, up to its first blank.
-std::string file_name(int unit) {
-    std::string name = platform::units().inquire(unit).name;
-    const std::size_t blank = name.find(' ');
-    if (blank != std::string::npos) name.resize(blank);
-    return name;
-}
-
-// A line of a location file that cannot be used: the message names the file
-// and the line, goes to the listing and the screen, and the run stops.
-[[noreturn]] void bad_line(int listing_unit, std::string_view kind, int unit, int line,
-                           const std::string& what) {
-    const std::string text = " " + std::string(kind) + " " + file_name(unit) + ", LINE " +
-                             std::to_string(line) + ": " + what + ". RUN STOPPED.";
-    auto& u = platform::units();
-    u.write_line(listing_unit, text);
-    u.write_line(platform::screen_unit, text);
-    platform::stop_run();
-}
-
-std::string outside(std::string_view what, long long value, long long low, long long high) {
-    return std::string(what) + " " + std::to_string(value) + " IS OUTSIDE THE GRID (" +
-           std::to_string(low) + " TO " + std::to_string(high) + ")";
-}
-
 // Reads the words of one record in turn.
 class Words {
 public:
@@ -171,10 +146,8 @@ void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, f
             zl = w.real();
             w.skip(7);
             ipcode = w.integer();
-            if (cell < 1 || cell > cells)
-                bad_line(listing_unit, "ENDPOINT FILE", unit, line,
-                         outside("CELL NUMBER", cell, 1, cells));
-            arrayio::nd2ijk(cell, i, j, k, NROW, NCOL);
+            // A cell outside the grid is left as 0, 0, 0 for getijk to reject.
+            if (cell >= 1 && cell <= cells) arrayio::nd2ijk(cell, i, j, k, NROW, NCOL);
         } else {
             w.skip(1);
             j = w.integer();
@@ -186,12 +159,6 @@ void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, f
             zl = w.real();
             w.skip(9);
             ipcode = w.integer();
-            if (j < 1 || j > NCOL)
-                bad_line(listing_unit, "ENDPOINT FILE", unit, line, outside("COLUMN", j, 1, NCOL));
-            if (i < 1 || i > NROW)
-                bad_line(listing_unit, "ENDPOINT FILE", unit, line, outside("ROW", i, 1, NROW));
-            if (k < 1 || k > NLAY)
-                bad_line(listing_unit, "ENDPOINT FILE", unit, line, outside("LAYER", k, 1, NLAY));
         }
         if (ipcode < 0) continue;
         const int status = ipcode % 10;
@@ -534,7 +501,6 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
         u.write_line(lst, " STARTING LOCATIONS WILL BE READ FROM ENDPOINT FILE.");
         u.write_line(lst, "");
     }
-    const char* kind_name = endpoint ? "ENDPOINT FILE" : "STARTING LOCATIONS FILE";
 
     std::string raw;
     for (;;) {
@@ -562,22 +528,8 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
             zcode = w.integer();
             release = w.real();
 
-            const char* axis[] = {"X CODE", "Y CODE", "Z CODE"};
-            const int codes[] = {xcode, ycode, zcode};
-            for (int a = 0; a < 3; ++a)
-                if (codes[a] < 0 || codes[a] > 2)
-                    bad_line(lst, kind_name, loc, line,
-                             std::string(axis[a]) + " " + std::to_string(codes[a]) +
-                                 " IS NOT 0, 1 OR 2");
-            if (xcode != 2 && (j < 1 || j > ncol))
-                bad_line(lst, kind_name, loc, line, outside("COLUMN", j, 1, ncol));
-            if (ycode != 2 && (i < 1 || i > nrow))
-                bad_line(lst, kind_name, loc, line, outside("ROW", i, 1, nrow));
-            if (zcode == 1 && (k < 1 || k > nlay))
-                bad_line(lst, kind_name, loc, line, outside("LAYER", k, 1, nlay));
-            if (zcode == 0 && (k < 0 || k > nlay))
-                bad_line(lst, kind_name, loc, line, outside("LAYER", k, 0, nlay));
-
+            // Indices outside the grid and unknown coordinate codes are rejected
+            // by getijk.
             if (release != 0.0f && direction == 1) continue;
             if (release >= stop_time) continue;
         }

@@ -10,10 +10,11 @@
 // given column, row or layer, 2 global coordinate whose column, row or layer
 // is searched (the given index is ignored).
 //
-// Every index read from a file that is used (J, I, K of codes 0 and 1, cell
-// numbers of an ENDPOINT file) is checked against the grid before use; a bad
-// one, or a coordinate code other than 0, 1 and 2, stops the run with a
-// message naming the file and the line, on the listing and the screen.
+// Every index read from a file (J, I, K, cell numbers of an ENDPOINT file) is
+// checked against the grid before it indexes anything: a location whose
+// column, row or layer lies outside the grid, or whose coordinate code is not
+// 0, 1 or 2, is rejected and skipped without a message, like any other
+// location that cannot be placed.
 #include <cstdint>
 #include <span>
 
@@ -37,8 +38,9 @@ void slftyp(int& kind, int unit, int listing_unit, int& selection);
 // (code 0), release time 0.  end_flag := 1 at the end of the file.  Records
 // are read as lines of 200 characters; lines that begin with "@" are
 // skipped.  `line` counts the lines read from the file so far (1 after
-// slftyp) and names the line in messages.  Every record's cell is checked
-// against the NCOL x NROW x NLAY grid.
+// slftyp).  A compact cell number outside the NCOL x NROW x NLAY grid comes
+// back as J, I, K = 0, 0, 0, so that getijk rejects the location; indices of
+// a full-text record come back as read, for getijk to check.
 void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, float& X, float& Y,
             float& Z, int& xcode, int& ycode, int& zcode, float& release_time, int& end_flag,
             int NCOL, int NROW, int NLAY, int& line);
@@ -46,7 +48,8 @@ void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, f
 // Places one location.  I, J, K, X and Y are in-out: an accepted location
 // comes back with its cell and its global x and y; a rejected one (outside
 // its given cell or the grid, in a no-flow or dry cell, a global z without
-// uniform layer elevations) with one of I, J, K set to 0.  zl: local z, or
+// uniform layer elevations, a coordinate code other than 0, 1 and 2) with one
+// of I, J, K set to 0.  J, I and K are checked before they index an array.  zl: local z, or
 // 1.0E30 when the release step computes it from the global z; z: the global
 // z given (Z code 1 or 2), else 1.0E30.  XF, YF: column-face and row-face
 // tables; ZTOP, ZBOT hold one value per layer when IGRID is 1, else one per

@@ -1,0 +1,33 @@
+#pragma once
+// Search readers of the flow model's binary result files in the raw byte
+// stream framing: they look for the records of one header text, stress
+// period and time step and load their values.
+//
+// Both open the file by name on a unit of their own, write their progress
+// and messages to the screen and report what they found through
+// layers_found: -9999 when nothing usable was found (no matching record, an
+// unreadable file, or a matching record whose data could not be loaded);
+// they never stop the run.  Every size read from the file is checked
+// against the rest of the file and against the caller's array before it is
+// used, so a damaged file never makes them read or write past a buffer or
+// loop.
+#include <span>
+#include <string_view>
+
+namespace arrayio {
+
+// Binary layer-array file: loads every matching layer, one after another
+// from the start of `values`; layers_found is the layer number of the last
+// matching layer (above 0), else -9999.
+void read_ulasav(std::string_view file_name, std::string_view text, int kper, int kstp,
+                 std::span<float> values, int& layers_found);
+
+// Cell-by-cell budget file: loads the first matching term with data, full or
+// compact (budget record types 1 to 5), into `values` (column fastest, then
+// row, then layer); cells and layers the term does not name keep their
+// values.  layers_found is the layer count of the last header read, else
+// -9999.
+void read_ubudsv(std::string_view file_name, std::string_view text, int kper, int kstp,
+                 std::span<float> values, int& layers_found);
+
+}  // namespace arrayio

@@ -1,0 +1,294 @@
+#include "converter/framework/fileservice.hpp"
+
+#include <algorithm>
+
+#include "converter/framework/kvtext.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter {
+
+namespace {
+
+using platform::Format;
+using platform::units;
+constexpr int screen = platform::screen_unit;
+constexpr int keyboard = platform::keyboard_unit;
+constexpr std::size_t name_length = 256;
+
+// What the file system says about a named file.  For a file that exists but
+// is not connected, both accesses count as possible, formatted as possible
+// and unformatted as not established.
+enum class Known { yes, no, unknown };
+struct FileReport {
+    bool exists = false;
+    bool connected = false;
+    int unit = -1;
+    bool sequential = false;
+    bool direct = false;
+    Known formatted = Known::unknown;
+    Known unformatted = Known::unknown;
+};
+
+FileReport report_on(const std::string& name) {
+    const platform::Inquiry q = units().inquire(name);
+    FileReport r;
+    r.exists = q.exists;
+    if (!q.exists) return r;
+    r.connected = q.opened;
+    if (!q.opened) {
+        r.sequential = r.direct = true;
+        r.formatted = Known::yes;
+        r.unformatted = Known::unknown;
+        return r;
+    }
+    r.unit = q.unit;
+    r.sequential = q.access == platform::Access::sequential;
+    r.direct = q.access == platform::Access::direct;
+    const bool f = q.form == platform::Form::formatted;
+    r.formatted = f ? Known::yes : Known::no;
+    r.unformatted = f ? Known::no : Known::yes;
+    return r;
+}
+
+void error_block(std::string_view line, int iostat) {
+    static const Format f = Format::compile("(//,' *********************__ERROR__*************************',/,A,/,' IOSTAT=',I10)");
+    platform::write_formatted(screen, f, line, iostat);
+}
+
+std::string with_unit(std::string_view text, int unit) {
+    static const Format f = Format::compile("(A,I10)");
+    std::string s = platform::format_text(f, text, unit);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+int open_failed() {
+    write_after_blank_lines(screen, 2, " Abnormal Termination of Open_File_Subroutine");
+    return 1;
+}
+
+// The keyboard re-prompt: prints the question, reads one line into `name`.
+// False when the user ends the questions (a blank answer) or the keyboard
+// gives nothing more.
+bool ask_again(std::string_view question, std::string& name) {
+    write_after_blank_lines(screen, 1, question);
+    std::string answer;
+    try {
+        if (!units().try_read_line(keyboard, answer)) return false;
+    } catch (const platform::IoError&) {
+        return false;
+    }
+    if (answer.size() > name_length) answer.resize(name_length);
+    if (answer.empty() || answer[0] == ' ') return false;
+    name = answer;
+    return true;
+}
+
+int connect(int unit, const std::string& name, platform::Status status, platform::Form form,
+            platform::Access access) {
+    platform::OpenRequest rq;
+    rq.name = name;
+    rq.status = status;
+    rq.form = form;
+    rq.access = access;
+    const int st = units().try_open(unit, rq);
+    if (st != 0) {
+        error_block(with_unit(" Can not open file " + first_word(name) + " on unit ", unit), st);
+        return open_failed();
+    }
+    return 0;
+}
+
+// The form that the unit's sign asks for; a negative unit is made positive.
+platform::Form form_of(int& unit) {
+    if (unit < 0) {
+        unit = -unit;
+        return platform::Form::unformatted;
+    }
+    return platform::Form::formatted;
+}
+
+}  // namespace
+
+int open_file(int& unit, std::string& name, int& kind, int& prompt) {
+    using platform::Access;
+    using platform::Status;
+    for (;;) {
+        const FileReport r = report_on(name);
+        const std::string shown = first_word(name);
+
+        switch (kind) {
+            case 0:
+                if (!r.exists) {
+                    unit = kind = prompt = -999;
+                } else {
+                    kind = r.sequential ? 99 : r.direct ? -99 : 0;
+                    if (r.formatted == Known::yes && r.unformatted != Known::yes)
+                        unit = 99;
+                    else if (r.unformatted == Known::yes && r.formatted != Known::yes)
+                        unit = -99;
+                    else
+                        unit = 0;
+                    prompt = r.connected ? 99 : -99;
+                }
+                return 0;
+
+            case 1:
+            case -1: {
+                if (!r.exists) {
+                    write_after_blank_lines(screen, 2, " File does not exists " + shown);
+                    if (prompt <= 0) return open_failed();
+                    if (!ask_again(" Enter the name of an existing file (<Cr>=Quit):", name)) return open_failed();
+                    continue;
+                }
+                if (r.connected) {
+                    error_block(with_unit(" File already open for file " + shown + " for unit", r.unit), 0);
+                    return open_failed();
+                }
+                if (r.sequential) {
+                    if (kind < 0) {
+                        write_after_blank_lines(screen, 1, " File is direct access not sequential");
+                        kind = -99;
+                        return open_failed();
+                    }
+                } else if (r.direct && kind > 0) {
+                    write_after_blank_lines(screen, 1, " File is sequential access not direct");
+                    kind = 99;
+                    return open_failed();
+                }
+                platform::Form form;
+                if (unit < 0) {
+                    if (r.formatted == Known::yes && r.unformatted == Known::no) {
+                        write_after_blank_lines(screen, 1, " File is formatted not unformatted");
+                        unit = 99;
+                        return open_failed();
+                    }
+                    unit = -unit;
+                    form = platform::Form::unformatted;
+                } else {
+                    if (r.unformatted == Known::yes && r.formatted == Known::no) {
+                        write_after_blank_lines(screen, 1, " File is unformatted not formatted");
+                        unit = -99;
+                        return open_failed();
+                    }
+                    form = platform::Form::formatted;
+                }
+                return connect(unit, name, Status::old_file, form, kind > 0 ? Access::sequential : Access::stream);
+            }
+
+            case 2:
+            case -2: {
+                if (r.exists) {
+                    write_after_blank_lines(screen, 2, " Already Exists " + shown);
+                    if (prompt <= 0) return open_failed();
+                    if (!ask_again(" Enter the name of an new file (<Cr>=Quit):", name)) return open_failed();
+                    continue;
+                }
+                const platform::Form form = form_of(unit);
+                return connect(unit, name, Status::new_file, form, kind > 0 ? Access::sequential : Access::stream);
+            }
+
+            case 3:
+            case -3: {
+                if (r.exists && prompt > 0) {
+                    write_after_blank_lines(screen, 2, " Already Exists " + shown);
+                    if (!ask_again(" Enter the name of an scratch file (<Cr>=Quit):", name)) return open_failed();
+                    continue;
+                }
+                const platform::Form form = form_of(unit);
+                return connect(unit, name, Status::scratch, form, kind > 0 ? Access::sequential : Access::direct);
+            }
+
+            case 4:
+            case -4: {
+                const Access access = kind > 0 ? Access::sequential : Access::direct;
+                if (!r.exists) {
+                    const platform::Form form = form_of(unit);
+                    return connect(unit, name, Status::new_file, form, access);
+                }
+                if (r.connected) {
+                    prompt = 99;
+                    const bool sequential = r.sequential;
+                    if (sequential && kind < 0)
+                        write_after_blank_lines(screen, 1, " File is sequential access not direct");
+                    else if (!sequential && kind > 0)
+                        write_after_blank_lines(screen, 1, " File is direct access not sequential");
+                    kind = sequential ? 99 : -99;
+                    unit = unit < 0 ? -99 : 99;
+                    error_block(with_unit(" File already open for file " + shown + " for unit", r.unit), 0);
+                    return open_failed();
+                }
+                platform::Form form;
+                if (unit < 0) {
+                    if (r.formatted == Known::no && r.unformatted == Known::no) {
+                        write_after_blank_lines(screen, 1, " File is formatted not unformatted");
+                        unit = 99;
+                        return open_failed();
+                    }
+                    unit = -unit;
+                    form = platform::Form::unformatted;
+                } else {
+                    if (r.unformatted == Known::yes && r.formatted == Known::no) {
+                        write_after_blank_lines(screen, 1, " File is unformatted not formatted");
+                        unit = -99;
+                        return open_failed();
+                    }
+                    form = platform::Form::formatted;
+                }
+                return connect(unit, name, Status::old_file, form, access);
+            }
+
+            default:
+                write_after_blank_lines(screen, 2, " Poor choice for type of file");
+                return open_failed();
+        }
+    }
+}
+
+int delete_file(std::string_view name_text) {
+    const std::string name(name_text);
+    const FileReport r = report_on(name);
+    if (!r.exists) return 0;
+    int unit = r.unit;
+    if (!r.connected) {
+        unit = 10;
+        while (units().is_connected(unit)) ++unit;
+        platform::OpenRequest rq;
+        rq.name = name;
+        rq.status = platform::Status::old_file;
+        if (units().try_open(unit, rq) != 0) {
+            write_after_blank_lines(screen, 2, " Abnormal Termination of Delete_File_Subroutine");
+            return 1;
+        }
+    }
+    try {
+        units().close_and_delete(unit);
+    } catch (const platform::IoError&) {
+        error_block(with_unit(" Can not close file " + first_word(name) + " on unit ", unit), 1);
+        write_after_blank_lines(screen, 2, " Abnormal Termination of Delete_File_Subroutine");
+        return 1;
+    }
+    return 0;
+}
+
+int close_file(std::string_view name_text) {
+    const std::string name(name_text.substr(0, std::min<std::size_t>(80, name_text.size())));
+    const FileReport r = report_on(name);
+    if (!r.exists) {
+        write_after_blank_lines(screen, 2, " System File " + first_word(name) + " does not exist");
+        return 0;
+    }
+    if (!r.connected) return 0;
+    try {
+        units().close(r.unit);
+    } catch (const platform::IoError&) {
+        error_block(with_unit(" Can not close file " + first_word(name) + " on unit ", r.unit), 1);
+        write_after_blank_lines(screen, 2, " Abnormal Termination of Close_File_Subroutine");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace converter

@@ -1,0 +1,62 @@
+#pragma once
+// The converter's master work array XCMN and its running word count ISUM.
+//
+// XCMN is one static array of LENX four-byte words, zero when the program
+// starts and never released.  Its first MAXPMR words are the coverage
+// parameters COVPMR; every other table is handed out by an allocator as a
+// 1-based start index taken from ISUM, which the allocator then advances by
+// the table's size.  Real and integer tables occupy the same four-byte
+// words; a table is only ever used as one of the two types.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace converter {
+
+// Length of XCMN in words.
+constexpr std::int64_t LENX = 20000000;
+// Number of coverage parameters, at the head of XCMN.
+constexpr int MAXPMR = 30;
+// Rows (particles) and columns (attributes) of the particle attribute table.
+constexpr int MAXPTS = 100000;
+constexpr int MAXATB = 70;
+// Start index of COVPMR in XCMN.
+constexpr std::int64_t LCCVPR = 1;
+
+// The whole array as raw words.
+std::span<std::uint32_t> xcmn_words();
+// Typed views of the slice that starts at the 1-based index `start` and holds
+// `n` words.  A slice reaching outside XCMN is a programming error and throws
+// std::out_of_range.
+std::span<float> x_real(std::int64_t start, std::size_t n);
+std::span<std::int32_t> x_int(std::int64_t start, std::size_t n);
+// COVPMR: the MAXPMR reals at LCCVPR (slot k is element k-1).
+std::span<float> covpmr();
+
+// The next free index of XCMN (1 before anything is laid out).
+std::int64_t& isum();
+
+// Clears XCMN and sets ISUM back to 1, as at program start.
+void reset_xcmn();
+
+// The integer part of a real parameter (truncation toward zero), kept inside
+// the range of a 64-bit integer (NaN gives 0), so that any value read from a
+// file can be taken back as an integer safely.
+std::int64_t whole(float value);
+
+// Multiplies and adds word counts without overflow: a result above
+// `word_count_cap` is held at the cap (any cap value exceeds LENX).
+constexpr std::int64_t word_count_cap = 1000000000000000;  // 1.0E15
+std::int64_t words_times(std::int64_t a, std::int64_t b);
+std::int64_t words_plus(std::int64_t a, std::int64_t b);
+
+// The failure shared by every allocator when the words in use exceed LENX:
+// writes, each after two empty lines, "    ***CELL ARRAY MUST BE DIMENSIONED
+// LARGER*** ISUM <words> > LENX <LENX>" and " Abnormal termination of
+// <routine>_Subroutine" to the listing unit `lu`, the same two lines in the
+// screen wording to the screen, and returns 1.  `routine` is the routine's
+// name with a capital first letter, e.g. "Lnsall".
+int allocation_failure(int lu, std::int64_t words_in_use, std::string_view routine);
+
+}  // namespace converter
