@@ -47,6 +47,7 @@ public:
         p_.code.push_back(Insn{Op::Stop});
         p_.reversion = last_top_group_;
         check_work();
+        make_plan();
     }
 
 private:
@@ -354,6 +355,59 @@ private:
         }
     }
 
+    // Unrolls the first pass of an output statement (see Program::plan).
+    struct PlanWalk {
+        fmt_detail::Walker wk;
+        std::int32_t skip = 0;
+        bool simple = true;
+        bool pass_done = false;
+        void on_position(const Insn& in) {
+            if (in.op == Op::X || in.op == Op::TR) skip += in.w;
+            else simple = false;
+        }
+        void on_literal(std::string_view) { simple = false; }
+        void on_record() {
+            pass_done = true;
+            p_end_scale = wk.scale;
+            p_end_plus = wk.plus;
+            p_end_blank_zero = wk.blank_zero;
+        }
+        [[noreturn]] void on_no_data() { throw CompileError{"no data edit descriptor", 0}; }
+        int p_end_scale = 0;
+        bool p_end_plus = false, p_end_blank_zero = false;
+    };
+
+    void make_plan() {
+        constexpr std::size_t max_steps = 1024;
+        if (!p_.has_data) return;
+        for (const Insn& in : p_.code) {
+            switch (in.op) {
+            case Op::T: case Op::TL: case Op::Lit: case Op::Slash: return;
+            default: break;
+            }
+        }
+        PlanWalk pw;
+        pw.wk.reset(p_);
+        std::vector<fmt_detail::PlanStep> plan;
+        for (;;) {
+            const Insn* in = pw.wk.next(pw, true);
+            if (pw.pass_done) break;
+            if (!pw.simple || plan.size() == max_steps) return;
+            fmt_detail::PlanStep st;
+            st.insn = static_cast<std::int32_t>(in - p_.code.data());
+            st.skip = pw.skip;
+            st.scale = pw.wk.scale;
+            st.plus = pw.wk.plus;
+            plan.push_back(st);
+            pw.skip = 0;
+        }
+        p_.plan = std::move(plan);
+        p_.stop_pc = static_cast<std::int32_t>(p_.code.size()) - 1;
+        p_.end_scale = pw.p_end_scale;
+        p_.end_plus = pw.p_end_plus;
+        p_.end_blank_zero = pw.p_end_blank_zero;
+    }
+
     std::string_view t_;
     Format::Program& p_;
     std::size_t i_ = 0;
@@ -554,30 +608,46 @@ constexpr Pow10 make_pow10() {
 }
 constexpr Pow10 tens = make_pow10();
 
+// 10^k as doubles for |k| <= approx_tens_span, to a few units in the last
+// place: enough to pick a decimal exponent.
+constexpr int approx_tens_span = 64;
+struct ApproxTens {
+    double v[2 * approx_tens_span + 1];
+};
+constexpr ApproxTens make_approx_tens() {
+    ApproxTens t{};
+    t.v[approx_tens_span] = 1.0;
+    for (int k = 1; k <= approx_tens_span; ++k) {
+        t.v[approx_tens_span + k] = t.v[approx_tens_span + k - 1] * 10.0;
+        t.v[approx_tens_span - k] = t.v[approx_tens_span - k + 1] / 10.0;
+    }
+    return t;
+}
+constexpr ApproxTens approx_tens = make_approx_tens();
+
 int bit_length(std::uint64_t v) { return 64 - __builtin_clzll(v); }
 
-// The exact quotient of a / b (b > 0) and whether its fraction is below,
-// at or above one half (-1, 0, +1).
-struct Quotient {
-    u128 q;
-    int half;
-};
-Quotient divide(u128 a, u128 b) {
-    u128 q, r;
-    if ((a >> 64) == 0 && (b >> 64) == 0) {
-        const auto a64 = static_cast<std::uint64_t>(a), b64 = static_cast<std::uint64_t>(b);
-        q = a64 / b64;
-        r = a64 % b64;
-    } else {
-        q = a / b;
-        r = a % b;
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the n decimal digits of v (v < 10^n, leading zeros included) so
+// that they end just before `end`.
+void put_digits(char* end, std::uint64_t v, int n) {
+    while (n >= 2) {
+        const auto r = static_cast<unsigned>(v % 100);
+        v /= 100;
+        end -= 2;
+        end[0] = digit_pairs[2 * r];
+        end[1] = digit_pairs[2 * r + 1];
+        n -= 2;
     }
-    const u128 twice = r << 1;  // b has at most 126 bits, so this cannot overflow
-    return {q, twice < b ? -1 : twice == b ? 0 : 1};
+    if (n > 0) end[-1] = static_cast<char>('0' + v);
 }
 
 // Decimal digits of the double ax > 0 (finite, normal) rounded to n
-// significant digits, 1 <= n <= 19, by exact integer arithmetic: with
+// significant digits, 1 <= n <= 18, by exact integer arithmetic: with
 // ax = m * 2^e and 10^p <= ax < 10^(p+1), the digits are ax / 10^(p-n+1)
 // rounded to an integer, an exact tie to the even one.  Returns false when
 // the numbers involved do not fit in 128 bits (very large or very small
@@ -586,51 +656,83 @@ bool sig_digits_fast(double ax, int n, char* digits, int& exp10) {
     std::uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
     const int biased = static_cast<int>(bits >> 52);
-    if (biased == 0 || n < 1 || n > 19) return false;
+    if (biased == 0 || n < 1 || n > 18) return false;
     std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
     int e = biased - 1075;
     const int tz = __builtin_ctzll(m);
     m >>= tz;
     e += tz;
     const int mbits = bit_length(m);
-    const int b2 = e + mbits - 1;         // 2^b2 <= ax < 2^(b2+1)
-    int p = (b2 * 78913) >> 18;           // floor(b2 * log10(2)): p or p+1 is the decimal exponent
-    const u128 top = tens.v[n];          // n digits: 10^(n-1) <= N < 10^n
-    for (int attempt = 0; attempt < 2; ++attempt, ++p) {
-        const int q = p - n + 1;          // ax / 10^q has n digits before the point
+    const int b2 = e + mbits - 1;  // 2^b2 <= ax < 2^(b2+1)
+    // floor(b2 * log10(2)) is the decimal exponent or one below it; a
+    // comparison with the next power of ten (close enough as a double)
+    // settles it nearly always, and the digits themselves check it.
+    int p = (b2 * 78913) >> 18;
+    if (p + 1 < -approx_tens_span || p + 1 > approx_tens_span) return false;
+    p += ax >= approx_tens.v[p + 1 + approx_tens_span] ? 1 : 0;
+    const auto top = static_cast<std::uint64_t>(tens.v[n]);
+    const std::uint64_t bottom = top / 10;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int q = p - n + 1;  // ax / 10^q should have n digits before the point
         const int up = q < 0 ? -q : 0, down = q > 0 ? q : 0;
         const int shl = e > 0 ? e : 0, shr = e < 0 ? -e : 0;
         if (up > max_pow10 || down > max_pow10) return false;
         if (mbits + shl + tens.bits[up] > 127 || shr + tens.bits[down] > 126) return false;
-        const u128 a = (static_cast<u128>(m) << shl) * tens.v[up];
-        Quotient qt;
-        if (down == 0) {
-            // Division by a power of two.
-            const u128 mask = shr == 0 ? 0 : (u128(1) << shr) - 1;
-            const u128 r = a & mask;
-            const u128 half = shr == 0 ? 0 : u128(1) << (shr - 1);
-            qt.q = a >> shr;
-            qt.half = shr == 0 ? -1 : r < half ? -1 : r == half ? 0 : 1;
+        // The integer part of ax / 10^q and whether the fraction is below,
+        // at or above one half (-1, 0, +1).
+        std::uint64_t nq;
+        int half;
+        if (down == 0 && shr < 64 && mbits + shl + tens.bits[up] <= 64) {
+            // A multiplication and a shift in 64 bits: the usual case.
+            const std::uint64_t a = (m << shl) * static_cast<std::uint64_t>(tens.v[up]);
+            nq = a >> shr;
+            const std::uint64_t r = a & ((std::uint64_t(1) << shr) - 1);
+            const std::uint64_t h = (std::uint64_t(1) << shr) >> 1;
+            half = (r > h) - (r < h) - (shr == 0);
         } else {
-            qt = divide(a, tens.v[down] << shr);
+            const u128 a = (static_cast<u128>(m) << shl) * tens.v[up];
+            u128 qq, r, b;
+            if (down == 0) {
+                b = u128(1) << shr;
+                qq = a >> shr;
+                r = a & (b - 1);
+            } else {
+                b = tens.v[down] << shr;
+                if ((a >> 64) == 0 && (b >> 64) == 0) {
+                    const auto a64 = static_cast<std::uint64_t>(a), b64 = static_cast<std::uint64_t>(b);
+                    qq = a64 / b64;
+                    r = a64 % b64;
+                } else {
+                    qq = a / b;
+                    r = a % b;
+                }
+            }
+            const u128 twice = r << 1;  // b has at most 126 bits: no overflow
+            half = (twice > b) - (twice < b);
+            if (qq >= top) {
+                ++p;
+                continue;
+            }
+            nq = static_cast<std::uint64_t>(qq);
         }
-        if (qt.q >= top) continue;  // the decimal exponent is p + 1
-        u128 nq = qt.q;
-        if (qt.half > 0 || (qt.half == 0 && (nq & 1) != 0)) ++nq;
-        int x10 = p;
+        if (nq >= top) {
+            ++p;
+            continue;
+        }
+        if (nq < bottom) {
+            --p;
+            continue;
+        }
+        nq += (half > 0 || (half == 0 && (nq & 1) != 0)) ? 1 : 0;
         if (nq == top) {
-            nq = tens.v[n - 1];
-            ++x10;
+            nq = bottom;
+            ++p;
         }
-        auto v = static_cast<std::uint64_t>(nq);
-        for (int k = n - 1; k >= 0; --k) {
-            digits[k] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        exp10 = x10 + 1;
+        put_digits(digits + n, nq, n);
+        exp10 = p + 1;
         return true;
     }
-    return false;  // not reached: one of the two exponents fits
+    return false;  // not reached
 }
 
 // Decimal digits of |x| rounded to n significant digits (n >= 1):
@@ -644,6 +746,42 @@ int sig_digits(double ax, int n, char* digits) {
     if (sig_digits_fast(ax, n, digits, exp10)) return exp10;
     return sig_digits_slow(ax, n, digits);
 }
+
+// The text of a statement's records.
+class TextBuffer {
+public:
+    char* data() { return p_.get(); }
+    std::size_t size() const { return len_; }
+    std::size_t capacity() const { return cap_; }
+    void clear() { len_ = 0; }
+    void release() {
+        p_.reset();
+        len_ = cap_ = 0;
+    }
+    void push_back(char c) {
+        if (len_ == cap_) reserve(len_ + 1);
+        p_[len_++] = c;
+    }
+    // Grows the text to `to` characters, blanks from the end up to `at`
+    // (at <= to); what lies in [at, to) is left for the caller to fill.
+    void extend(std::size_t at, std::size_t to) {
+        if (to > cap_) reserve(to);
+        if (at > len_) std::memset(p_.get() + len_, ' ', at - len_);
+        len_ = to;
+    }
+
+private:
+    void reserve(std::size_t n) {
+        std::size_t c = cap_ < 128 ? 128 : cap_;
+        while (c < n) c *= 2;
+        auto q = std::make_unique_for_overwrite<char[]>(c);
+        if (len_) std::memcpy(q.get(), p_.get(), len_);
+        p_ = std::move(q);
+        cap_ = c;
+    }
+    std::unique_ptr<char[]> p_;
+    std::size_t len_ = 0, cap_ = 0;
+};
 
 // A scratch buffer that grows for unusually wide fields.
 struct Scratch {
@@ -831,7 +969,9 @@ struct FormattedWriter::State {
     std::optional<Format> format;
     const Format::Program* prog = nullptr;
     fmt_detail::Walker wk;
-    std::string out;
+    std::size_t item = 0;  // items written; while planned, the next plan step
+    bool planned = false;  // following the format's plan instead of walking it
+    TextBuffer out;
     std::size_t rec_start = 0;
     std::size_t pos = 0;  // column in the current record, 0-based
     Scratch sc;
@@ -873,6 +1013,8 @@ struct FormattedWriter::State {
             st->prog = &f.program();
         }
         st->wk.reset(*st->prog);
+        st->item = 0;
+        st->planned = !st->prog->plan.empty();
         st->out.clear();
         st->rec_start = 0;
         st->pos = 0;
@@ -881,7 +1023,7 @@ struct FormattedWriter::State {
     }
     static void release(State* st) {
         if (!st) return;
-        if (st->out.capacity() > keep_capacity) std::string().swap(st->out);
+        if (st->out.capacity() > keep_capacity) st->out.release();
         if (!closed()) {
             Pool& p = pool();
             if (p.n < Pool::size) {
@@ -919,24 +1061,44 @@ struct FormattedWriter::State {
                       std::to_string(max_output) + " characters");
         }
         pos += n;
-        if (at >= out.size()) {
-            out.append(at - out.size(), ' ');
-            out.resize(at + n);
-        } else if (at + n > out.size()) {
-            out.resize(at + n);
-        }
+        if (at + n > out.size()) out.extend(at, at + n);
         return out.data() + at;
     }
     void put(const char* s, std::size_t n) { std::memcpy(field(n), s, n); }
 
-    const Insn& next() { return *wk.next(*this, true); }
+    // The data descriptor for the next item.
+    const Insn& next() {
+        if (planned) {
+            const auto& plan = prog->plan;
+            if (item < plan.size()) {
+                const fmt_detail::PlanStep& st = plan[item++];
+                pos += static_cast<std::size_t>(st.skip);
+                wk.scale = st.scale;
+                wk.plus = st.plus;
+                return prog->code[static_cast<std::size_t>(st.insn)];
+            }
+            // Past the first pass: walk on from its end, where the format
+            // reverts.
+            planned = false;
+            wk.pc = prog->stop_pc;
+            wk.depth = 0;
+            wk.rep_used = 0;
+            wk.data_since_reversion = true;
+            wk.scale = prog->end_scale;
+            wk.plus = prog->end_plus;
+            wk.blank_zero = prog->end_blank_zero;
+        }
+        ++item;
+        return *wk.next(*this, true);
+    }
 
     // Ends the statement: the rest of the format up to its next data
     // descriptor, and the end of the last record.
     void end() {
         if (finished) return;
         finished = true;
-        wk.next(*this, false);
+        // What a plan leaves out after an item only moves the position.
+        if (!planned) wk.next(*this, false);
         out.push_back('\n');
     }
 
@@ -1019,15 +1181,13 @@ FormattedWriter& FormattedWriter::i(std::span<const std::int32_t> values) {
 
 std::string FormattedWriter::finish() {
     s_->end();
-    // A small text is copied, so that the statement's buffer stays with the
-    // pool for the next statement; a large one is handed over.
-    if (s_->out.size() <= State::keep_capacity / 4) return s_->out;
-    return std::move(s_->out);
+    // A copy: the statement's buffer stays with the pool for the next one.
+    return std::string(s_->out.data(), s_->out.size());
 }
 
 void FormattedWriter::write(int unit) {
     s_->end();
-    units().write_lines(unit, s_->out);
+    units().write_lines(unit, std::string_view(s_->out.data(), s_->out.size()));
 }
 
 }  // namespace platform

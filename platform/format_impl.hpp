@@ -26,7 +26,7 @@ enum class Op : std::uint8_t {
 inline bool is_data(Op op) { return op <= Op::A; }
 
 struct Insn {
-    Op op;
+    Op op = Op::Stop;
     bool has_w = false;    // A with an explicit width
     bool has_e = false;    // Ew.dEe / Gw.dEe
     bool has_m = false;    // Iw.m
@@ -38,6 +38,16 @@ struct Insn {
     std::uint32_t lit_off = 0, lit_len = 0;  // Lit: characters in Program::literals
 };
 
+// One data descriptor of the first pass through a format, as output sees
+// it: the columns that X and TR move before it and the scale factor and
+// sign mode in effect for it.
+struct PlanStep {
+    std::int32_t insn = 0;  // index in Program::code
+    std::int32_t skip = 0;
+    std::int32_t scale = 0;
+    bool plus = false;
+};
+
 }  // namespace fmt_detail
 
 struct Format::Program {
@@ -46,6 +56,18 @@ struct Format::Program {
     std::vector<fmt_detail::Insn> code;  // ends with Stop
     std::int32_t reversion = 0;          // where reversion resumes
     bool has_data = false;
+
+    // For output through a format whose control items are only X, TR, P,
+    // S, SP, SS, BN, BZ, ":" and groups (the usual record layouts): its
+    // first pass unrolled, so that a statement writes item after item
+    // without walking the format.  Empty for other formats.  An item past
+    // the first pass resumes the walk at the Stop instruction (stop_pc)
+    // with the modes that the pass leaves behind.
+    std::vector<fmt_detail::PlanStep> plan;
+    std::int32_t stop_pc = 0;
+    std::int32_t end_scale = 0;
+    bool end_plus = false;
+    bool end_blank_zero = false;
 };
 
 namespace fmt_detail {

@@ -187,6 +187,9 @@ TEST_P(Dialogue, KeyboardSessionRecordsAndReplayGivesTheSameOptions) {
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(arrays.zone, c.zone);
         for (const std::string& f : c.files) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+        // The progress line is shown in a keyboard run only.
+        EXPECT_EQ(screen().find("READING AND PROCESSING INPUT DATA...\n") != std::string::npos,
+                  pass == 0);
         if (pass == 0) {
             // Every keyboard line was used.
             std::string rest;

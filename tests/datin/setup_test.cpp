@@ -226,9 +226,10 @@ TEST_F(DatinTest, WeakSinkStrength) {
 // message; the refused answers never reach the zone array.
 TEST_F(DatinTest, KeyboardValuesOutsideTheGridAreAskedAgain) {
     write_file("start.loc", "1 1 1 0.5 0.5 0.5 0 0 0 0.\n");
-    keyboard("1\n0 1\n1 -2\n1 1\n0\nn\n2\n1\n1\n1\n1\ny\n2\n2\ny\n"
-             "2\n1 3 1\n1 1 0\n2 2 2\n5\n"
-             "y\n3\n4 1 1 1 1 1\n1 3 3 3 1 1\n1 3 1 2 -1 1\n1 0 2 2 2 0\n6\nn\n");
+    keyboard("0\n3\n1\n0 1\n1 -2\n1 1\n0\nn\n2\n1\n1\n1\n1\ny\n2\n2\ny\n"
+             "2\n1 3 1\n1 1 0\n2 1 2\n5\n"
+             "y\n3\n4 1 1 1 1 1\n1 3 3 3 1 1\n1 3 1 2 -1 1\n1 0 2 2 2 0\n6\n"
+             "y\n1\n3\n1\n0\n4\nn\n");
     start_run({"i"}, 2, "none", {{Deferred::cbf, "old.cbf"}, {Deferred::locations, "start.loc"}});
     Arrays arrays(2);
     RunOptions o;
@@ -236,10 +237,15 @@ TEST_F(DatinTest, KeyboardValuesOutsideTheGridAreAskedAgain) {
     ASSERT_FALSE(stop) << stop->message() << screen();
     EXPECT_EQ(o.ref_kper, 1);
     EXPECT_EQ(o.ref_kstp, 1);
-    // (2,2,2) became 5; row 2 of layer 2 the box 1 to 3 (max 0: the grid
-    // size) became 6.
-    EXPECT_EQ(arrays.zone, (std::vector<std::int32_t>{1, 1, 0, 1, 1, 1, 2, 2, 2, 6, 6, 6}));
+    // (2,1,2) became 5; row 2 of layer 2, the box of columns 1 to 3 (a
+    // maximum of 0 means the grid size), became 6; layer 1 became 4 where
+    // its code was not 0.
+    EXPECT_EQ(arrays.zone, (std::vector<std::int32_t>{4, 4, 0, 4, 4, 4, 2, 5, 2, 6, 6, 6}));
     const std::string s = screen();
+    // Reference-time option, layer number and zone code outside their
+    // limits are asked again by the question itself.
+    EXPECT_NE(s.find(" Enter a value in the range      1 to      2\n"), std::string::npos);
+    EXPECT_NE(s.find(" Enter a value > or ="), std::string::npos);
     for (const char* m : {" STRESS PERIOD = 0 IS BELOW 1. ENTER THE VALUES AGAIN:\n",
                           " TIME STEP = -2 IS BELOW 1. ENTER THE VALUES AGAIN:\n",
                           " I = 3 IS OUTSIDE THE GRID (1 TO 2). ENTER THE VALUES AGAIN:\n",
@@ -323,6 +329,33 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     const tracker::ParticleRecord r = tracker::read_particle_record(scratch_unit, 1);
     EXPECT_FLOAT_EQ(r.x, 15.0f);
     EXPECT_FLOAT_EQ(r.y, 12.5f);
+}
+
+}  // namespace
+}  // namespace datin_test
+
+#include "tracker/engine/driver.hpp"
+
+namespace datin_test {
+namespace {
+
+// The driver's arrays give the set-up the same slices.
+TEST(DatinArraysFrom, DriverArraysMapByName) {
+    Arrays m(1);
+    tracker::DriverArrays d;
+    d.zone = m.zone;
+    d.head = m.head;
+    d.xf = m.xf;
+    d.start_cells = m.start;
+    d.str = m.str;
+    d.hnoflo = 999.0f;
+    const tracker::DatinArrays a = tracker::datin_arrays_from(d);
+    EXPECT_EQ(a.zone.data(), m.zone.data());
+    EXPECT_EQ(a.head.data(), m.head.data());
+    EXPECT_EQ(a.xf.data(), m.xf.data());
+    EXPECT_EQ(a.start_cells.data(), m.start.data());
+    EXPECT_EQ(a.str.size(), m.str.size());
+    EXPECT_EQ(a.hnoflo, 999.0f);
 }
 
 }  // namespace

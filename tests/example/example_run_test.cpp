@@ -13,7 +13,7 @@
 #include "support/test_support.hpp"
 #include "tracker/setup/prompt_state.hpp"
 #include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/engine/program.hpp"
 
 namespace {
 

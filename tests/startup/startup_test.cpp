@@ -110,20 +110,4 @@ TEST_F(StartupTest, HelpFilesAreLookedForInTheDirectoryFromPksearch) {
     EXPECT_EQ(help2, -1);  // hd/pltrk.shp does not exist
 }
 
-TEST_F(StartupTest, ProgramEndsAfterStartUpUntilTrackingIsAvailable) {
-    write_file("names.nam", "MAIN 10 main.dat\n");
-    keyboard.str("\nnames.nam\n");
-    units().attach_keyboard(&keyboard);
-    char arg0[] = "peltrak";
-    char* argv[] = {arg0, nullptr};
-    const auto stop = catch_stop([&] { tracker::peltrak_program(1, argv); });
-    ASSERT_TRUE(stop.has_value());
-    EXPECT_EQ(stop->status(), 0);
-    units().close_all();
-    const std::string listing = read_file("summary.pel");
-    const std::string last = " PARTICLE TRACKING IS NOT YET AVAILABLE: THE RUN ENDS AFTER START-UP.\n";
-    ASSERT_GE(listing.size(), last.size());
-    EXPECT_EQ(listing.substr(listing.size() - last.size()), last);
-}
-
 }  // namespace

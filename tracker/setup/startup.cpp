@@ -336,19 +336,4 @@ void start_up(StartupResult& result) {
           result.next_free);
 }
 
-void tracking_not_yet_available(const StartupResult&) {
-    static const char* text = "PARTICLE TRACKING IS NOT YET AVAILABLE: THE RUN ENDS AFTER START-UP.";
-    const int lst = idat1().iulist;
-    if (units().is_connected(lst)) write_formatted(lst, fmt_line(), text);
-    if (idat1().isilent != 1) write_formatted(platform::screen_unit, fmt_line(), text);
-    platform::stop_run();
-}
-
-int peltrak_program(int argc, char** argv) {
-    set_command_line(argc, argv);
-    StartupResult result;
-    start_up(result);
-    tracking_not_yet_available(result);
-}
-
 }  // namespace tracker

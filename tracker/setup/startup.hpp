@@ -105,11 +105,4 @@ struct StartupResult {
 // defaults, and `space`.
 void start_up(StartupResult& result);
 
-// Stand-in for the tracking driver until it is built: writes that tracking
-// is not available yet to the listing and the screen and stops the run.
-[[noreturn]] void tracking_not_yet_available(const StartupResult& result);
-
-// The program body: start-up, then the tracking run.  Returns the exit status.
-int peltrak_program(int argc, char** argv);
-
 }  // namespace tracker

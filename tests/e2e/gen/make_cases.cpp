@@ -7,6 +7,7 @@
 // The reference ENDPOINT records come from the travel times derived by hand
 // for each flow field (formulas next to each case), never from a run of the
 // tracker.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -88,13 +89,15 @@ struct Particle {
     int final_j;              // the end column
     double final_x;           // x of the grid edge it leaves through
     double final_gz, final_lz;
-    double time;              // hand-derived travel time
+    double time;              // hand-derived tracking time at which it leaves
+    double release = 0.0;     // release time
+    int stop_step = 1;        // cumulative time step in which it leaves
 };
 
-// Every particle of these runs stops at the grid edge in the single time
-// step of a steady run, released at time 0 in zone 1.
-constexpr int step = 1;
-constexpr int ipcode = 10 * step + 1;
+// Every particle of these runs starts in zone 1, in the first time step (the
+// reference step, or the step of its release), and stops at the grid edge.
+constexpr int start_step = 1;
+int ipcode(const Particle& p) { return 10 * p.stop_step + 1; }
 
 std::string endpoint_record_full(const Particle& p) {
     std::string s;
@@ -105,8 +108,8 @@ std::string endpoint_record_full(const Particle& p) {
     s += " " + e12(p.x) + " " + e12(p.y) + " " + e12(p.lz);
     s += " " + iw(p.j, 4) + " " + iw(p.i, 4) + " " + iw(p.k, 4);
     s += " " + iw(1, 3);  // start zone
-    s += " " + iw(step, 5) + " " + iw(ipcode, 6);
-    s += " " + e12(0.0);  // release time
+    s += " " + iw(start_step, 5) + " " + iw(ipcode(p), 6);
+    s += " " + e12(p.release);
     return s;
 }
 
@@ -117,8 +120,8 @@ std::string endpoint_record_compact(const Particle& p) {
     s += iw(1, 3) + " " + iw(p.final_j, 6);
     s += " " + e12(p.final_x) + " " + e12(p.y) + " " + e12(p.final_lz) + " " + e12(p.time);
     s += " " + e12(p.x) + " " + e12(p.y) + " " + e12(p.lz);
-    s += " " + iw(p.j, 6) + " " + iw(1, 3) + " " + iw(step, 5) + " " + iw(ipcode, 6);
-    s += " " + e12(0.0);
+    s += " " + iw(p.j, 6) + " " + iw(1, 3) + " " + iw(start_step, 5) + " " + iw(ipcode(p), 6);
+    s += " " + e12(p.release);
     return s;
 }
 
@@ -163,6 +166,45 @@ std::string steady_endpoint_run(const std::string& name_file, const std::string&
         .ask(q_locations, "1")
         .ask(q_locations_file, locations)
         .ask(q_direction, backward ? "2" : "1")
+        .ask(q_weak_sinks, "1")
+        .ask(q_stop_zone, "n")
+        .ask(q_budgets, "n")
+        .ask(q_cell_check, "n")
+        .ask(q_summary, "y");
+    return r.text();
+}
+
+const std::vector<std::string> q_reference = {
+    "DEFINE A REFERENCE TIME FOR RELEASING PARTICLES ...", "  SELECT AN OPTION:",
+    "     1 = SPECIFY BY ENTERING A STRESS PERIOD AND TIME STEP",
+    "     2 = SPECIFY BY ENTERING A VALUE OF SIMULATION TIME"};
+const std::vector<std::string> q_reference_step = {"  ENTER: STRESS PERIOD & TIME STEP"};
+const std::vector<std::string> q_reference_relative = {"  ENTER: RELATIVE TIME WITHIN TIME STEP",
+                                                       "         (VALUE FROM 0 TO 1)"};
+const std::vector<std::string> q_transient_stop = {
+    "STOP COMPUTING PATHS AT A SPECIFIED VALUE OF TRACKING TIME ?"};
+const std::vector<std::string> q_flow_data = {
+    "SPECIFY AN OPTION FOR READING HEAD AND FLOW RATE DATA:",
+    "  1 = READ STANDARD GRUNDEL UNFORMATTED FILES & GENERATE A", "      COMPOSITE BUDGET FILE",
+    "  2 = READ FROM AN EXISTING COMPOSITE BUDGET FILE"};
+const std::vector<std::string> q_cbf_name = {"ENTER A NAME FOR THE COMPOSITE BUDGET FILE (CBF):"};
+
+// A transient endpoint run from the start of stress period 1, building a new
+// composite budget file, forward, particles read from a file.
+std::string transient_endpoint_run(const std::string& name_file, const std::string& cbf,
+                                   const std::string& locations) {
+    ResponseFile r;
+    r.ask(q_name_file, name_file)
+        .ask(q_reference, "1")
+        .ask(q_reference_step, "1 1")
+        .ask(q_reference_relative, "0.0")
+        .ask(q_transient_stop, "n")
+        .ask(q_flow_data, "1")
+        .ask(q_cbf_name, cbf)
+        .ask(q_output_mode, "1")
+        .ask(q_locations, "1")
+        .ask(q_locations_file, locations)
+        .ask(q_direction, "1")
         .ask(q_weak_sinks, "1")
         .ask(q_stop_zone, "n")
         .ask(q_budgets, "n")
@@ -272,6 +314,123 @@ void uniform_row(const fs::path& root, const std::string& name, bool backward) {
         particle(5, 437.5, 10.0, 0.25),
     };
     write_text(d / "expected" / "endpoint", endpoint_file(ps, backward));
+}
+
+// ---------------------------------------------------------------------------
+// Uniform flow along the same row in a transient run of two stress periods
+// of one time step each: Q = 2 for the first 10000 time units, Q = 4 for the
+// next 20000, so v = 0.016 and then 0.032.  The run starts at the beginning
+// of period 1 (TREF = 0) and writes both steps into a composite budget file.
+// A particle released at t0 in x0 covers 0.016 (10000 - t0) in period 1; if
+// that does not bring it to x = 500 it goes on at 0.032 from t = 10000, and
+// its status word then names cumulative step 2.
+void uniform_row_transient(const fs::path& root) {
+    const fs::path d = root / "uniform_row_transient";
+    fs::create_directories(d);
+    const int ncol = 5;
+    const double delr = 100, delc = 50, b = 10, n = 0.25;
+    const double xe = ncol * delr;
+    struct Period { double length, q; };
+    const std::vector<Period> periods = {{10000.0, 2.0}, {20000.0, 4.0}};
+
+    ModelResults m;
+    m.ncol = ncol;
+    double total = 0.0;
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+        const float q = static_cast<float>(periods[p].q);
+        total += periods[p].length;
+        StepResults s;
+        s.time = {1, static_cast<int>(p) + 1, static_cast<float>(periods[p].length),
+                  static_cast<float>(total), static_cast<float>(periods[p].length)};
+        std::vector<float> heads;
+        for (int j = 0; j < ncol; ++j)
+            heads.push_back(static_cast<float>(20.0 - 0.002 * q * (j + 0.5) * delr));
+        s.heads = {heads};
+        std::vector<float> right(ncol, q), wells(ncol, 0.0f);
+        right[ncol - 1] = 0.0f;
+        wells.front() = q;
+        wells.back() = -q;
+        const std::vector<float> zeros(ncol, 0.0f);
+        s.budget = {{"         STORAGE", BudgetTerm::Kind::full, zeros, {}, {}},
+                    {"   CONSTANT HEAD", BudgetTerm::Kind::full, zeros, {}, {}},
+                    {"FLOW RIGHT FACE ", BudgetTerm::Kind::full, right, {}, {}},
+                    {"           WELLS", BudgetTerm::Kind::full, wells, {}, {}}};
+        m.steps.push_back(s);
+    }
+    testing_support::write_head_file(d / "transient.hed", m, Framing::records);
+    testing_support::write_budget_file(d / "transient.cbb", m, Framing::records);
+
+    write_text(d / "transient.nam", lines({
+        "@ Uniform flow along one row of five cells, two stress periods.",
+        "MAIN          10  transient.dat",
+        "HEAD(BINARY)  11  transient.hed",
+        "BUDGET        12  transient.cbb",
+        "WEL           13  transient.wel",
+        "ENDPOINT      14  endpoint",
+    }));
+    write_text(d / "transient.dat", lines({
+        "5 1 1 0 1 2 0 -999.0 -888.0 100",
+        "UNIFORM FLOW ALONG ONE ROW OF FIVE CELLS, TWO STRESS PERIODS",
+        "0",
+        "CONSTANT 100.0",
+        "CONSTANT 50.0",
+        "CONSTANT 10.0",
+        "0.0",
+        "CONSTANT 1",
+        "CONSTANT 0.25",
+        "0.0",
+        "10000.0 1 1.0",
+        "20000.0 1 1.0",
+        "1 1 2 1",
+    }));
+    write_text(d / "transient.wel", lines({
+        "2 0",
+        "2",
+        "1 1 1  2.0 1",
+        "1 1 5 -2.0 2",
+        "2",
+        "1 1 1  4.0 1",
+        "1 1 5 -4.0 2",
+    }));
+    // The last particle waits until t = 5000 (the release time).
+    write_text(d / "transient.loc", lines({
+        "1 1 1 0.5 0.5 0.5",
+        "3 1 1 0.25 0.2 0.8",
+        "4 1 1 0.0 0.5 0.5",
+        "5 1 1 0.5 0.5 0.5",
+        "4 1 1 0.1 0.5 0.5 0 0 0 5000.0",
+    }));
+    write_text(d / "transient.rsp",
+               transient_endpoint_run("transient.nam", "transient.cbf", "transient.loc"));
+
+    auto particle = [&](int j, double x, double y, double lz, double release) {
+        Particle p{j, 1, 1, x, y, lz * b, lz, ncol, xe, lz * b, lz, 0.0, release, 0};
+        double t = release, xp = x, start = 0.0;
+        for (std::size_t k = 0; k < periods.size(); ++k) {
+            const double end = start + periods[k].length;
+            const double v = periods[k].q / (n * delc * b);
+            const double from = std::max(t, start);
+            if (from < end) {
+                const double need = (xe - xp) / v;
+                if (from + need <= end) {
+                    p.time = from + need;
+                    p.stop_step = static_cast<int>(k) + 1;
+                    return p;
+                }
+                xp += v * (end - from);
+                t = end;
+            }
+            start = end;
+        }
+        throw std::logic_error("uniform_row_transient: a particle does not leave the grid");
+    };
+    // Local x 0 in column 4 is placed at 0.001 of the cell width.
+    const std::vector<Particle> ps = {
+        particle(1, 50.0, 25.0, 0.5, 0.0), particle(3, 225.0, 10.0, 0.8, 0.0),
+        particle(4, 300.1, 25.0, 0.5, 0.0), particle(5, 450.0, 25.0, 0.5, 0.0),
+        particle(4, 310.0, 25.0, 0.5, 5000.0),
+    };
+    write_text(d / "expected" / "endpoint", endpoint_file(ps, false));
 }
 
 // ---------------------------------------------------------------------------
@@ -470,6 +629,7 @@ int main(int argc, char** argv) {
         const fs::path root = argv[1];
         uniform_row(root, "uniform_row", false);
         uniform_row(root, "uniform_row_backward", true);
+        uniform_row_transient(root);
         recharge_divide(root, "recharge_divide", false);
         recharge_divide(root, "recharge_divide_top", true);
         startup_listing(root);

@@ -1,0 +1,48 @@
+#pragma once
+// The model grid of the converter: the discretization file (DIS) and the
+// basic-package file (BAS6) of the flow model, and the layout of the grid
+// arrays in XCMN.  All four routines return 0 on success and 1 on failure
+// (after their messages).  `ln` is the listing-file name (not used), `lu`
+// the listing unit.  The unit variables are the main program's slots; the
+// open may make them positive.
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace converter {
+
+// Pre-reads the DIS file: the grid dimensions, the time- and length-unit
+// codes and the number of confining beds NCBL; lists them.  A grid whose
+// NLAY, NROW or NCOL is below 1 is refused.
+int dispre(const std::string& ln, int lu, std::string& dis_name, int& dis_unit, int& nlay, int& nrow,
+           int& ncol, int& nper, int& itmuni, int& lenuni, int& ncbl);
+
+// Words of the cell-width block at LCDELX: the NCOL + NROW cell widths, and
+// room for the path length of every cell of a particle path.
+std::int64_t cell_width_words(int nrow, int ncol);
+
+// Lays out the grid arrays from ISUM (advanced past them): LAYCON (NLAY),
+// LAYCBD (NLAY), LCDELX (cell_width_words), LCIBOU (NCELL), LCRWCL
+// (2*NROW*NCOL), LCZBOT, LCZTOP, LCZCON (NCELL each), NCELL being
+// NROW*NCOL*NLAY.  Lists the sizes and the start indices; fails when the
+// words in use exceed `lenx`.
+int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
+           std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
+           std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
+           std::int64_t& lcztop, std::int64_t& lczcon);
+
+// Reads the DIS file in full: the negated confining-bed flags into
+// `laycon` (NLAY), DELR then DELC into `delx` (at least NCOL + NROW), and
+// the bottom, top and confining-bed bottom of every cell (NCELL each).
+// `option`, `orientation` and `ncbl` are not used.
+int disrp1(const std::string& ln, int lu, std::string& dis_name, int& dis_unit, int option, int orientation,
+           int nlay, int nrow, int ncol, int ncbl, int maxpmr, std::span<float> covpmr,
+           std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> zbot,
+           std::span<float> ztop, std::span<float> zcon);
+
+// Reads the BAS6 file: IBOUND of every layer (NCELL) and the no-flow head,
+// which replaces COVPMR(15).
+int disbas(const std::string& ln, int lu, std::string& bas_name, int& bas_unit, int nlay, int nrow, int ncol,
+           int maxpmr, std::span<float> covpmr, std::span<std::int32_t> ibound);
+
+}  // namespace converter

@@ -1,0 +1,18 @@
+#pragma once
+// The coverage parameters file: 16 lines, line n carrying COVPMR(n).
+#include <span>
+#include <string>
+
+namespace converter {
+
+// The unit of the coverage parameters file.
+constexpr int parameters_unit = 60;
+
+// Reads the coverage parameters file into slots 1 to 16 of `covpmr` (the 30
+// reals of COVPMR); touches no other slot.  The file may end after line 12
+// (the slots not read keep their values).  Returns 0, or 1 after its
+// messages.  `name` may come back changed when the file service asked for
+// another name.
+int pelpmr(int lu, std::string& name, std::span<float> covpmr);
+
+}  // namespace converter
