@@ -25,7 +25,8 @@ constexpr std::size_t record_width = 80;
 constexpr std::size_t format_width = 20;
 constexpr std::size_t name_width = 80;
 constexpr std::size_t text_width = 16;
-constexpr const char* version_line = "Version 1.0";
+// The converter's version line (its banners show the same text).
+constexpr const char* version_line = "VERSION 1.00, DECEMBER 2026";
 
 std::string fitted(std::string_view s, std::size_t width) {
     std::string out(s.substr(0, std::min(s.size(), width)));
@@ -424,7 +425,8 @@ void search_warning(int iout, Search s, const std::string& shown_text, const std
 int u2dary(std::span<float> values, std::string_view text, int nrow, int ncol, int nlay,
            std::string& data_name, int& data_unit, std::string& control_name, int control_unit,
            int iout, int kper, int kstp) {
-    checked_count(values.size(), "u2dary", ncol, nrow, nlay);
+    // The search may write only into the caller's grid, never past it.
+    const std::span<float> grid = values.first(checked_count(values.size(), "u2dary", ncol, nrow, nlay));
     const std::string header = fitted(text, text_width);
     const std::size_t per_layer = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
     auto fail = [&]() {
@@ -471,7 +473,7 @@ int u2dary(std::span<float> values, std::string_view text, int nrow, int ncol, i
             platform::write_formatted(iout, formats().layer_binary, header, k, rec.locat);
             int found = 0;
             data.release();
-            read_ulasav(data_name, header, kper, kstp, values, found);
+            read_ulasav(data_name, header, kper, kstp, grid, found);
             if (!data.reconnect()) {
                 data.open = false;
                 close_both();
@@ -489,7 +491,7 @@ int u2dary(std::span<float> values, std::string_view text, int nrow, int ncol, i
             return 0;
         }
 
-        std::span<float> layer = values.subspan(static_cast<std::size_t>(k - 1) * per_layer, per_layer);
+        std::span<float> layer = grid.subspan(static_cast<std::size_t>(k - 1) * per_layer, per_layer);
         OpenCloseFile oc;
         if (rec.locat == 0) {
             std::fill(layer.begin(), layer.end(), rec.cnstnt);

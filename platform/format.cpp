@@ -474,6 +474,110 @@ std::string fmt_detail::descriptor_name(const Insn& in) {
 
 namespace {
 
+// Powers of ten as 128-bit integers, with an upper bound of their bit length.
+using u128 = unsigned __int128;
+constexpr int max_pow10 = 38;
+struct Pow10 {
+    u128 v[max_pow10 + 1];
+    int bits[max_pow10 + 1];
+};
+constexpr Pow10 make_pow10() {
+    Pow10 t{};
+    u128 p = 1;
+    for (int k = 0; k <= max_pow10; ++k) {
+        t.v[k] = p;
+        int b = 0;
+        for (u128 q = p; q != 0; q >>= 1) ++b;
+        t.bits[k] = b;
+        p *= 10;
+    }
+    return t;
+}
+constexpr Pow10 tens = make_pow10();
+
+// 10^k as doubles for |k| <= approx_tens_span, to a few units in the last
+// place: enough to pick a decimal exponent.
+constexpr int approx_tens_span = 64;
+struct ApproxTens {
+    double v[2 * approx_tens_span + 1];
+};
+constexpr ApproxTens make_approx_tens() {
+    ApproxTens t{};
+    t.v[approx_tens_span] = 1.0;
+    for (int k = 1; k <= approx_tens_span; ++k) {
+        t.v[approx_tens_span + k] = t.v[approx_tens_span + k - 1] * 10.0;
+        t.v[approx_tens_span - k] = t.v[approx_tens_span - k + 1] / 10.0;
+    }
+    return t;
+}
+constexpr ApproxTens approx_tens = make_approx_tens();
+
+int bit_length(std::uint64_t v) { return 64 - __builtin_clzll(v); }
+
+// (m * 2^shl * 10^up) / (2^shr * 10^down) in 128 bits, with its fraction
+// below, at or above one half (-1, 0, +1); the operands are known to fit.
+struct Wide {
+    u128 q;
+    int half;
+};
+[[gnu::noinline]] Wide wide_quotient(std::uint64_t m, int shl, int shr, int up, int down) {
+    const u128 a = (static_cast<u128>(m) << shl) * tens.v[up];
+    u128 q, r, b;
+    if (down == 0) {
+        b = u128(1) << shr;
+        q = a >> shr;
+        r = a & (b - 1);
+    } else {
+        b = tens.v[down] << shr;
+        if ((a >> 64) == 0 && (b >> 64) == 0) {
+            const auto a64 = static_cast<std::uint64_t>(a), b64 = static_cast<std::uint64_t>(b);
+            q = a64 / b64;
+            r = a64 % b64;
+        } else {
+            q = a / b;
+            r = a % b;
+        }
+    }
+    const u128 twice = r << 1;  // b has at most 126 bits: no overflow
+    return {q, (twice > b) - (twice < b)};
+}
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the n decimal digits of v (v < 10^n, leading zeros included) so
+// that they end just before `end`.  Up to eight digits go in two halves
+// that do not wait for each other.
+void put_pairs(char* end, std::uint32_t v, int n) {
+    while (n >= 2) {
+        const std::uint32_t r = v % 100;
+        v /= 100;
+        end -= 2;
+        end[0] = digit_pairs[2 * r];
+        end[1] = digit_pairs[2 * r + 1];
+        n -= 2;
+    }
+    if (n > 0) end[-1] = static_cast<char>('0' + v);
+}
+
+void put_digits(char* end, std::uint64_t v, int n) {
+    while (n > 8) {
+        put_pairs(end, static_cast<std::uint32_t>(v % 100000000), 8);
+        v /= 100000000;
+        end -= 8;
+        n -= 8;
+    }
+    auto u = static_cast<std::uint32_t>(v);
+    if (n > 4) {
+        put_pairs(end, u % 10000, 4);
+        put_pairs(end - 4, u / 10000, n - 4);
+    } else {
+        put_pairs(end, u, n);
+    }
+}
+
 void stars(char* dst, int w) { std::memset(dst, '*', static_cast<std::size_t>(w)); }
 
 // Right-justifies the n characters at src (n <= w) in a field of w.
@@ -504,27 +608,32 @@ void edit_nonfinite(char* dst, int w, double x, bool plus) {
     right(dst, w, buf, n);
 }
 
+// The number of decimal digits of v (1 for zero).
+int decimal_length(std::uint64_t v) {
+    // floor(log10(2^b)) + 1 for the bit length b is the length or one more.
+    const int t = (bit_length(v | 1) * 1233) >> 12;
+    return t + 1 - (t > 0 && v < static_cast<std::uint64_t>(tens.v[t]) ? 1 : 0);
+}
+
 void edit_I(char* dst, int w, const Insn& in, std::int64_t v, bool plus) {
     bool neg = v < 0;
     std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    char digits[24];
-    int n = 0;
     if (in.has_m && in.d == 0 && mag == 0) {
         std::memset(dst, ' ', static_cast<std::size_t>(w));
         return;
     }
-    n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
+    const int n = decimal_length(mag);
     int m = in.has_m ? in.d : 1;
     int nd = n > m ? n : m;
     int need = nd + ((neg || plus) ? 1 : 0);
     if (need > w) return stars(dst, w);
-    char* p = dst;
-    std::memset(p, ' ', static_cast<std::size_t>(w - need));
-    p += w - need;
-    if (neg) *p++ = '-';
-    else if (plus) *p++ = '+';
-    for (int k = n; k < nd; ++k) *p++ = '0';
-    std::memcpy(p, digits, static_cast<std::size_t>(n));
+    char* p = dst + w;
+    put_digits(p, mag, n);
+    p -= n;
+    for (int k = n; k < nd; ++k) *--p = '0';
+    if (neg) *--p = '-';
+    else if (plus) *--p = '+';
+    std::memset(dst, ' ', static_cast<std::size_t>(w - need));
 }
 
 // Assembles sign, integer digits, point and fraction digits into a field;
@@ -587,72 +696,15 @@ int sig_digits_slow(double ax, int n, char* digits) {
     return (eneg ? -e : e) + 1;
 }
 
-// Powers of ten as 128-bit integers, with an upper bound of their bit length.
-using u128 = unsigned __int128;
-constexpr int max_pow10 = 38;
-struct Pow10 {
-    u128 v[max_pow10 + 1];
-    int bits[max_pow10 + 1];
-};
-constexpr Pow10 make_pow10() {
-    Pow10 t{};
-    u128 p = 1;
-    for (int k = 0; k <= max_pow10; ++k) {
-        t.v[k] = p;
-        int b = 0;
-        for (u128 q = p; q != 0; q >>= 1) ++b;
-        t.bits[k] = b;
-        p *= 10;
-    }
-    return t;
-}
-constexpr Pow10 tens = make_pow10();
-
-// 10^k as doubles for |k| <= approx_tens_span, to a few units in the last
-// place: enough to pick a decimal exponent.
-constexpr int approx_tens_span = 64;
-struct ApproxTens {
-    double v[2 * approx_tens_span + 1];
-};
-constexpr ApproxTens make_approx_tens() {
-    ApproxTens t{};
-    t.v[approx_tens_span] = 1.0;
-    for (int k = 1; k <= approx_tens_span; ++k) {
-        t.v[approx_tens_span + k] = t.v[approx_tens_span + k - 1] * 10.0;
-        t.v[approx_tens_span - k] = t.v[approx_tens_span - k + 1] / 10.0;
-    }
-    return t;
-}
-constexpr ApproxTens approx_tens = make_approx_tens();
-
-int bit_length(std::uint64_t v) { return 64 - __builtin_clzll(v); }
-
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the n decimal digits of v (v < 10^n, leading zeros included) so
-// that they end just before `end`.
-void put_digits(char* end, std::uint64_t v, int n) {
-    while (n >= 2) {
-        const auto r = static_cast<unsigned>(v % 100);
-        v /= 100;
-        end -= 2;
-        end[0] = digit_pairs[2 * r];
-        end[1] = digit_pairs[2 * r + 1];
-        n -= 2;
-    }
-    if (n > 0) end[-1] = static_cast<char>('0' + v);
-}
 
 // Decimal digits of the double ax > 0 (finite, normal) rounded to n
-// significant digits, 1 <= n <= 18, by exact integer arithmetic: with
+// significant digits, 1 <= n <= 18, as an integer of n digits (leading
+// zeros not counted), by exact integer arithmetic: with
 // ax = m * 2^e and 10^p <= ax < 10^(p+1), the digits are ax / 10^(p-n+1)
 // rounded to an integer, an exact tie to the even one.  Returns false when
 // the numbers involved do not fit in 128 bits (very large or very small
 // values), for the general path to handle.
-bool sig_digits_fast(double ax, int n, char* digits, int& exp10) {
+bool sig_digits_fast(double ax, int n, std::uint64_t& digits, int& exp10) {
     std::uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
     const int biased = static_cast<int>(bits >> 52);
@@ -690,30 +742,13 @@ bool sig_digits_fast(double ax, int n, char* digits, int& exp10) {
             const std::uint64_t h = (std::uint64_t(1) << shr) >> 1;
             half = (r > h) - (r < h) - (shr == 0);
         } else {
-            const u128 a = (static_cast<u128>(m) << shl) * tens.v[up];
-            u128 qq, r, b;
-            if (down == 0) {
-                b = u128(1) << shr;
-                qq = a >> shr;
-                r = a & (b - 1);
-            } else {
-                b = tens.v[down] << shr;
-                if ((a >> 64) == 0 && (b >> 64) == 0) {
-                    const auto a64 = static_cast<std::uint64_t>(a), b64 = static_cast<std::uint64_t>(b);
-                    qq = a64 / b64;
-                    r = a64 % b64;
-                } else {
-                    qq = a / b;
-                    r = a % b;
-                }
-            }
-            const u128 twice = r << 1;  // b has at most 126 bits: no overflow
-            half = (twice > b) - (twice < b);
-            if (qq >= top) {
+            const Wide wq = wide_quotient(m, shl, shr, up, down);
+            if (wq.q >= top) {
                 ++p;
                 continue;
             }
-            nq = static_cast<std::uint64_t>(qq);
+            nq = static_cast<std::uint64_t>(wq.q);
+            half = wq.half;
         }
         if (nq >= top) {
             ++p;
@@ -723,12 +758,12 @@ bool sig_digits_fast(double ax, int n, char* digits, int& exp10) {
             --p;
             continue;
         }
-        nq += (half > 0 || (half == 0 && (nq & 1) != 0)) ? 1 : 0;
+        nq += static_cast<std::uint64_t>((half > 0) | ((half == 0) & static_cast<int>(nq & 1)));
         if (nq == top) {
             nq = bottom;
             ++p;
         }
-        put_digits(digits + n, nq, n);
+        digits = nq;
         exp10 = p + 1;
         return true;
     }
@@ -743,7 +778,11 @@ int sig_digits(double ax, int n, char* digits) {
         return 0;
     }
     int exp10;
-    if (sig_digits_fast(ax, n, digits, exp10)) return exp10;
+    std::uint64_t v;
+    if (sig_digits_fast(ax, n, v, exp10)) {
+        put_digits(digits + n, v, n);
+        return exp10;
+    }
     return sig_digits_slow(ax, n, digits);
 }
 
@@ -862,8 +901,16 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
     int nsig = k > 0 ? d + 1 : d + k;
     bool neg = std::signbit(x);
     double ax = std::fabs(x);
-    char* digits = sc.get(static_cast<std::size_t>(nsig) + static_cast<std::size_t>(d) + 64);
-    int x10 = sig_digits(ax, nsig, digits);
+    // The digits: as an integer when there are few (the usual case), as
+    // characters otherwise.
+    std::uint64_t v = 0;
+    const char* digits = nullptr;
+    int x10 = 0;
+    if (ax != 0 && !(nsig <= 18 && sig_digits_fast(ax, nsig, v, x10))) {
+        char* buf = sc.get(static_cast<std::size_t>(nsig) + static_cast<std::size_t>(d) + 64);
+        x10 = sig_digits(ax, nsig, buf);
+        digits = buf;
+    }
     int shown = ax == 0 ? 0 : x10 - k;
     // exponent part
     char ebuf[16];
@@ -910,19 +957,27 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
     if (neg) *p++ = '-';
     else if (plus) *p++ = '+';
     if (k > 0) {
-        std::memcpy(p, digits, static_cast<std::size_t>(k));
-        p += k;
-        *p++ = '.';
-        std::memcpy(p, digits + k, static_cast<std::size_t>(nsig - k));
-        p += nsig - k;
+        if (digits) {
+            std::memcpy(p, digits, static_cast<std::size_t>(k));
+            std::memcpy(p + k + 1, digits + k, static_cast<std::size_t>(nsig - k));
+        } else {
+            // All digits one place to the right, then the first k back
+            // in front of the point.
+            put_digits(p + nsig + 1, v, nsig);
+            for (int j = 0; j < k; ++j) p[j] = p[j + 1];
+        }
+        p[k] = '.';
+        p += nsig + 1;
     } else {
         if (zero) *p++ = '0';
         *p++ = '.';
         for (int j = 0; j < -k; ++j) *p++ = '0';
-        std::memcpy(p, digits, static_cast<std::size_t>(nsig));
+        if (digits) std::memcpy(p, digits, static_cast<std::size_t>(nsig));
+        else put_digits(p + nsig, v, nsig);
         p += nsig;
     }
-    std::memcpy(p, ebuf, static_cast<std::size_t>(ne));
+    if (ne == 4) std::memcpy(p, ebuf, 4);
+    else std::memcpy(p, ebuf, static_cast<std::size_t>(ne));
 }
 
 // G editing: with N the magnitude, 0.1 - 0.5*10^(-d-1) <= N < 10^d - 0.5

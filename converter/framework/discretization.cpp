@@ -257,7 +257,7 @@ int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
     write_rule(lu);
     write_blank_lines(lu, 2);
 
-    if (isum1 > lenx) return allocation_failure(lu, isum1, "Disall");
+    if (isum1 > lenx) return allocation_failure(lu, isum1, lenx, "Disall");
 
     write_blank_lines(lu, 2);
     write_list_title(lu, "KORVELIN COMMON BLOCK INDEX LISTING");

@@ -67,16 +67,16 @@ std::int64_t words_plus(std::int64_t a, std::int64_t b) {
     return s > word_count_cap ? word_count_cap : s;
 }
 
-int allocation_failure(int lu, std::int64_t words_in_use, std::string_view routine) {
+int allocation_failure(int lu, std::int64_t words_in_use, std::int64_t lenx, std::string_view routine) {
     using platform::Format;
     static const Format f_listing =
         Format::compile("(//,'    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM ',I10,' > LENX ',I10)");
     static const Format f_screen =
         Format::compile("(//,' Cell array must be dimensioned larger ISUM ',I10,' > LENX ',I10)");
     const std::string end = " Abnormal termination of " + std::string(routine) + "_Subroutine";
-    platform::write_formatted(lu, f_listing, words_in_use, LENX);
+    platform::write_formatted(lu, f_listing, words_in_use, lenx);
     write_after_blank_lines(lu, 2, end);
-    platform::write_formatted(platform::screen_unit, f_screen, words_in_use, LENX);
+    platform::write_formatted(platform::screen_unit, f_screen, words_in_use, lenx);
     write_after_blank_lines(platform::screen_unit, 2, end);
     return 1;
 }

@@ -53,10 +53,10 @@ std::int64_t words_plus(std::int64_t a, std::int64_t b);
 
 // The failure shared by every allocator when the words in use exceed LENX:
 // writes, each after two empty lines, "    ***CELL ARRAY MUST BE DIMENSIONED
-// LARGER*** ISUM <words> > LENX <LENX>" and " Abnormal termination of
+// LARGER*** ISUM <words> > LENX <lenx>" and " Abnormal termination of
 // <routine>_Subroutine" to the listing unit `lu`, the same two lines in the
 // screen wording to the screen, and returns 1.  `routine` is the routine's
 // name with a capital first letter, e.g. "Lnsall".
-int allocation_failure(int lu, std::int64_t words_in_use, std::string_view routine);
+int allocation_failure(int lu, std::int64_t words_in_use, std::int64_t lenx, std::string_view routine);
 
 }  // namespace converter

@@ -139,6 +139,7 @@ TEST_F(SearchTest, HeadTrailingBytesShorterThanAHeaderEndTheScan) {
 // Failures of the head search: message, termination line, layers found.
 struct HeadFailure {
     const char* name;
+    friend void PrintTo(const HeadFailure& c, std::ostream* os) { *os << c.name; }
     std::string file;        // contents of heads.bin ("" : no file)
     std::size_t array_size;  // values the caller's array holds
     std::string message;
@@ -365,6 +366,7 @@ TEST_F(SearchTest, BudgetSearchStopsAtALaterStep) {
 // write outside the caller's array.
 struct BudgetFailure {
     const char* name;
+    friend void PrintTo(const BudgetFailure& c, std::ostream* os) { *os << c.name; }
     std::string file;
     std::string message;
 };

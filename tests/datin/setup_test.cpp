@@ -111,6 +111,23 @@ TEST_F(DatinTest, PackageFirstLines) {
         EXPECT_EQ(platform::units().read_line(unit).substr(0, 7), "second ") << name;
 }
 
+// A package file without a first line is a runtime-error report.
+TEST_F(DatinTest, EmptyPackageFileStops) {
+    write_file("p.rch", "");
+    keyboard(steady_answers(1));
+    start_run({"i"}, 0);
+    tracker::Iunit iu{};
+    iu[tracker::ft_rch] = 11;
+    open_text(11, "p.rch", platform::Status::old_file);
+    Arrays arrays(1);
+    RunOptions o;
+    const auto stop = run(arrays, o, iu);
+    ASSERT_TRUE(stop);
+    EXPECT_NE(stop->status(), 0);
+    EXPECT_NE(stop->message().find("p.rch"), std::string::npos) << stop->message();
+    EXPECT_TRUE(log.empty());
+}
+
 std::string reference_lines(const std::string& listing) {
     const auto at = listing.find(" \n REFERENCE TIME DATA:");
     return at == std::string::npos ? std::string() : listing.substr(at);
@@ -329,33 +346,6 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     const tracker::ParticleRecord r = tracker::read_particle_record(scratch_unit, 1);
     EXPECT_FLOAT_EQ(r.x, 15.0f);
     EXPECT_FLOAT_EQ(r.y, 12.5f);
-}
-
-}  // namespace
-}  // namespace datin_test
-
-#include "tracker/engine/driver.hpp"
-
-namespace datin_test {
-namespace {
-
-// The driver's arrays give the set-up the same slices.
-TEST(DatinArraysFrom, DriverArraysMapByName) {
-    Arrays m(1);
-    tracker::DriverArrays d;
-    d.zone = m.zone;
-    d.head = m.head;
-    d.xf = m.xf;
-    d.start_cells = m.start;
-    d.str = m.str;
-    d.hnoflo = 999.0f;
-    const tracker::DatinArrays a = tracker::datin_arrays_from(d);
-    EXPECT_EQ(a.zone.data(), m.zone.data());
-    EXPECT_EQ(a.head.data(), m.head.data());
-    EXPECT_EQ(a.xf.data(), m.xf.data());
-    EXPECT_EQ(a.start_cells.data(), m.start.data());
-    EXPECT_EQ(a.str.size(), m.str.size());
-    EXPECT_EQ(a.hnoflo, 999.0f);
 }
 
 }  // namespace

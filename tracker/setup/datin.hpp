@@ -92,58 +92,6 @@ struct DatinArrays {
     float hnoflo = 0.0f;
 };
 
-// The slices of any array set that uses the same field names (the tracking
-// driver's).
-template <class Arrays>
-DatinArrays datin_arrays_from(Arrays& d) {
-    DatinArrays a;
-    a.laycon = d.laycon;
-    a.ncon = d.ncon;
-    a.head = d.head;
-    a.xf = d.xf;
-    a.delr = d.delr;
-    a.yf = d.yf;
-    a.delc = d.delc;
-    a.delz = d.delz;
-    a.delzcb = d.delzcb;
-    a.ztop = d.ztop;
-    a.zbot = d.zbot;
-    a.ibound = d.ibound;
-    a.porosity = d.porosity;
-    a.qx = d.qx;
-    a.qy = d.qy;
-    a.qz = d.qz;
-    a.iunit = d.iunit;
-    a.buff = d.buff;
-    a.pkflags = d.pkflags;
-    a.jp = d.jp;
-    a.ip = d.ip;
-    a.kp = d.kp;
-    a.xp = d.xp;
-    a.yp = d.yp;
-    a.zlp = d.zlp;
-    a.zp = d.zp;
-    a.tslot = d.tslot;
-    a.qss = d.qss;
-    a.qsto = d.qsto;
-    a.wel = d.wel;
-    a.drn = d.drn;
-    a.riv = d.riv;
-    a.ghb = d.ghb;
-    a.str = d.str;
-    a.rech = d.rech;
-    a.irch = d.irch;
-    a.counts = d.counts;
-    a.start_cells = d.start_cells;
-    a.perlen = d.perlen;
-    a.nstp = d.nstp;
-    a.tsmult = d.tsmult;
-    a.zone = d.zone;
-    a.hdry = d.hdry;
-    a.hnoflo = d.hnoflo;
-    return a;
-}
-
 // The routines of other parts that datin calls.  Each hook gets the arrays
 // and the options asked so far; the starting-location hooks set
 // particle_count.

@@ -91,17 +91,19 @@ struct Particle {
     double final_gz, final_lz;
     double time;              // hand-derived tracking time at which it leaves
     double release = 0.0;     // release time
-    int stop_step = 1;        // cumulative time step in which it leaves
+    int stop_step = 1;        // cumulative time step in which it stops
+    int final_zone = 1;
+    int status = 1;           // 1 stopped at a boundary, 2 in the stop zone
 };
 
 // Every particle of these runs starts in zone 1, in the first time step (the
-// reference step, or the step of its release), and stops at the grid edge.
+// reference step, or the step of its release).
 constexpr int start_step = 1;
-int ipcode(const Particle& p) { return 10 * p.stop_step + 1; }
+int ipcode(const Particle& p) { return 10 * p.stop_step + p.status; }
 
 std::string endpoint_record_full(const Particle& p) {
     std::string s;
-    s += iw(1, 3);  // final zone
+    s += iw(p.final_zone, 3);
     s += " " + iw(p.final_j, 4) + " " + iw(p.i, 4) + " " + iw(p.k, 4);
     s += " " + e12(p.final_x) + " " + e12(p.y) + " " + e12(p.final_gz) + " " + e12(p.final_lz);
     s += " " + e12(p.time);
@@ -117,7 +119,7 @@ std::string endpoint_record_full(const Particle& p) {
 // and one layer here, so the cell number is the column), no global z.
 std::string endpoint_record_compact(const Particle& p) {
     std::string s;
-    s += iw(1, 3) + " " + iw(p.final_j, 6);
+    s += iw(p.final_zone, 3) + " " + iw(p.final_j, 6);
     s += " " + e12(p.final_x) + " " + e12(p.y) + " " + e12(p.final_lz) + " " + e12(p.time);
     s += " " + e12(p.x) + " " + e12(p.y) + " " + e12(p.lz);
     s += " " + iw(p.j, 6) + " " + iw(1, 3) + " " + iw(start_step, 5) + " " + iw(ipcode(p), 6);
@@ -156,21 +158,71 @@ const std::vector<std::string> q_summary = {
     "SUMMARIZE FINAL STATUS OF PARTICLES IN SUMMARY.PEL FILE ?"};
 const std::vector<std::string> q_name_file = {"ENTER THE NAME FILE:"};
 
-// A steady endpoint run of particles read from a file.
-std::string steady_endpoint_run(const std::string& name_file, const std::string& locations,
-                                bool backward = false) {
+const std::vector<std::string> q_time_points = {
+    "DO YOU WANT TO COMPUTE LOCATIONS AT SPECIFIC POINTS IN TIME ?"};
+const std::vector<std::string> q_time_point_kind = {
+    "HOW SHOULD POINTS IN TIME BE SPECIFIED ?", "    1 = WITH A CONSTANT TIME INTERVAL",
+    "    2 = VALUES OF TIME POINTS ARE READ FROM A FILE"};
+const std::vector<std::string> q_time_interval = {
+    "ENTER: TIME INTERVAL & TIME UNITS CONVERSION FACTOR"};
+const std::vector<std::string> q_time_point_count = {
+    "ENTER THE MAXIMUM NUMBER OF TIME POINTS ALLOWED"};
+
+enum class Output { endpoints, pathlines, time_series };
+
+const std::vector<std::string> q_zone_number = {"ENTER THE ZONE NUMBER (MUST BE > 1):"};
+const std::vector<std::string> q_endpoint_filter = {
+    "SPECIFY WHICH ENDPOINTS TO RECORD:", "   1 = ENDPOINT DATA RECORDED FOR ALL PARTICLES",
+    "   2 = ENDPOINT DATA RECORDED ONLY FOR PARTICLES", "        TERMINATING IN ZONE   2"};
+const std::vector<std::string> q_change_zones = {
+    "DO YOU WANT TO CHANGE ANY OF THE ZONE CODES IN THE IBOUND ARRAY ?"};
+const std::vector<std::string> q_change_kind = {
+    "WHAT TYPE OF CHANGE DO YOU WANT TO MAKE ?", "   1 = CHANGE AN ENTIRE LAYER",
+    "   2 = CHANGE AN INDIVIDUAL CELL", "   3 = CHANGE ALL CELLS IN A SUBREGION OF THE GRID"};
+const std::vector<std::string> q_cell_indices = {"ENTER THE CELL INDICES:  J  I  K"};
+const std::vector<std::string> q_new_zone = {"ENTER THE NEW ZONE CODE:"};
+const std::vector<std::string> q_more_zones = {"DO YOU WANT TO CHANGE SOME MORE ZONE CODES ?"};
+
+// A steady run of particles read from a file.  Pathlines without time
+// points; time series every 5000 time units (the factor 2.0 turns the 2500
+// entered into 5000), at most 10 points.  With zone_cell (J I K) the run
+// stops particles in zone 2, keeps only their endpoints, and makes that one
+// cell zone 2 by a zone-code edit.
+std::string steady_run(const std::string& name_file, const std::string& locations,
+                       bool backward = false, Output output = Output::endpoints,
+                       const std::string& zone_cell = "") {
     ResponseFile r;
-    r.ask(q_name_file, name_file)
-        .ask(q_stop_time, "n")
-        .ask(q_output_mode, "1")
-        .ask(q_locations, "1")
+    r.ask(q_name_file, name_file).ask(q_stop_time, "n");
+    switch (output) {
+    case Output::endpoints:
+        r.ask(q_output_mode, "1");
+        break;
+    case Output::pathlines:
+        r.ask(q_output_mode, "2").ask(q_time_points, "n");
+        break;
+    case Output::time_series:
+        r.ask(q_output_mode, "3")
+            .ask(q_time_point_kind, "1")
+            .ask(q_time_interval, "2500.0 2.0")
+            .ask(q_time_point_count, "10");
+        break;
+    }
+    r.ask(q_locations, "1")
         .ask(q_locations_file, locations)
         .ask(q_direction, backward ? "2" : "1")
-        .ask(q_weak_sinks, "1")
-        .ask(q_stop_zone, "n")
-        .ask(q_budgets, "n")
-        .ask(q_cell_check, "n")
-        .ask(q_summary, "y");
+        .ask(q_weak_sinks, "1");
+    if (zone_cell.empty()) {
+        r.ask(q_stop_zone, "n");
+    } else {
+        r.ask(q_stop_zone, "y").ask(q_zone_number, "2");
+        if (output == Output::endpoints) r.ask(q_endpoint_filter, "2");
+        r.ask(q_change_zones, "y")
+            .ask(q_change_kind, "2")
+            .ask(q_cell_indices, zone_cell)
+            .ask(q_new_zone, "2")
+            .ask(q_more_zones, "n");
+    }
+    r.ask(q_budgets, "n").ask(q_cell_check, "n").ask(q_summary, "y");
     return r.text();
 }
 
@@ -244,8 +296,22 @@ ModelResults one_row_model(int ncol, const std::vector<float>& heads,
 // backward it leaves at x = 0 after t = n x0 A / Q.  y and z do not change.
 //
 // Variants: "uniform_row" forward, full text; "uniform_row_backward"
-// backward, compact text (the options line asks for it).
-void uniform_row(const fs::path& root, const std::string& name, bool backward) {
+// backward, compact text (the options line asks for it); "uniform_row_pathline"
+// and "uniform_row_timeseries" forward, full text, with the PATHLINE or
+// TIME-SERIES file besides the ENDPOINT file.
+//
+// Pathline points of a particle: its start, every face crossing (the face's
+// x, at t = n (x_face - x0) A / Q, in the column entered) and the exit point
+// (in the column left).  Time-series points: every particle at time 0, then
+// every particle still moving at t = 5000, 10000, ... at x0 + v t.
+//
+// "uniform_row_zone": forward, with column 4 made zone 2 (the stop zone) by a
+// zone-code edit and only the endpoints in zone 2 kept: the particles that
+// start in columns 1 to 3 stop on entering column 4 at x = 300 after
+// t = n (300 - x0) A / Q with status code 2; those of column 5 leave the grid
+// in zone 1 and have no ENDPOINT record.
+void uniform_row(const fs::path& root, const std::string& name, bool backward,
+                 Output output = Output::endpoints, bool zone = false) {
     const fs::path d = root / name;
     fs::create_directories(d);
     const int ncol = 5;
@@ -301,7 +367,8 @@ void uniform_row(const fs::path& root, const std::string& name, bool backward) {
         "2 1 1 150.0 25.0 5.0 1 1 1 0.0",
         "0 0 0 437.5 10.0 2.5 2 2 2 0.0",
     }));
-    write_text(d / "uniform.rsp", steady_endpoint_run("uniform.nam", "uniform.loc", backward));
+    write_text(d / "uniform.rsp",
+               steady_run("uniform.nam", "uniform.loc", backward, output, zone ? "4 1 1" : ""));
 
     auto particle = [&](int j, double x, double y, double lz) {
         const double distance = backward ? x : xe - x;
@@ -313,7 +380,55 @@ void uniform_row(const fs::path& root, const std::string& name, bool backward) {
         particle(5, 490.0, 35.0, 0.1), particle(2, 150.0, 25.0, 0.5),
         particle(5, 437.5, 10.0, 0.25),
     };
+    if (zone) {
+        std::vector<Particle> in_zone;
+        for (Particle p : ps) {
+            if (p.j >= 4) continue;
+            p.final_j = 4;
+            p.final_x = 300.0;
+            p.time = n * (p.final_x - p.x) * delc * b / q;
+            p.final_zone = 2;
+            p.status = 2;
+            in_zone.push_back(p);
+        }
+        write_text(d / "expected" / "endpoint", endpoint_file(in_zone, false));
+        return;
+    }
     write_text(d / "expected" / "endpoint", endpoint_file(ps, backward));
+
+    const double v = q / (n * delc * b);
+    if (output == Output::pathlines) {
+        std::vector<std::string> pl = {endpoint_header(false)};
+        auto point = [&](int number, double x, const Particle& p, double t, int j) {
+            pl.push_back(iw(number, 7) + " " + e12(x) + " " + e12(p.y) + " " + e12(p.lz) + " " +
+                         e12(p.gz) + " " + e12(t) + " " + iw(j, 4) + " " + iw(p.i, 4) + " " +
+                         iw(p.k, 4) + " " + iw(1, 7));
+        };
+        for (std::size_t m = 0; m < ps.size(); ++m) {
+            const Particle& p = ps[m];
+            const int number = static_cast<int>(m) + 1;
+            point(number, p.x, p, 0.0, p.j);
+            for (int j = p.j + 1; j <= ncol; ++j) point(number, (j - 1) * delr, p, ((j - 1) * delr - p.x) / v, j);
+            point(number, xe, p, p.time, ncol);
+        }
+        write_text(d / "expected" / "pathline", lines(pl));
+    }
+    if (output == Output::time_series) {
+        std::vector<std::string> ts = {endpoint_header(false)};
+        auto point = [&](int index, int number, const Particle& p, double t) {
+            const double x = p.x + v * t;
+            const int j = static_cast<int>(x / delr) + 1;
+            ts.push_back(iw(index, 4) + " " + iw(number, 7) + " " + iw(j, 4) + " " + iw(p.i, 4) +
+                         " " + iw(p.k, 4) + " " + e12(x) + " " + e12(p.y) + " " + e12(p.gz) +
+                         " " + e12(p.lz) + " " + e12(t) + " " + iw(1, 7));
+        };
+        for (int index = 0; index <= 10; ++index) {
+            const double t = 5000.0 * index;
+            for (std::size_t m = 0; m < ps.size(); ++m)
+                if (ps[m].time > t) point(index, static_cast<int>(m) + 1, ps[m], t);
+        }
+        write_text(d / "expected" / "timesers", lines(ts));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -449,12 +564,18 @@ void uniform_row_transient(const fs::path& root) {
 // then falls linearly from -R/n at the top to 0 at the bottom, and with
 // dz/dt = -R z / (n b) the height above the bottom shrinks as
 // z = z0 exp(-R t / (n b)) = z0 x0 / x1 while the travel time stays the same.
-void recharge_divide(const fs::path& root, const std::string& name, bool top_face) {
+// "recharge_divide_chd" takes the water out through column 10 made a
+// constant-head cell instead of the well (a source/sink recharge as in the
+// first variant): no water leaves that cell through a face, so a particle
+// stops on entering it, at x1 = 900, after t = (n b / R) ln(900 / x0); one
+// that starts in it stops at once, with travel time 0.
+void recharge_divide(const fs::path& root, const std::string& name, bool top_face,
+                     bool constant_head = false) {
     const fs::path d = root / name;
     fs::create_directories(d);
     const int ncol = 10;
     const double delr = 100, delc = 100, b = 20, n = 0.3, rech = 0.001;
-    const double x1 = ncol * delr;
+    const double x1 = constant_head ? (ncol - 1) * delr : ncol * delr;
     const float cell_recharge = static_cast<float>(rech * delr * delc);  // 10
 
     std::vector<float> heads, right;
@@ -469,7 +590,14 @@ void recharge_divide(const fs::path& root, const std::string& name, bool top_fac
     wells.values.back() = -ncol * cell_recharge;
     BudgetTerm recharge{"        RECHARGE", BudgetTerm::Kind::full,
                         std::vector<float>(ncol, cell_recharge), {}, {}};
-    const ModelResults m = one_row_model(ncol, heads, right, {wells, recharge});
+    ModelResults m = constant_head ? one_row_model(ncol, heads, right, {recharge})
+                                   : one_row_model(ncol, heads, right, {wells, recharge});
+    if (constant_head) {
+        // The constant-head cell takes in what crosses its low-x face; the
+        // flow model applies no recharge to it.
+        m.steps[0].budget[0].values.back() = -(ncol - 1) * cell_recharge;
+        m.steps[0].budget.back().values.back() = 0.0f;
+    }
     testing_support::write_head_file(d / "divide.hed", m, Framing::records);
     testing_support::write_budget_file(d / "divide.cbb", m, Framing::records);
 
@@ -478,11 +606,12 @@ void recharge_divide(const fs::path& root, const std::string& name, bool top_fac
         "MAIN          10  divide.dat",
         "HEAD(BINARY)  11  divide.hed",
         "BUDGET        12  divide.cbb",
-        "WEL           13  divide.wel",
+        constant_head ? "@ no wells: the constant-head cell takes the water out"
+                      : "WEL           13  divide.wel",
         "RCH           15  divide.rch",
         "ENDPOINT      14  endpoint",
     }));
-    write_text(d / "divide.dat", lines({
+    std::vector<std::string> data = {
         "10 1 1 0 1 0 0 -999.0 -888.0 100",
         "UNIFORM RECHARGE, DIVIDE AT THE LOW-X EDGE",
         "0",
@@ -490,14 +619,21 @@ void recharge_divide(const fs::path& root, const std::string& name, bool top_fac
         "CONSTANT 100.0",
         "CONSTANT 20.0",
         "0.0",
-        "CONSTANT 1",
-        "CONSTANT 0.3",
-    }));
-    write_text(d / "divide.wel", lines({
-        "1 0",
-        "1",
-        "1 1 10 -100.0 2",
-    }));
+    };
+    if (constant_head) {
+        data.push_back("INTERNAL 1 (FREE) 0");
+        data.push_back("1 1 1 1 1 1 1 1 1 -1");
+    } else {
+        data.push_back("CONSTANT 1");
+    }
+    data.push_back("CONSTANT 0.3");
+    write_text(d / "divide.dat", lines(data));
+    if (!constant_head)
+        write_text(d / "divide.wel", lines({
+            "1 0",
+            "1",
+            "1 1 10 -100.0 2",
+        }));
     // Recharge into layer 1, no budget output unit, the face option; one
     // block: read the rates, then the rate array.
     write_text(d / "divide.rch", lines({
@@ -512,10 +648,12 @@ void recharge_divide(const fs::path& root, const std::string& name, bool top_fac
         "10 1 1 0.5 0.5 0.5",
         "0 0 0 612.5 80.0 5.0 2 2 2 0.0",
     }));
-    write_text(d / "divide.rsp", steady_endpoint_run("divide.nam", "divide.loc"));
+    write_text(d / "divide.rsp", steady_run("divide.nam", "divide.loc"));
 
     auto particle = [&](int j, double x, double y, double lz) {
         const double final_lz = top_face ? lz * x / x1 : lz;
+        if (x > x1)  // starts in the constant-head cell and stays there
+            return Particle{j, 1, 1, x, y, lz * b, lz, j, x, lz * b, lz, 0.0};
         return Particle{j, 1, 1, x, y, lz * b, lz, ncol, x1, final_lz * b, final_lz,
                         (n * b / rech) * std::log(x1 / x)};
     };
@@ -629,9 +767,13 @@ int main(int argc, char** argv) {
         const fs::path root = argv[1];
         uniform_row(root, "uniform_row", false);
         uniform_row(root, "uniform_row_backward", true);
+        uniform_row(root, "uniform_row_pathline", false, Output::pathlines);
+        uniform_row(root, "uniform_row_timeseries", false, Output::time_series);
+        uniform_row(root, "uniform_row_zone", false, Output::endpoints, true);
         uniform_row_transient(root);
         recharge_divide(root, "recharge_divide", false);
         recharge_divide(root, "recharge_divide_top", true);
+        recharge_divide(root, "recharge_divide_chd", false, true);
         startup_listing(root);
         stop_cases(root);
     } catch (const std::exception& e) {

@@ -1,0 +1,485 @@
+// The dispatch by coverage option, orientation and term code: which
+// allocators, grid routines, readers and creators run, in which order, on
+// which tables of XCMN, and what the screen shows.  The creators are
+// recording stand-ins; the allocators and disall are the real ones (wrapped
+// to record), so the tables are those of a real run.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/framework/dispatch.hpp"
+#include "converter/framework/xcmn.hpp"
+#include "platform/units.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+using namespace converter;
+
+// What the stand-ins saw.
+std::vector<std::string> calls;
+std::map<std::int64_t, std::string> table_names;  // start index -> table name
+std::map<std::string, std::size_t> table_words;   // table name -> words of the slice a routine received
+std::string fail_on;                              // the routine that returns 1
+std::vector<std::int32_t> laytyp_seen;
+
+std::int64_t start_of(const void* p) {
+    return static_cast<const std::uint32_t*>(p) - xcmn_words().data() + 1;
+}
+
+template <class T>
+std::string nm(std::span<T> s) {
+    if (s.empty()) return "-";
+    const auto it = table_names.find(start_of(s.data()));
+    if (it == table_names.end()) return "?" + std::to_string(start_of(s.data()));
+    table_words[it->second] = s.size();
+    return it->second;
+}
+
+int rec(const std::string& line) {
+    calls.push_back(line);
+    return line.substr(0, line.find(' ')) == fail_on ? 1 : 0;
+}
+
+void name_table(std::int64_t start, const std::string& name) { table_names[start] = name; }
+
+// Allocators: the real ones, recorded.
+int r_lnsall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
+    const int st = lnsall(lu, lenx, a, p, isum, lcatrb);
+    name_table(lcatrb, "ATRB");
+    return st != 0 ? st : rec("lnsall");
+}
+int r_endall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
+    const int st = endall(lu, lenx, a, p, isum, lcatrb);
+    name_table(lcatrb, "ATRB");
+    return st != 0 ? st : rec("endall");
+}
+int r_timall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
+    const int st = timall(lu, lenx, a, p, isum, lcatrb);
+    name_table(lcatrb, "ATRB");
+    return st != 0 ? st : rec("timall");
+}
+int r_zotall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
+    const int st = zotall(lu, lenx, a, p, isum, lcatrb);
+    name_table(lcatrb, "ATRB");
+    return st != 0 ? st : rec("zotall");
+}
+int r_hedall(const std::string& name, int unit, const std::string& cname, int cunit, int lu, std::int64_t lenx,
+             int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lchead) {
+    const int st = hedall(name, unit, cname, cunit, lu, lenx, nlay, nrow, ncol, isum, lchead);
+    name_table(lchead, "HEAD");
+    return st != 0 ? st : rec("hedall " + name + " " + cname);
+}
+int r_cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& a,
+             std::int64_t& b, std::int64_t& c, std::int64_t& d) {
+    const int st = cbcall(lu, lenx, nlay, nrow, ncol, isum, a, b, c, d);
+    name_table(a, "CHDB"), name_table(b, "FFFB"), name_table(c, "FLFB"), name_table(d, "FRFB");
+    return st != 0 ? st : rec("cbcall");
+}
+int r_arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
+    const int st = arrall(lu, lenx, nlay, nrow, ncol, isum, lc);
+    name_table(lc, "BUDT");
+    return st != 0 ? st : rec("arrall");
+}
+int r_budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
+    const int st = budall(lu, lenx, nlay, nrow, ncol, isum, lc);
+    name_table(lc, "BUDT");
+    return st != 0 ? st : rec("budall");
+}
+// The stream table size comes from a listing file; here it is 5 reaches.
+int r_strall(int, std::int64_t, const std::string& name, int, std::int64_t& isum, std::int64_t& maxstm,
+             std::int64_t& lc) {
+    maxstm = 5;
+    lc = isum;
+    isum += 55;
+    name_table(lc, "BUDT");
+    return rec("strall " + name);
+}
+int r_senall(const std::string& name, int unit, const std::string& cname, int cunit, int lu, std::int64_t lenx,
+             int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
+    const int st = senall(name, unit, cname, cunit, lu, lenx, nlay, nrow, ncol, isum, lc);
+    name_table(lc, "BUDT");
+    return st != 0 ? st : rec("senall " + name + " " + cname);
+}
+int r_conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int ncol, std::int64_t& isum,
+             std::int64_t& maxcol, std::int64_t& maxrow, std::int64_t& maxxnd, std::int64_t& maxynd,
+             std::int64_t& budt, std::int64_t& cntr, std::int64_t& xnod, std::int64_t& ynod, std::int64_t& ibrm,
+             std::int64_t& mbnd) {
+    const int st = conall(lu, lenx, orientation, nlay, nrow, ncol, isum, maxcol, maxrow, maxxnd, maxynd, budt, cntr,
+                          xnod, ynod, ibrm, mbnd);
+    name_table(budt, "BUDT"), name_table(cntr, "CNTR"), name_table(xnod, "XNOD"), name_table(ynod, "YNOD");
+    name_table(ibrm, "IBRM"), name_table(mbnd, "MBND");
+    return st != 0 ? st : rec("conall " + std::to_string(orientation));
+}
+int r_velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int a, int p, std::int64_t& maxnum,
+             std::int64_t& isum, std::int64_t& chdb, std::int64_t& fffb, std::int64_t& flfb, std::int64_t& frfb,
+             std::int64_t& head, std::int64_t& poro, std::int64_t& atrb) {
+    const int st = velall(lu, lenx, nlay, nrow, ncol, a, p, maxnum, isum, chdb, fffb, flfb, frfb, head, poro, atrb);
+    name_table(chdb, "CHDB"), name_table(fffb, "FFFB"), name_table(flfb, "FLFB"), name_table(frfb, "FRFB");
+    name_table(head, "HEAD"), name_table(poro, "PORO"), name_table(atrb, "ATRB");
+    return st != 0 ? st : rec("velall");
+}
+
+// Grid routines: the real layout, recorded readers.
+int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
+             std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
+             std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
+             std::int64_t& lcztop, std::int64_t& lczcon) {
+    const int st = disall(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, laycon, laycbd, lcdelx,
+                          lcibou, lcrwcl, lczbot, lcztop, lczcon);
+    name_table(laycon, "LAYCON"), name_table(laycbd, "LAYCBD"), name_table(lcdelx, "DELX");
+    name_table(lcibou, "IBOU"), name_table(lcrwcl, "RWCL"), name_table(lczbot, "ZBOT");
+    name_table(lcztop, "ZTOP"), name_table(lczcon, "ZCON");
+    if (st == 0) {
+        // Leave something in the block the velocity creator receives as its
+        // layer types, which the dispatch must clear.
+        for (auto& w : x_int(laycbd, static_cast<std::size_t>(nlay))) w = 7;
+    }
+    return st != 0 ? st : rec("disall");
+}
+int f_disrp1(const std::string&, int, std::string& name, int&, int option, int orientation, int, int, int, int,
+             int, std::span<float>, std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> zbot,
+             std::span<float> ztop, std::span<float> zcon) {
+    return rec("disrp1 " + name + " " + std::to_string(option) + " " + std::to_string(orientation) + " " +
+               nm(laycon) + " " + nm(delx) + " " + nm(zbot) + " " + nm(ztop) + " " + nm(zcon));
+}
+int f_disbas(const std::string&, int, std::string& name, int&, int, int, int, int, std::span<float>,
+             std::span<std::int32_t> ibound) {
+    return rec("disbas " + name + " " + nm(ibound));
+}
+
+// Readers.
+int f_zotrp1(int, std::string& ts, int, const std::string& ep, int, int, int, int, int, int, int, std::span<float>,
+             std::span<float> atrb) {
+    const int st = rec("zotrp1 " + ts + " " + ep + " " + nm(atrb));
+    ts = "comtimend";
+    return st;
+}
+int f_hedrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
+             int, std::span<float>, std::span<float> head) {
+    return rec("hedrp1 " + name + " " + cname + " " + nm(head));
+}
+int f_cbcrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
+             int, std::span<float>, std::span<float> a, std::span<float> b, std::span<float> c, std::span<float> d) {
+    return rec("cbcrp1 " + name + " " + cname + " " + nm(a) + " " + nm(b) + " " + nm(c) + " " + nm(d));
+}
+int f_arrrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
+             int, std::span<float>, std::span<float> budt) {
+    return rec("arrrp1 " + name + " " + cname + " " + nm(budt));
+}
+int f_budrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
+             const std::string& params, int, int, int, int, std::span<float>, std::span<float> budt) {
+    return rec("budrp1 " + name + " " + cname + " " + params + " " + nm(budt));
+}
+int f_strrp1(const std::string&, int, const std::string& name, int, int, std::int64_t maxstm, std::span<float>,
+             std::span<float> budt) {
+    return rec("strrp1 " + name + " " + std::to_string(maxstm) + " " + nm(budt));
+}
+int f_senrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
+             const std::string& params, int, int, int, int, std::span<float>, std::span<float> budt) {
+    return rec("senrp1 " + name + " " + cname + " " + params + " " + nm(budt));
+}
+int f_conrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
+             const std::string& params, int, std::span<float>, int, int, int, std::span<float> budt) {
+    return rec("conrp1 " + name + " " + cname + " " + params + " " + nm(budt));
+}
+int f_velrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
+             int, std::span<float>, std::span<float> poro) {
+    return rec("velrp1 " + name + " " + cname + " " + nm(poro));
+}
+
+// Creators.
+std::string grid(std::span<float> delx, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+                 std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
+                 std::span<float> zcon) {
+    return nm(delx) + " " + nm(rwcl) + " " + nm(ibound) + " " + nm(laycon) + " " + nm(ztop) + " " + nm(zbot) +
+           " " + nm(zcon);
+}
+int f_pelcrs(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
+             std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+             std::span<float> ztop, std::span<float> zbot, std::span<float> zcon) {
+    return rec("pelcrs " + c + " " + grid(delx, rwcl, ibound, laycon, ztop, zbot, zcon));
+}
+int f_pelnor(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
+             std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+             std::span<float> ztop, std::span<float> zbot, std::span<float> zcon) {
+    return rec("pelnor " + c + " " + grid(delx, rwcl, ibound, laycon, ztop, zbot, zcon));
+}
+int f_pelgrd(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
+             std::span<std::int32_t> ibound) {
+    return rec("pelgrd " + c + " " + nm(delx) + " " + nm(ibound));
+}
+int f_pelcon(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
+             std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+             std::span<float> ztop, std::span<float> zbot, std::span<float> budt, std::int64_t maxrow,
+             std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd, std::span<std::int32_t> ibrm,
+             std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod, std::span<float> ynod) {
+    return rec("pelcon " + c + " " + nm(delx) + " " + nm(laycon) + " " + nm(rwcl) + " " + nm(ibound) + " " +
+               nm(ztop) + " " + nm(zbot) + " " + nm(budt) + " " + std::to_string(maxrow) + " " +
+               std::to_string(maxcol) + " " + std::to_string(maxxnd) + " " + std::to_string(maxynd) + " " +
+               nm(ibrm) + " " + nm(mbnd) + " " + nm(cntr) + " " + nm(xnod) + " " + nm(ynod));
+}
+int f_pellns(int, const std::string& path, int, const std::string& c, int, int, int, int, int, int,
+             std::span<float> delx, std::span<float>, std::span<std::int32_t> ibound, std::span<float> atrb) {
+    return rec("pellns " + c + " " + path + " " + nm(delx) + " " + nm(ibound) + " " + nm(atrb));
+}
+int f_pelprt(int, const std::string& path, int, const std::string& c, int, int, int, int, int, int,
+             std::span<float>, std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx,
+             std::span<std::int32_t> rwcl, std::span<float> atrb) {
+    return rec("pelprt " + c + " " + path + " " + nm(ibound) + " " + nm(zbot) + " " + nm(delx) + " " + nm(rwcl) +
+               " " + nm(atrb));
+}
+int f_pelend(int, const std::string& ep, int, const std::string& c, int, int, int, int, std::span<float> delx,
+             std::span<float>, std::span<std::int32_t> ibound) {
+    return rec("pelend " + c + " " + ep + " " + nm(delx) + " " + nm(ibound));
+}
+int f_peltim(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, int,
+             std::span<float> delx, std::span<float>, std::span<std::int32_t> ibound, std::span<float> atrb) {
+    return rec("peltim " + c + " " + ts + " " + nm(delx) + " " + nm(ibound) + " " + nm(atrb));
+}
+int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, int,
+             std::span<float> delx, std::span<float>, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+             std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot, std::span<float> zcon,
+             std::span<float> atrb) {
+    return rec("pelzot " + c + " " + ts + " " + grid(delx, rwcl, ibound, laycon, ztop, zbot, zcon) + " " +
+               nm(atrb));
+}
+std::string table_args(std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon) {
+    return nm(rwcl) + " " + nm(ibound) + " " + nm(laycon);
+}
+int f_pelhed(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
+             std::span<float> zbot, std::span<float> zcon, std::span<float> head) {
+    return rec("pelhed " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(ztop) + " " + nm(zbot) + " " +
+               nm(zcon) + " " + nm(head));
+}
+int f_pelcbc(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> chdb,
+             std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
+    return rec("pelcbc " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(chdb) + " " + nm(frfb) + " " +
+               nm(fffb) + " " + nm(flfb));
+}
+int f_pelarr(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
+    return rec("pelarr " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
+}
+int f_pelbud(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
+    return rec("pelbud " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
+}
+int f_pelstr(int, const std::string& c, int, std::int64_t maxstm, int, int, int, std::span<float>,
+             std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+             std::span<float> budt) {
+    return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(laycon) + " " + nm(rwcl) + " " +
+               nm(ibound) + " " + nm(budt));
+}
+int f_pelvel(int, const std::string& c, std::int64_t maxnum, int, int, int, int, std::span<float>,
+             std::span<std::int32_t> laytyp, std::span<float> delx, std::span<float> zcon,
+             std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+             std::span<float> frfb, std::span<float> fffb, std::span<float> flfb, std::span<float> head,
+             std::span<float> ztop, std::span<float> zbot, std::span<float> atrb, std::span<float> poro) {
+    laytyp_seen.assign(laytyp.begin(), laytyp.end());
+    return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(delx) + " " + nm(zcon) +
+               " " + nm(laycon) + " " + nm(rwcl) + " " + nm(ibound) + " " + nm(frfb) + " " + nm(fffb) + " " +
+               nm(flfb) + " " + nm(head) + " " + nm(ztop) + " " + nm(zbot) + " " + nm(atrb) + " " + nm(poro));
+}
+
+CoverageOps recording_ops() {
+    CoverageOps ops = coverage_ops();
+    ops.disall_op = r_disall, ops.disrp1_op = f_disrp1, ops.disbas_op = f_disbas;
+    ops.conall_op = r_conall, ops.conrp1_op = f_conrp1, ops.pelcon_op = f_pelcon;
+    ops.pelcrs_op = f_pelcrs, ops.pelnor_op = f_pelnor, ops.pelgrd_op = f_pelgrd;
+    ops.lnsall_op = r_lnsall, ops.endall_op = r_endall, ops.timall_op = r_timall, ops.zotall_op = r_zotall;
+    ops.pellns_op = f_pellns, ops.pelprt_op = f_pelprt, ops.pelend_op = f_pelend, ops.peltim_op = f_peltim;
+    ops.zotrp1_op = f_zotrp1, ops.pelzot_op = f_pelzot;
+    ops.hedall_op = r_hedall, ops.hedrp1_op = f_hedrp1, ops.pelhed_op = f_pelhed;
+    ops.cbcall_op = r_cbcall, ops.cbcrp1_op = f_cbcrp1, ops.pelcbc_op = f_pelcbc;
+    ops.arrall_op = r_arrall, ops.arrrp1_op = f_arrrp1, ops.pelarr_op = f_pelarr;
+    ops.budall_op = r_budall, ops.budrp1_op = f_budrp1, ops.pelbud_op = f_pelbud;
+    ops.strall_op = r_strall, ops.strrp1_op = f_strrp1, ops.pelstr_op = f_pelstr;
+    ops.senall_op = r_senall, ops.senrp1_op = f_senrp1;
+    ops.velall_op = r_velall, ops.velrp1_op = f_velrp1, ops.pelvel_op = f_pelvel;
+    return ops;
+}
+
+constexpr int nlay = 2, nrow = 3, ncol = 4;
+
+class DispatchTest : public testing_support::TempDirTest {
+protected:
+    static constexpr int lu = 81;
+
+    void SetUp() override {
+        TempDirTest::SetUp();
+        reset_xcmn();
+        isum() = LCCVPR + 30;
+        calls.clear();
+        table_names.clear();
+        table_words.clear();
+        fail_on.clear();
+        laytyp_seen.clear();
+        platform::units().attach_screen(&screen);
+        platform::OpenRequest rq;
+        rq.name = "list.txt";
+        rq.status = platform::Status::replace;
+        platform::units().open(lu, rq);
+        // Every slot filled, so that each call shows which file it was given.
+        const char* names[number_of_slots] = {"dis",   "bas",  "bud",   "budctl", "ep",     "path", "ts",
+                                              "hed",   "hctl", "ddn",   "dctl",   "arr",    "actl", "con",
+                                              "cctl",  "str",  "por",   "pctl",   "sen",    "sctl"};
+        for (int k = 0; k < number_of_slots; ++k) {
+            slots.slot[static_cast<std::size_t>(k)].name = names[k];
+            slots.slot[static_cast<std::size_t>(k)].unit = -(20 + k);  // binary: no control file needed
+        }
+    }
+    void TearDown() override {
+        platform::units().attach_screen(nullptr);
+        TempDirTest::TearDown();
+    }
+
+    int run(std::int64_t option, std::int64_t orientation, std::int64_t code) {
+        return dispatch("korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay, nrow,
+                        ncol, 0, 1, recording_ops());
+    }
+    std::string listing() {
+        platform::units().close(lu);
+        return testing_support::read_file("list.txt");
+    }
+
+    std::ostringstream screen;
+    FileSlots slots;
+};
+
+// The recorded lines of the calls that every run makes.
+const std::string disall_line = "disall";
+const std::vector<std::string> grid_lines = {"disall", "disrp1 dis OPT ORI LAYCON DELX ZBOT ZTOP ZCON",
+                                             "disbas bas IBOU"};
+const std::string G = "DELX RWCL IBOU LAYCON ZTOP ZBOT ZCON";  // cross-section and zones arguments
+std::string crs(const std::string& c) { return "pelcrs " + c + " " + G; }
+std::string nor(const std::string& c) { return "pelnor " + c + " " + G; }
+const std::string prt = "pelprt plume path IBOU ZBOT DELX RWCL ATRB";
+const std::string lns = "pellns plume path DELX IBOU ATRB";
+const std::string grd = "pelgrd plume DELX IBOU";
+const std::string tim = "peltim plume ts DELX IBOU ATRB";
+const std::string tab = "RWCL IBOU LAYCON";
+std::string hed(const std::string& c) { return "pelhed " + c + " " + tab + " ZTOP ZBOT ZCON HEAD"; }
+const std::string con_creator = "pelcon plume DELX LAYCON RWCL IBOU ZTOP ZBOT BUDT";
+const std::string vel = "pelvel plume 7000000 LAYCBD DELX ZCON LAYCON RWCL IBOU FRFB FFFB FLFB HEAD ZTOP ZBOT ATRB PORO";
+
+struct Case {
+    std::int64_t option, orientation, code;
+    std::vector<std::string> before;  // calls before the grid
+    std::vector<std::string> after;   // calls after the grid
+    int result;
+};
+
+std::vector<std::string> expected(const Case& k) {
+    std::vector<std::string> all = k.before;
+    for (std::string g : grid_lines) {
+        const auto o = g.find("OPT");
+        if (o != std::string::npos) g.replace(o, 7, std::to_string(k.option) + " " + std::to_string(k.orientation));
+        all.push_back(g);
+    }
+    all.insert(all.end(), k.after.begin(), k.after.end());
+    return all;
+}
+
+TEST_F(DispatchTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
+    const std::string hedrp1_heads = "hedrp1 hed hctl HEAD";
+    const std::string cbcrp1_line = "cbcrp1 bud budctl CHDB FFFB FLFB FRFB";
+    const std::vector<Case> cases = {
+        // Pathlines.
+        {1, 0, 0, {"lnsall"}, {lns}, dispatch_done},
+        {1, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, dispatch_done},
+        {1, 1, 0, {"lnsall"}, {crs("plumexs"), lns}, dispatch_done},
+        {1, 6, 0, {"lnsall"}, {crs("plumexs"), lns}, dispatch_done},
+        {1, -1, 0, {"lnsall"}, {crs("plumexs"), lns}, dispatch_done},
+        // Endpoints: only the endpoint coverage, in every orientation.
+        {2, 0, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, dispatch_done},
+        {2, 1, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, dispatch_done},
+        {2, 3, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, dispatch_done},
+        // Time series: the cross section before and again after for profiles.
+        {3, 1, 0, {"timall"}, {crs("plumexs"), tim, crs("plumexs")}, dispatch_done},
+        {3, 2, 0, {"timall"}, {crs("plumexs"), tim, crs("plumexs")}, dispatch_done},
+        {3, 0, 0, {"timall"}, {tim}, dispatch_done},
+        {3, 3, 0, {"timall"}, {tim}, dispatch_done},
+        // Zones of transport: the creator reads the merged file that the reader named.
+        {4, 0, 0, {"zotall"}, {"zotrp1 ts ep ATRB", "pelzot plume comtimend " + G + " ATRB"}, dispatch_done},
+        {4, -2, 0, {"zotall"}, {"zotrp1 ts ep ATRB", "pelzot plume comtimend " + G + " ATRB"}, dispatch_done},
+        {4, 1, 0, {"zotall"}, {"zotrp1 ts ep ATRB", nor("plumexs"), "pelzot plume comtimend " + G + " ATRB"},
+         dispatch_done},
+        {4, 2, 0, {"zotall"}, {"zotrp1 ts ep ATRB", nor("plumexs"), "pelzot plume comtimend " + G + " ATRB"},
+         dispatch_done},
+        {4, 3, 0, {"zotall"}, {"zotrp1 ts ep ATRB"}, dispatch_refused},
+        {4, 6, 0, {"zotall"}, {"zotrp1 ts ep ATRB"}, dispatch_refused},
+        // Model grid.
+        {5, 0, 0, {}, {grd}, dispatch_done},
+        {5, 4, 0, {}, {grd}, dispatch_done},
+        {5, 1, 0, {}, {crs("plume")}, dispatch_done},
+        {5, 2, 0, {}, {crs("plume")}, dispatch_done},
+        {5, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, dispatch_done},
+        // Cell values by term code.
+        {6, 0, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
+        {6, 0, 0, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
+        {6, 0, -4, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
+        {6, 0, 2, {"hedall ddn dctl"}, {"hedrp1 ddn dctl HEAD", hed("plume")}, dispatch_done},
+        {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"}, dispatch_done},
+        {6, 0, 14, {"arrall"}, {"arrrp1 arr actl BUDT", "pelarr plume " + tab + " BUDT"}, dispatch_done},
+        {6, 0, 15, {"strall str"}, {"strrp1 str 5 BUDT", "pelstr plume 5 LAYCON RWCL IBOU BUDT"}, dispatch_done},
+        {6, 0, 16, {"senall sen sctl"}, {"senrp1 sen sctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
+         dispatch_done},
+        {6, 0, 4, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"}, dispatch_done},
+        {6, 0, 13, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
+         dispatch_done},
+        {6, 0, 17, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
+         dispatch_done},
+        // Cell values by orientation: profiles on C, the particle path on CX.
+        {6, 1, 3, {"cbcall"}, {cbcrp1_line, crs("plume"), "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"},
+         dispatch_done},
+        {6, 2, 1, {"hedall hed hctl"}, {hedrp1_heads, crs("plume"), hed("plume")}, dispatch_done},
+        {6, 3, 1, {"lnsall", "hedall hed hctl"}, {hedrp1_heads, prt, crs("plumexs"), hed("plumexs")}, dispatch_done},
+        {6, 4, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
+        {6, 5, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
+        {6, 9, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
+        // Contours.
+        {7, 0, 0, {"conall 0"}, {"conrp1 con cctl params.txt BUDT", con_creator + " 4 3 4 3 IBRM MBND CNTR XNOD YNOD"},
+         dispatch_done},
+        {7, 4, 0, {"conall 4"}, {"conrp1 con cctl params.txt BUDT", con_creator + " 4 3 4 3 IBRM MBND CNTR XNOD YNOD"},
+         dispatch_done},
+        {7, 1, 0, {"conall 1"},
+         {"conrp1 con cctl params.txt BUDT", nor("plumexs"), con_creator + " 4 2 4 2 IBRM MBND CNTR XNOD YNOD"},
+         dispatch_done},
+        {7, 2, 0, {"conall 2"},
+         {"conrp1 con cctl params.txt BUDT", nor("plumexs"), con_creator + " 3 2 3 2 IBRM MBND CNTR XNOD YNOD"},
+         dispatch_done},
+        {7, 3, 0, {"conall 3"}, {"conrp1 con cctl params.txt BUDT"}, dispatch_refused},
+        {7, 5, 0, {"conall 5"}, {"conrp1 con cctl params.txt BUDT", con_creator + " 4 3 4 3 IBRM MBND CNTR XNOD YNOD"},
+         dispatch_done},
+        // Velocity vectors: porosity, heads and flows, then the vectors.
+        {8, 0, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, vel}, dispatch_done},
+        {8, 1, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, crs("plumexs"), vel},
+         dispatch_done},
+        {8, 2, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, crs("plumexs"), vel},
+         dispatch_done},
+        {8, 3, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line}, dispatch_refused},
+        {8, 6, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, vel}, dispatch_done},
+        // Outside 1 to 8: the grid is read and nothing is created; below 1
+        // the pathline table is reserved first.
+        {9, 0, 0, {}, {}, dispatch_done},
+        {100, 1, 3, {}, {}, dispatch_done},
+        {0, 0, 0, {"lnsall"}, {}, dispatch_done},
+        {-3, 3, 1, {"lnsall"}, {}, dispatch_done},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("option " + std::to_string(k.option) + " orientation " + std::to_string(k.orientation) +
+                     " code " + std::to_string(k.code));
+        reset_xcmn();
+        isum() = LCCVPR + 30;
+        calls.clear();
+        table_names.clear();
+        EXPECT_EQ(run(k.option, k.orientation, k.code), k.result);
+        EXPECT_EQ(calls, expected(k));
+    }
+}
