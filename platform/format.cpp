@@ -459,12 +459,18 @@ std::string fmt_detail::descriptor_name(const Insn& in) {
     default: return "?";
     }
     if (in.op == Op::A && !in.has_w) return s;
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
+    // inlined "." + std::to_string(...).
     s += std::to_string(in.w);
+    const auto part = [&s](char sep, std::int32_t v) {
+        s.push_back(sep);
+        s += std::to_string(v);
+    };
     if (in.op == Op::I) {
-        if (in.has_m) s += "." + std::to_string(in.d);
+        if (in.has_m) part('.', in.d);
     } else if (in.op != Op::L && in.op != Op::A) {
-        s += "." + std::to_string(in.d);
-        if (in.has_e) s += "E" + std::to_string(in.e);
+        part('.', in.d);
+        if (in.has_e) part('E', in.e);
     }
     return s;
 }

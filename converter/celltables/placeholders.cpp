@@ -78,12 +78,15 @@ int reserve_one(int lu, std::int64_t lenx, std::int64_t words, std::int64_t& isu
     return 0;
 }
 
-// A line of 10 blanks, the text in 50 columns and the file name (up to its
-// first blank) in 30, on the screen and then the listing.
+// A line of 10 blanks, the text (as 48 characters) in 50 columns and the
+// file name (up to its first blank) in 30, on the screen and then the
+// listing.
 void file_message(int lu, std::string_view text, const std::string& name) {
     static const Format f = Format::compile("(10X,A50,A30)");
     const std::string word = name.substr(0, name.find(' '));
-    for (int unit : {platform::screen_unit, lu}) platform::write_formatted(unit, f, text, word);
+    std::string padded_text(text.substr(0, 48));
+    padded_text.resize(48, ' ');
+    for (int unit : {platform::screen_unit, lu}) platform::write_formatted(unit, f, padded_text, word);
 }
 
 // The files of a head, drawdown or sensitivity table: the file must be

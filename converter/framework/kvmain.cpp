@@ -3,10 +3,12 @@
 #include <array>
 
 #include "converter/framework/discretization.hpp"
+#include "converter/framework/dispatch.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/framework/pellst.hpp"
 #include "converter/framework/pelpmr.hpp"
+#include "converter/framework/pelpmt.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -77,9 +79,10 @@ void write_banner(int lu) {
     abnormal_end();
 }
 
-[[noreturn]] void normal_end(int lu) {
+// The normal end: the listing is closed (its status does not matter any
+// more) and the run stops.
+[[noreturn]] void normal_end() {
     close_file(listing_name);
-    (void)lu;
     platform::stop_run();
 }
 
@@ -181,24 +184,6 @@ void names_from_console(KorvelinRun& run) {
     run.parameters_flag = 1;
 }
 
-// Stand-in for the coverage-parameter menus until they are built: says so
-// and ends the run normally (nothing has failed).
-[[noreturn]] void menus_not_built(KorvelinRun& run) {
-    static const std::string line = " ....Coverage-parameter menus are not available yet: no coverage created";
-    write_text(screen, line);
-    write_text(run.lu, line);
-    normal_end(run.lu);
-}
-
-// Stand-in for the coverage dispatch until it is built: says so and ends the
-// run normally (nothing has failed).
-[[noreturn]] void dispatch_not_built(KorvelinRun& run) {
-    static const std::string line = " .....Coverage dispatch is not available yet: no coverage created";
-    write_text(screen, line);
-    write_text(run.lu, line);
-    normal_end(run.lu);
-}
-
 }  // namespace
 
 bool valid_coverage_name(std::string_view name) {
@@ -283,7 +268,8 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
         if (pelpmr(run.lu, run.parameters_file, cov) != 0) failed();
     } else {
         write_text(screen, " ....Prompting for coverage parameters...");
-        menus_not_built(run);
+        if (pelpmt(run.lu, run.parameters_file, run.coverage, MAXPMR, run.nrow, run.ncol, run.nlay, cov) != 0)
+            failed();
     }
     run.term = whole(cov[0]);
     run.option = whole(cov[1]);
@@ -292,8 +278,16 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
     // 8. Listing of arguments and parameters.
     if (pellst(run.ln, run.lu, run.coverage, run.parameters_file, run.slots, cov) != 0) failed();
 
-    // 9. Dispatch.
-    dispatch_not_built(run);
+    // 9. Dispatch: allocation, grid arrays, the option's readers and creators.
+    switch (dispatch(run.ln, run.lu, run.coverage, run.parameters_file, run.slots, run.option, run.orientation,
+                     run.term, run.nlay, run.nrow, run.ncol, run.ncbl, run.nper)) {
+        case dispatch_done: break;
+        case dispatch_refused: abnormal_end();
+        default: failed();
+    }
+
+    // 10. Normal end.
+    normal_end();
 }
 
 }  // namespace converter

@@ -36,7 +36,14 @@ const std::string& version_line() {
     return v;
 }
 
-void write_text(int unit, std::string_view line) { platform::write_formatted(unit, fmt_text(), line); }
+void write_text(int unit, std::string_view line) {
+    // An empty line is an empty record: a WRITE without items.
+    static const Format empty_record = Format::compile("()");
+    if (line.empty())
+        platform::write_formatted(unit, empty_record);
+    else
+        platform::write_formatted(unit, fmt_text(), line);
+}
 
 void write_blank_lines(int unit, int n) {
     for (int k = 0; k < n; ++k) write_text(unit, "");

@@ -1,26 +1,493 @@
 #include "converter/framework/oldinput.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "arrayio/omit.hpp"
+#include "arrayio/readers.hpp"
+#include "converter/framework/discretization.hpp"
+#include "converter/framework/fileservice.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "converter/framework/xcmn.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
 
 namespace converter {
 
-int pelbas(const std::string&, int, std::string&, int&, int&, int&, int&, int&, int&, int&, float&, float&) {
-    throw std::logic_error("not built yet");
+namespace {
+
+using platform::Format;
+using platform::units;
+constexpr int screen = platform::screen_unit;
+
+void to_screen(std::string_view line) { write_text(screen, line); }
+void to_both(int lu, std::string_view line) {
+    write_text(screen, line);
+    write_text(lu, line);
 }
 
-std::int64_t old_cell_width_words(int, int) { throw std::logic_error("not built yet"); }
-
-int pelall(int, std::int64_t, int, int, int, int, int, int, std::int64_t&, std::int64_t, std::int64_t&,
-           std::int64_t&, std::int64_t&, std::int64_t&, std::int64_t&, std::int64_t&, std::int64_t&,
-           std::int64_t&, std::int64_t&) {
-    throw std::logic_error("not built yet");
+// An array title as the array readers take it: right-aligned in 24 columns.
+std::string title(std::string_view text) {
+    return text.size() >= 24 ? std::string(text.substr(0, 24)) : std::string(24 - text.size(), ' ') + std::string(text);
 }
 
-int pelrp1(const std::string&, int, std::string&, int&, std::string&, int&, std::string&, int&, int, int, int,
-           int, int, int, int, int, std::span<float>, std::span<std::int32_t>, std::span<float>,
-           std::span<float>, std::span<float>, std::span<std::int32_t>, std::span<float>, std::span<float>,
-           std::span<float>) {
-    throw std::logic_error("not built yet");
+bool open_existing(std::string& name, int& unit) {
+    int kind = 1, prompt = 1;
+    return open_file(unit, name, kind, prompt) == 0;
+}
+
+void require(bool ok, const char* what) {
+    if (!ok) throw std::invalid_argument(std::string("array too small for ") + what);
+}
+
+// The reads of one routine from one file, each under the label that its
+// failure messages name.
+class ItemReader {
+public:
+    ItemReader(int lu, std::string& name, int unit, std::string_view routine, bool listing_termination)
+        : lu_(lu), name_(name), unit_(unit), routine_(routine), listing_termination_(listing_termination) {}
+
+    void label(std::string_view text) { label_ = padded(text, 80); }
+
+    // The next line, cut to `width` characters.
+    bool line(std::string& out, std::size_t width) {
+        try {
+            if (units().try_read_line(unit_, out)) {
+                if (out.size() > width) out.resize(width);
+                return true;
+            }
+        } catch (const platform::IoError&) {
+            return report(false);
+        }
+        return report(true);
+    }
+
+    // A free-format read, from one line of text or (text null) from the file.
+    template <class Fn>
+    bool free_format(const std::string* text, Fn&& fn) {
+        try {
+            if (text != nullptr) {
+                platform::StringLines source(*text);
+                platform::ListReader rd(source);
+                fn(rd);
+                rd.finish();
+            } else {
+                platform::UnitLines source(unit_);
+                platform::ListReader rd(source);
+                fn(rd);
+                rd.finish();
+            }
+            return true;
+        } catch (const platform::EndOfFile&) {
+            return report(true);
+        } catch (const platform::IoError&) {
+            return report(false);
+        }
+    }
+
+    // One formatted read from the file.
+    template <class Fn>
+    bool formatted(const Format& f, Fn&& fn) {
+        try {
+            platform::UnitLines source(unit_);
+            platform::FormattedReader rd(f, source);
+            fn(rd);
+            rd.finish();
+            return true;
+        } catch (const platform::EndOfFile&) {
+            return report(true);
+        } catch (const platform::IoError&) {
+            return report(false);
+        }
+    }
+
+    // A read failure: the message, the file closed, the termination line.
+    bool report(bool end_of_file) {
+        const std::string msg = (end_of_file ? " End-of-file; Unable to read " : " Unable to read ") + label_ +
+                                " from file " + first_word(name_);
+        write_after_blank_lines(screen, 2, msg);
+        write_after_blank_lines(lu_, 2, msg);
+        close_file(name_);
+        terminate();
+        return false;
+    }
+
+    void terminate() const {
+        const std::string end = " Abnormal Termination of " + routine_ + "_Subroutine";
+        write_after_blank_lines(screen, 2, end);
+        if (listing_termination_) write_after_blank_lines(lu_, 2, end);
+    }
+
+private:
+    int lu_;
+    std::string& name_;
+    int unit_;
+    std::string routine_;
+    bool listing_termination_;
+    std::string label_;
+};
+
+void write_real_line(int lu, std::string_view label, float value, std::string_view tag) {
+    static const Format f = Format::compile("(10X,A,10X,G15.6,A)");
+    platform::write_formatted(lu, f, padded(label, 47), value, tag);
+}
+
+// The particle-file format code that the options line of the main data file
+// gives: 1000 for a cross section, plus 100 for compact and 200 for binary
+// particle files.
+float format_code(const std::string& options) {
+    const auto has = [&](std::initializer_list<const char*> spellings) {
+        return std::any_of(spellings.begin(), spellings.end(),
+                           [&](const char* w) { return options.find(w) != std::string::npos; });
+    };
+    float code = 0.0f;
+    if (has({"XSECTION", "xsection", "Xsection"})) code += 1000.0f;
+    if (has({"COMPACT", "compact", "Compact"})) code += 100.0f;
+    if (has({"BINARY", "binary", "Binary"})) code += 200.0f;
+    return code;
+}
+
+}  // namespace
+
+int pelbas(const std::string& /*ln*/, int lu, std::string& main_name, int& main_unit, int& nlay, int& nrow,
+           int& ncol, int& ncbl, int& igrid, int& nper, float& hnoflo, float& hdry) {
+    write_module_banner(lu, "MAIN FILE READER MODULE", 45, 2, 2);
+    nper = 0;
+    hnoflo = 1.0e30f;
+    hdry = 1.0e30f;
+    ItemReader file(lu, main_name, 0, "Pelbas", false);
+    if (!open_existing(main_name, main_unit)) {
+        file.terminate();
+        return 1;
+    }
+    ItemReader rd(lu, main_name, main_unit, "Pelbas", false);
+    rd.label("PELTRAK_ROW_COLUMN_DATA");
+    std::string record;
+    if (!rd.line(record, 128)) return 1;
+    std::int32_t size_limit = 0;
+    if (!rd.free_format(&record, [&](platform::ListReader& r) {
+            r.i(ncol);
+            r.i(nrow);
+            r.i(nlay);
+            r.i(ncbl);
+            r.i(igrid);
+            r.i(nper);
+            r.i(size_limit);
+            r.r(hnoflo);
+            r.r(hdry);
+        }))
+        return 1;
+    if (close_file(main_name) != 0) {
+        rd.terminate();
+        return 1;
+    }
+    // Every later size comes from these three.
+    if (nlay < 1 || nrow < 1 || ncol < 1) {
+        static const Format f = Format::compile(
+            "(//,' Grid dimensions NLAY, NROW, NCOL of',3I12,' in file ',A,' must each be at least 1')");
+        platform::write_formatted(screen, f, nlay, nrow, ncol, first_word(main_name));
+        platform::write_formatted(lu, f, nlay, nrow, ncol, first_word(main_name));
+        rd.terminate();
+        return 1;
+    }
+
+    write_blank_lines(lu, 2);
+    write_list_title(lu, "MODEL DIMENSION AND PARAMETER LIST");
+    write_rule(lu);
+    write_value_line(lu, "NUMBER OF MODEL LAYERS", nlay, " NLAY");
+    write_value_line(lu, "NUMBER OF MODEL ROWS", nrow, " NROW");
+    write_value_line(lu, "NUMBER OF MODEL COLUMNS", ncol, " NCOL");
+    write_value_line(lu, "QUASI-3D CONFINING FLAG", ncbl, " NCBL");
+    write_value_line(lu, "GRID GEOMETRY CODE", igrid, " IGRID");
+    write_value_line(lu, nper == 0 ? "STEADY-STATE GROUND-WATER SIMULATION" : "TRANSIENT GROUND-WATER SIMULATION",
+                     nper, " NPER");
+    write_real_line(lu, "GRUNDEL HEAD VALUE FOR NO FLOW CELLS", hnoflo, " HNOFLO");
+    write_real_line(lu, "GRUNDEL HEAD VALUE FOR DRY CELLS", hdry, " HDRY");
+    write_rule(lu);
+    write_blank_lines(lu, 2);
+    return 0;
+}
+
+int pelall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
+           std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& lcdelx,
+           std::int64_t& lcdelz, std::int64_t& lcdzcb, std::int64_t& lcibou, std::int64_t& lcrwcl,
+           std::int64_t& lczbot, std::int64_t& lcztop, std::int64_t& lcporo) {
+    write_module_banner(lu, "ALLOCATION MODULE", 48, 2, 2);
+    const std::int64_t layer = words_times(nrow, ncol);
+    const std::int64_t ncell = words_times(layer, nlay);
+    auto hand_out = [&](std::int64_t& start, std::int64_t words) {
+        start = isum;
+        isum = words_plus(isum, std::max<std::int64_t>(words, 0));
+    };
+    hand_out(laycon, nlay);
+    hand_out(lcdelx, cell_width_words(nrow, ncol));
+    hand_out(lcdelz, nlay);
+    hand_out(lcdzcb, nlay);
+    hand_out(lcibou, ncell);
+    hand_out(lcrwcl, words_times(2, layer));
+    hand_out(lczbot, ncell);
+    hand_out(lcztop, ncell);
+    hand_out(lcporo, ncell);
+    const std::int64_t isum1 = isum - 1;
+
+    write_blank_lines(lu, 2);
+    write_list_title(lu, "KORVELIN OPERATION PARAMETERS LIST");
+    write_rule(lu);
+    write_blank_lines(lu, 2);
+    write_value_line(lu, "MAXIMUM DIMENSION OF THE COMMON BLOCK ARRAY", lenx, " LENX");
+    write_value_line(lu, "ELEMENTS IN THE COMMON BLOCK ARRAY USED", isum1, " ISUM");
+    write_value_line(lu, "MAXIMUM NUMBER OF COVERAGE PARAMETERS", maxpmr, " MAXPMR");
+    write_value_line(lu, "NUMBER OF MODEL LAYERS", nlay, " NLAY");
+    write_value_line(lu, "NUMBER OF MODEL ROWS", nrow, " NROW");
+    write_value_line(lu, "NUMBER OF MODEL COLUMNS", ncol, " NCOL");
+    write_value_line(lu, "QUASI-3D CONFINING FLAG", ncbl, " NCBL");
+    write_value_line(lu, nper == 0 ? "STEADY-STATE GROUND-WATER SIMULATION" : "TRANSIENT GROUND-WATER SIMULATION",
+                     nper, " NPER");
+    write_rule(lu);
+    write_blank_lines(lu, 2);
+
+    if (isum1 > lenx) return allocation_failure(lu, isum1, lenx, "Pelall");
+
+    write_blank_lines(lu, 2);
+    write_list_title(lu, "KORVELIN COMMON BLOCK INDEX LISTING");
+    write_rule(lu);
+    write_value_line(lu, "STARTING ARRAY INDEX FOR COVERAGE PARAMETERS", lccvpr, " LCCVPR");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR LAYER TYPE CODES", laycon, " LAYCON");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL WIDTHS", lcdelx, " LCDELX");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR MODEL LAYERS/UNITS", lcdelz, " LCDELZ");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR CONFINING LAYERS", lcdzcb, " LCDZCB");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR IBOUND ARRAY", lcibou, " LCIBOU");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL ROW AND COLUMN", lcrwcl, " LCRWCL");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL BOTTOM ELEVATION", lczbot, " LCZBOT");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", lcztop, " LCZTOP");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR POROSITY TERMS", lcporo, " LCPORO");
+    write_value_line(lu, "TOTAL NUMBER OF ELEMENTS USED IN COMMON BLOCK", isum1, " ISUM1");
+    write_rule(lu);
+    write_blank_lines(lu, 2);
+    return 0;
+}
+
+namespace {
+
+// Tops of an unconfined layer 1 from the simulated heads.  Returns false
+// after its report (the main data file still open).
+bool heads_as_tops(int lu, bool thickness_form, std::string& head_name, int& head_unit,
+                   std::string& control_name, int& control_unit, int nrow, int ncol, std::span<float> top1) {
+    const std::string substituting = "        .Substituting cell hydraulic head for top of unconfined layer 1";
+    const std::string cannot = "        .Can not substitute cell hydraulic head for top of unconfined layer 1 ";
+    ItemReader heads(lu, head_name, 0, "Pelrp1", true);
+    if (head_unit == 0) {
+        if (thickness_form) {
+            to_both(lu, cannot);
+            to_both(lu, "      .No file containing cell_by_cell head terms specified in KORVELIN name file");
+        } else {
+            to_both(lu, substituting);
+            to_both(lu, "        .No cell hydraulic head file specified for top of unconfined layer 1");
+        }
+        heads.terminate();
+        return false;
+    }
+    if (head_unit > 0) {
+        if (control_unit <= 0) {
+            to_both(lu, cannot);
+            to_both(lu, "        .Need U2DREL control lines for ASCII formatted cell-by-cell head file");
+            heads.terminate();
+            return false;
+        }
+        to_both(lu, substituting);
+        if (!open_existing(control_name, control_unit)) {
+            heads.terminate();
+            return false;
+        }
+        if (!open_existing(head_name, head_unit)) {
+            close_file(control_name);
+            heads.terminate();
+            return false;
+        }
+        arrayio::u2drel(top1, title("COMPUTED HYDRAULIC HEAD"), nrow, ncol, 1, control_unit, lu);
+        close_file(head_name);
+        close_file(control_name);
+        return true;
+    }
+
+    // The binary head file: record pairs of a 44-byte header and a layer.
+    to_both(lu, substituting);
+    if (!open_existing(head_name, head_unit)) {
+        heads.terminate();
+        return false;
+    }
+    ItemReader rd(lu, head_name, head_unit, "Pelrp1", true);
+    rd.label("SIMULATED HEAD FOR LAYER 1");
+    std::vector<std::byte> header(44);
+    const std::span<std::byte> layer(reinterpret_cast<std::byte*>(top1.data()),
+                                     static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol) * 4);
+    if (!thickness_form) {
+        // The first pair, whatever it holds; a failure is the input layer's.
+        units().read_record(head_unit, header);
+        units().read_record(head_unit, layer);
+        close_file(head_name);
+        return true;
+    }
+    for (;;) {
+        try {
+            if (!units().try_read_record(head_unit, header)) {
+                close_file(head_name);
+                to_both(lu, "      .Did not find cell_by_cell head terms in file " + first_word(head_name));
+                heads.terminate();
+                return false;
+            }
+            if (!units().try_read_record(head_unit, layer)) return rd.report(true);
+        } catch (const platform::EndOfFile&) {
+            return rd.report(true);
+        } catch (const platform::IoError&) {
+            return rd.report(false);
+        }
+        const std::string_view text(reinterpret_cast<const char*>(header.data()) + 16, 16);
+        if (text == "            HEAD") break;
+    }
+    close_file(head_name);
+    return true;
+}
+
+}  // namespace
+
+int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_unit, std::string& head_name,
+           int& head_unit, std::string& head_control_name, int& head_control_unit, int option, int orientation,
+           int nlay, int nrow, int ncol, int ncbl, int igrid, int maxpmr, std::span<float> covpmr,
+           std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> delz, std::span<float> dzcb,
+           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> ztop, std::span<float> poro) {
+    require(nlay >= 1 && nrow >= 1 && ncol >= 1, "an empty grid");
+    const std::size_t nl = static_cast<std::size_t>(nlay);
+    const std::size_t layer = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
+    const std::size_t ncell = layer * nl;
+    require(maxpmr >= 5 && covpmr.size() >= static_cast<std::size_t>(maxpmr), "the coverage parameters");
+    require(laycon.size() >= nl && delz.size() >= nl && dzcb.size() >= nl, "the layer tables");
+    require(delx.size() >= static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol), "the cell widths");
+    require(ibound.size() >= ncell && zbot.size() >= ncell && ztop.size() >= ncell, "the cell arrays");
+
+    write_module_banner(lu, "READ/PREPARE MODULE", 47, 0, 3);
+    const bool thickness_form = igrid > 0;
+    const bool elevations = orientation == 1 || orientation == 2 || orientation == 3 || orientation == 6 ||
+                            (option == 6 && orientation == 5) || option == 8;
+    const bool porosity = option == 8;
+    if (porosity) require(poro.size() >= ncell, "the porosity");
+
+    ItemReader none(lu, main_name, 0, "Pelrp1", true);
+    if (main_unit <= 0) {
+        to_both(lu, "      .No Main file specified in PELTRAK name file");
+        none.terminate();
+        return 1;
+    }
+    if (!open_existing(main_name, main_unit)) {
+        none.terminate();
+        return 1;
+    }
+    const int in = main_unit;
+    ItemReader rd(lu, main_name, in, "Pelrp1", true);
+    const auto fail_closed = [&] {
+        close_file(main_name);
+        return 1;
+    };
+
+    std::string record;
+    rd.label("PELTRAK DATA ITEM 1");
+    if (!rd.line(record, 132)) return 1;
+    rd.label("PELTRAK DATA ITEM 2");
+    if (!rd.line(record, 132)) return 1;
+    covpmr[static_cast<std::size_t>(maxpmr - 5)] = format_code(record);
+
+    rd.label("PELTRAK DATA ITEM 3");
+    if (!rd.free_format(nullptr, [&](platform::ListReader& r) { r.i(laycon.first(nl)); })) return 1;
+    if (ncbl > 0) {
+        rd.label("PELTRAK DATA ITEM 4");
+        if (!rd.free_format(nullptr, [&](platform::ListReader& r) { r.r(dzcb.first(nl)); })) return 1;
+        for (auto& v : dzcb.first(nl)) v = -v;
+    } else {
+        std::fill_n(dzcb.begin(), nl, 0.0f);
+    }
+
+    to_screen("      .Processing for cell widths along rows (x-direction)");
+    arrayio::u1drel(delx.first(static_cast<std::size_t>(ncol)), title("DELR"), ncol, in, lu);
+    to_screen("      .Processing for cell widths along columns (y-direction)");
+    arrayio::u1drel(delx.subspan(static_cast<std::size_t>(ncol), static_cast<std::size_t>(nrow)), title("DELC"),
+                    nrow, in, lu);
+
+    const bool unconfined_top = laycon[0] == 1;
+    if (thickness_form) {
+        if (elevations) {
+            to_screen("      .Processing for Model Layer and Confining Layer Thickness ");
+            arrayio::u1drel(delz.first(nl), title("LAYER THICKNESS"), nlay, in, lu);
+            if (ncbl > 0)
+                arrayio::u1drel(dzcb.first(nl), title("CONFININGLAYER THICKNESS"), nlay, in, lu);
+            else
+                std::fill_n(dzcb.begin(), nl, 0.0f);
+            float bottom1 = 0.0f;
+            rd.label("ZBL1");
+            if (!rd.free_format(nullptr, [&](platform::ListReader& r) { r.r(bottom1); })) return 1;
+            for (std::size_t k = 0; k < nl; ++k) {
+                for (std::size_t c = 0; c < layer; ++c) {
+                    const std::size_t at = k * layer + c;
+                    if (k == 0) {
+                        zbot[at] = bottom1;
+                        ztop[at] = bottom1 + delz[0];
+                    } else {
+                        ztop[at] = zbot[at - layer] - dzcb[k - 1];
+                        zbot[at] = ztop[at] - delz[k];
+                    }
+                }
+            }
+        } else {
+            to_screen("      .Omitting for Model Layer and Confining Layer Thickness ");
+            if (arrayio::u1drelomit(delz.first(nl), title("LAYER THICKNESS"), nlay, in, lu) != 0) return fail_closed();
+            if (ncbl > 0 &&
+                arrayio::u1drelomit(delz.first(nl), title("CONFININGLAYER THICKNESS"), nlay, in, lu) != 0)
+                return fail_closed();
+            static const Format g10 = Format::compile("(G10.0)");
+            rd.label("ZBL1");
+            if (!rd.formatted(g10, [](platform::FormattedReader& r) { r.r(); })) return 1;
+        }
+    } else {
+        to_screen(elevations ? "      .Processing Elevations...." : "      .Omitting Elevations Arrays ");
+        for (std::size_t k = 0; k < nl; ++k) {
+            const int kk = static_cast<int>(k) + 1;
+            const auto top = ztop.subspan(k * layer, layer);
+            const auto bottom = zbot.subspan(k * layer, layer);
+            if (elevations) {
+                if (!(k == 0 && unconfined_top))
+                    arrayio::u2drel(top, title("TOP LAYER ELEVATIONS"), nrow, ncol, kk, in, lu);
+                arrayio::u2drel(bottom, title("BOTTOM LAYER ELEVATIONS"), nrow, ncol, kk, in, lu);
+            } else {
+                if (!(k == 0 && unconfined_top) &&
+                    arrayio::u2drelomit(top, title("TOP LAYER ELEVATIONS"), nrow, ncol, kk, in, lu) != 0)
+                    return fail_closed();
+                if (arrayio::u2drelomit(bottom, title("BOTTOM LAYER ELEVATIONS"), nrow, ncol, kk, in, lu) != 0)
+                    return fail_closed();
+            }
+        }
+    }
+    if (elevations && unconfined_top &&
+        !heads_as_tops(lu, thickness_form, head_name, head_unit, head_control_name, head_control_unit, nrow, ncol,
+                       ztop.first(layer)))
+        return fail_closed();
+
+    to_screen("      .Processing Ibound File ");
+    for (std::size_t k = 0; k < nl; ++k)
+        arrayio::u2dint(ibound.subspan(k * layer, layer), title("BOUNDARY ARRAY"), nrow, ncol, static_cast<int>(k) + 1,
+                        in, lu);
+    if (porosity) {
+        to_screen("      .Processing Porosity ");
+        for (std::size_t k = 0; k < nl; ++k)
+            arrayio::u2drel(poro.subspan(k * layer, layer), title("POROSITY ARRAY"), nrow, ncol,
+                            static_cast<int>(k) + 1, in, lu);
+    } else {
+        to_screen("      .Omitting Porosity Array ");
+    }
+    close_file(main_name);
+    return 0;
 }
 
 }  // namespace converter

@@ -295,6 +295,41 @@ TEST_F(GridReadTest, FailuresOfTheFullRead) {
     EXPECT_FALSE(units().is_connected(11));
 }
 
+TEST_F(LayoutTest, SteadyLabelNeedsNperZero) {
+    open_listing();
+    isum = 31;
+    ASSERT_EQ(disall(lu, converter::LENX, 30, 1, 1, 1, 0, 0, isum, 1, laycon, laycbd, lcdelx, lcibou, lcrwcl,
+                     lczbot, lcztop, lczcon),
+              0);
+    EXPECT_NE(listing().find(
+                  "          STEADY-STATE GROUND-WATER SIMULATION                                   0 NPER\n"),
+              std::string::npos);
+}
+
+class GridReadOneLayer : public converter_testing::ConverterTest {};
+
+TEST_F(GridReadOneLayer, TopBottomAndConfiningBedOfASingleLayer) {
+    write_file("one.dis", "1 1 2 1 4 2\n1\nCONSTANT 2.0\nCONSTANT 3.0\nCONSTANT 9.0\nCONSTANT 4.0\nCONSTANT 1.0\n");
+    open_listing();
+    std::string name = "one.dis";
+    int unit = 11;
+    std::vector<float> cov(30), delx(3, -1), zbot(2, -1), ztop(2, -1), zcon(2, -1);
+    std::vector<std::int32_t> laycon(1, 5);
+    ASSERT_EQ(disrp1("korvelin.list", lu, name, unit, 1, 0, 1, 1, 2, 1, 30, cov, laycon, delx, zbot, ztop, zcon), 0);
+    EXPECT_EQ(laycon[0], -1);
+    EXPECT_EQ(delx, (std::vector<float>{2, 2, 3}));
+    EXPECT_EQ(ztop, (std::vector<float>{9, 9}));
+    EXPECT_EQ(zbot, (std::vector<float>{4, 4}));
+    EXPECT_EQ(zcon, (std::vector<float>{1, 1}));
+    EXPECT_EQ(screen.str(),
+              "      .Processing for cell widths along rows (x-direction)\n"
+              "      .Processing for cell widths along columns (y-direction)\n"
+              "      .Processing Elevations....\n"
+              "      ..top of layer          1\n"
+              "      ..bottom of layer          1\n"
+              "      ..bottom of confining layer          1\n");
+}
+
 class BasicTest : public converter_testing::ConverterTest {
 protected:
     int read_bas(const std::string& content, int bas_unit = 12) {

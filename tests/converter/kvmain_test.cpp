@@ -101,14 +101,20 @@ class MainProgramTest : public converter_testing::ConverterTest {
 protected:
     void SetUp() override {
         ConverterTest::SetUp();
-        write_file("model.dis", "2 1 2 1 4 2\n0 0\n");
-        write_file("model.bas", "FREE\n");
+        write_file("model.dis", "2 1 2 1 4 2\n0 0\nCONSTANT 10\nCONSTANT 10\nCONSTANT 100\nCONSTANT 50\n"
+                                "CONSTANT 0\n");
+        write_file("model.bas", "FREE\nCONSTANT 1\nCONSTANT 1\n-999\n");
         write_file("names.nam", "DIS 11 model.dis\nBAS6 12 model.bas\nPATHLINE 30 run.path\n");
-        std::string p;
-        for (const char* v : {"1", "1", "2.0", "1", "0", "0", "0", "1", "1", "0", "0", "0", "0", "0", "-999", "0"})
-            p += std::string(15 - std::string(v).size(), ' ') + v + " label\n";
-        write_file("params.txt", p);
+        write_parameters("9");
         write_file("arccrs", "old section script\n");
+    }
+    void write_parameters(const std::string& option, const std::string& orientation = "0") {
+        std::string p;
+        for (const std::string& v : {std::string("1"), option, std::string("2.0"), std::string("1"), std::string("0"), std::string("0"), std::string("0"), std::string("1"),
+              std::string("1"), orientation, std::string("0"), std::string("0"), std::string("0"), std::string("0"),
+              std::string("-999"), std::string("0")})
+            p += std::string(15 - v.size(), ' ') + v + " label\n";
+        write_file("params.txt", p);
     }
     // Runs the program; it must end through a stop of status 0.
     void run() {
@@ -120,36 +126,56 @@ protected:
     const std::string abnormal = "\n\n Abnormal Termination of Korvelin_Program\n";
 };
 
-TEST_F(MainProgramTest, CommandStringRunReadsEverythingAndEndsAtTheDispatchStandIn) {
+TEST_F(MainProgramTest, CommandStringRunReadsEverythingAndDispatches) {
+    // Option 9 makes no coverage: the grid is laid out and read, and the run
+    // ends normally.
     write_file("arccmd", "  plume names.nam params.txt\n");
     run();
     EXPECT_FALSE(fs::exists("arccmd"));
     EXPECT_TRUE(fs::exists("arccrs"));
-    EXPECT_EQ(screen.str(), screen_banner() +
-                                " .Parsing Korvelin argument string...\n"
-                                " ..Reading KORVELIN Name file names.nam\n"
-                                " ...Reading discretization file \n"
-                                " ....Reading coverage parameters...\n"
-                                " .....Coverage dispatch is not available yet: no coverage created\n");
+    const std::string s = screen.str();
+    const std::string steps = " .Parsing Korvelin argument string...\n"
+                              " ..Reading KORVELIN Name file names.nam\n"
+                              " ...Reading discretization file \n"
+                              " ....Reading coverage parameters...\n"
+                              " .....Allocating space for discretization terms...\n";
+    EXPECT_EQ(s.substr(0, screen_banner().size() + steps.size()), screen_banner() + steps);
+    EXPECT_NE(s.find(" HNOFLO          -999.000000\n"), std::string::npos);
+    EXPECT_EQ(s.find("Abnormal"), std::string::npos);
     const std::string text = read_file("korvelin.list");
     EXPECT_EQ(text.substr(0, listing_banner().size()), listing_banner());
-    // The steps in order, the slot-17 NPER and the listing of arguments.
+    // The steps in order, and the listing of arguments.
     const std::size_t names = text.find("FILE READER MODULE");
     const std::size_t dims = text.find("MODEL DIMENSION AND PARAMETER LIST");
     const std::size_t batch = text.find("BATCH FILE MODULE");
     const std::size_t args = text.find("KORVELIN ARGUMENT LIST");
-    ASSERT_NE(args, std::string::npos);
+    const std::size_t layout = text.find("ALLOCATION MODULE");
+    const std::size_t basic = text.find("BASIC PACKAGE READ/PREPARE MODULE");
+    ASSERT_NE(basic, std::string::npos);
     EXPECT_LT(names, dims);
     EXPECT_LT(dims, batch);
     EXPECT_LT(batch, args);
-    EXPECT_NE(text.find("            PATHLINE COVERAGE                                                        plume\n"),
+    EXPECT_LT(args, layout);
+    EXPECT_LT(layout, basic);
+    EXPECT_NE(text.find("            NONE                                                                     plume\n"),
               std::string::npos);
     EXPECT_NE(text.find("          MULTIPLIER FACTOR X AND Y DIRECTION                              2.00000 COVPMR(3)\n"),
               std::string::npos);
-    const std::string last = "\n .....Coverage dispatch is not available yet: no coverage created\n";
-    EXPECT_EQ(text.substr(text.size() - last.size()), last);
-    EXPECT_EQ(converter::covpmr()[16], 1.0f);
-    EXPECT_EQ(converter::isum(), 31);
+    EXPECT_EQ(converter::covpmr()[16], 1.0f);   // NPER
+    EXPECT_EQ(converter::covpmr()[14], -999.0f);  // HNOFLO of the basic package
+    // 30 parameters, then 2 + 2 + 3 + 4 + 4 + 3 x 4 words of grid arrays.
+    EXPECT_EQ(converter::isum(), 58);
+    EXPECT_FALSE(platform::units().is_connected(81));
+}
+
+TEST_F(MainProgramTest, DispatchFailureDeletesTheScripts) {
+    write_parameters("1");
+    write_file("arccmd", "plume names.nam params.txt\n");
+    run();
+    EXPECT_FALSE(fs::exists("arccrs"));
+    const std::string s = screen.str();
+    EXPECT_EQ(s.substr(s.size() - abnormal.size()), abnormal);
+    EXPECT_NE(s.find("_Subroutine\n" + abnormal), std::string::npos);
 }
 
 TEST_F(MainProgramTest, TheListingIsRecreated) {
@@ -159,17 +185,18 @@ TEST_F(MainProgramTest, TheListingIsRecreated) {
     EXPECT_EQ(read_file("korvelin.list").find("stale"), std::string::npos);
 }
 
-TEST_F(MainProgramTest, HashOrTwoWordsRunTheMenusStandIn) {
+TEST_F(MainProgramTest, HashOrTwoWordsRunTheMenus) {
+    // The keyboard gives no answer: the menus end with status 1.
     for (const char* cmd : {"plume names.nam #\n", "plume names.nam\n"}) {
         write_file("arccmd", cmd);
+        write_file("arccrs", "x\n");
         screen.str("");
         run();
         const std::string s = screen.str();
-        EXPECT_NE(s.find(" ....Prompting for coverage parameters...\n"
-                         " ....Coverage-parameter menus are not available yet: no coverage created\n"),
-                  std::string::npos)
-            << cmd;
-        EXPECT_EQ(s.find("Abnormal"), std::string::npos) << cmd;
+        EXPECT_NE(s.find(" ....Prompting for coverage parameters...\n"), std::string::npos) << cmd;
+        EXPECT_EQ(s.find(" ....Reading coverage parameters"), std::string::npos) << cmd;
+        EXPECT_EQ(s.substr(s.size() - abnormal.size()), abnormal) << cmd;
+        EXPECT_FALSE(fs::exists("arccrs")) << cmd;
     }
 }
 
@@ -237,11 +264,11 @@ TEST_F(MainProgramTest, ConsoleQuestionsAskAgainForMissingFiles) {
               std::string::npos);
 }
 
-TEST_F(MainProgramTest, ConsoleBlankBatchAnswerRunsTheMenusStandIn) {
+TEST_F(MainProgramTest, ConsoleBlankBatchAnswerRunsTheMenus) {
     type("plume\nnames.nam\n\n");
     run();
     EXPECT_NE(screen.str().find(" ....Prompting for coverage parameters...\n"), std::string::npos);
-    EXPECT_EQ(screen.str().find("Abnormal"), std::string::npos);
+    EXPECT_EQ(screen.str().find(" ....Reading coverage parameters"), std::string::npos);
 }
 
 TEST_F(MainProgramTest, BadConsoleAnswersEndWithoutDeletingTheScripts) {

@@ -14,7 +14,7 @@ using converter_testing::rule;
 using platform::units;
 using testing_support::write_file;
 
-class NameFileTest : public converter_testing::ConverterTest {
+class ConverterNameFileTest : public converter_testing::ConverterTest {
 protected:
     int run(const std::string& content) {
         write_file("names.nam", content);
@@ -47,7 +47,7 @@ const std::string head =
     "                                                                                         NUMBER\n"
     "          -------------------------------------------------------------------------------------\n";
 
-TEST_F(NameFileTest, FillsSlotsFixesUnitSignsAndListsEveryEntry) {
+TEST_F(ConverterNameFileTest, FillsSlotsFixesUnitSignsAndListsEveryEntry) {
     write_file("data1.txt", "");
     const int st = run("# converter names\n"
                        "\n"
@@ -80,7 +80,7 @@ TEST_F(NameFileTest, FillsSlotsFixesUnitSignsAndListsEveryEntry) {
     EXPECT_TRUE(units().is_connected(70));  // the DATA file, made positive
 }
 
-TEST_F(NameFileTest, ListingOfAGoodNameFile) {
+TEST_F(ConverterNameFileTest, ListingOfAGoodNameFile) {
     write_file("data1.txt", "");
     const std::string long_name(60, 'n');
     ASSERT_EQ(run("DIS 11 model.dis\n"
@@ -109,7 +109,7 @@ TEST_F(NameFileTest, ListingOfAGoodNameFile) {
     EXPECT_TRUE(units().is_connected(70));
 }
 
-TEST_F(NameFileTest, KeywordOrderAndSubstringMatching) {
+TEST_F(ConverterNameFileTest, KeywordOrderAndSubstringMatching) {
     struct Case {
         const char* type;
         Slot slot;
@@ -146,7 +146,7 @@ struct Failure {
     std::string listing_tail;  // after the table head
 };
 
-TEST_F(NameFileTest, FailuresPrintTheirMessagesAndTheTerminationLine) {
+TEST_F(ConverterNameFileTest, FailuresPrintTheirMessagesAndTheTerminationLine) {
     const std::string end = "\n\n Abnormal Termination of Pelfls_Subroutine\n";
     std::string comments;
     for (int k = 0; k < 100; ++k) comments += "# comment\n";
@@ -190,7 +190,7 @@ TEST_F(NameFileTest, FailuresPrintTheirMessagesAndTheTerminationLine) {
     }
 }
 
-TEST_F(NameFileTest, MissingDataFileIsAskedForOnTheKeyboard) {
+TEST_F(ConverterNameFileTest, MissingDataFileIsAskedForOnTheKeyboard) {
     write_file("real.dat", "");
     type("real.dat\n");
     ASSERT_EQ(run("DATA 20 gone.dat\nDIS 11 a.dis\nBAS6 12 b.bas\n"), 0);
@@ -199,7 +199,7 @@ TEST_F(NameFileTest, MissingDataFileIsAskedForOnTheKeyboard) {
     EXPECT_TRUE(units().is_connected(20));
 }
 
-TEST_F(NameFileTest, MissingNameFileIsAskedForAndBlankAnswerFails) {
+TEST_F(ConverterNameFileTest, MissingNameFileIsAskedForAndBlankAnswerFails) {
     open_listing();
     type("\n");
     name = "nothere.nam";

@@ -32,6 +32,13 @@ protected:
         auto& u = platform::units();
         u.attach_keyboard(&keyboard);
         u.attach_screen(&screen);
+        // The streams end with this call, also when the run stops.
+        struct Detach {
+            ~Detach() {
+                platform::units().attach_keyboard(nullptr);
+                platform::units().attach_screen(nullptr);
+            }
+        } detach;
         platform::OpenRequest listing;
         listing.name = "korvelin.list";
         listing.status = platform::Status::replace;
@@ -40,8 +47,6 @@ protected:
         r.status = converter::pelpmt(81, r.name, "plume", 30, nrow, ncol, nlay, r.covpmr);
         u.close(81);
         u.flush_all();
-        u.attach_keyboard(nullptr);
-        u.attach_screen(nullptr);
         r.screen = screen.str();
         r.listing = testing_support::read_file("korvelin.list");
         return r;
@@ -346,5 +351,35 @@ inline std::string modflg(const std::string& i10, const std::string& label12) {
 
 const std::string QUIT = "\n\n Quitting Korvelin now...\n\n\n Abnormal Terminal of Pel_Pmt_Subroutine\n";
 const std::string WRITING = "\n\n Writing coverage parameters now...\n";
+
+}  // namespace menus_test
+
+namespace menus_test {
+
+// Line n (1-based) of the written coverage parameters file, without its end
+// of line ("" when there is no such line).
+inline std::string file_line(int n, const std::string& path = "korvelin.out") {
+    std::istringstream in(testing_support::read_file(path));
+    std::string line;
+    for (int k = 1; std::getline(in, line); ++k)
+        if (k == n) return line;
+    return "";
+}
+// Its value field (columns 1-15) and its label without trailing blanks.
+inline std::string file_value(int n) { return file_line(n).substr(0, 15); }
+inline std::string file_label(int n) {
+    const std::string l = file_line(n);
+    if (l.size() <= 16) return "";
+    std::string s = l.substr(16);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// Counts the times `part` occurs in `text`.
+inline int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+    return n;
+}
 
 }  // namespace menus_test

@@ -313,6 +313,15 @@ protected:
 
     void SetUp() override {
         TempDirTest::SetUp();
+        fresh_run();
+        platform::units().attach_screen(&screen);
+        platform::OpenRequest rq;
+        rq.name = "list.txt";
+        rq.status = platform::Status::replace;
+        platform::units().open(lu, rq);
+    }
+    // XCMN, the recordings and the file slots as at the start of a run.
+    void fresh_run() {
         reset_xcmn();
         isum() = LCCVPR + 30;
         calls.clear();
@@ -320,11 +329,7 @@ protected:
         table_words.clear();
         fail_on.clear();
         laytyp_seen.clear();
-        platform::units().attach_screen(&screen);
-        platform::OpenRequest rq;
-        rq.name = "list.txt";
-        rq.status = platform::Status::replace;
-        platform::units().open(lu, rq);
+        screen.str("");
         // Every slot filled, so that each call shows which file it was given.
         const char* names[number_of_slots] = {"dis",   "bas",  "bud",   "budctl", "ep",     "path", "ts",
                                               "hed",   "hctl", "ddn",   "dctl",   "arr",    "actl", "con",
@@ -342,6 +347,12 @@ protected:
     int run(std::int64_t option, std::int64_t orientation, std::int64_t code) {
         return dispatch("korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay, nrow,
                         ncol, 0, 1, recording_ops());
+    }
+    void open_listing_again() {
+        platform::OpenRequest rq;
+        rq.name = "list.txt";
+        rq.status = platform::Status::replace;
+        platform::units().open(lu, rq);
     }
     std::string listing() {
         platform::units().close(lu);
@@ -475,11 +486,239 @@ TEST_F(DispatchTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
     for (const Case& k : cases) {
         SCOPED_TRACE("option " + std::to_string(k.option) + " orientation " + std::to_string(k.orientation) +
                      " code " + std::to_string(k.code));
-        reset_xcmn();
-        isum() = LCCVPR + 30;
-        calls.clear();
-        table_names.clear();
+        fresh_run();
         EXPECT_EQ(run(k.option, k.orientation, k.code), k.result);
         EXPECT_EQ(calls, expected(k));
     }
 }
+
+
+const std::string grid_screen =
+    " .....Allocating space for discretization terms...\n"
+    " ......Reading data arrays...\n"
+    " ......Reading IBOUND arrays...\n";
+
+TEST_F(DispatchTest, ScreenShowsEachStepAndRefusalsEndTheRun) {
+    struct Screen {
+        std::int64_t option, orientation, code;
+        std::string before, after;  // screen lines before and after the grid lines
+        int result;
+    };
+    const std::vector<Screen> cases = {
+        {1, 0, 0, " .....Allocating space for pathline coverage...\n",
+         " .....Creating Particle Pathline plume coverage...\n", dispatch_done},
+        {1, 3, 0, " .....Allocating space for pathline coverage...\n",
+         " .....Creating Vertical Profile Particle plume coverage...\n"
+         " .....Creating Vertical Profile Cell \n",
+         dispatch_done},
+        {1, 2, 0, " .....Allocating space for pathline coverage...\n",
+         " .....Creating Vertical Profile Cell plumexs  coverage...\n"
+         " .....Creating Particle Pathline plume coverage...\n",
+         dispatch_done},
+        {2, 4, 0, " .....Allocating space for ending/starting point coverage\n",
+         " .....Creating Particle Endpoint plume Mapview coverage...\n", dispatch_done},
+        {3, 1, 0, " .....Allocating space for time-series point coverage\n",
+         " .....Creating Vertical Profile Cell plumexs  coverage...\n"
+         " .....Creating Particle Time-series plume coverage...\n",
+         dispatch_done},
+        {4, 0, 0, " .....Allocating space for Zones_of_transport coverage\n",
+         " .....Creating ZOT plume Mapview coverage...\n", dispatch_done},
+        {4, 1, 0, " .....Allocating space for Zones_of_transport coverage\n",
+         " .....Creating ZOT plume Row vertical profile coverage...\n", dispatch_done},
+        {4, 2, 0, " .....Allocating space for Zones_of_transport coverage\n",
+         " .....Creating ZOT plume Column vertical profile coverage...\n", dispatch_done},
+        {4, 5, 0, " .....Allocating space for Zones_of_transport coverage\n",
+         " .....No Vertical Particle Profile ZOT coverage availble yet\n", dispatch_refused},
+        {5, 3, 0, " .....Allocating space for pathline coverage...\n",
+         " .....Creating model grid plume coverage...\n"
+         " .....Creating vertical particle profile coverage for cell-by-cell flow terms\n",
+         dispatch_done},
+        {5, 0, 0, "", " .....Creating model grid plume coverage...\n", dispatch_done},
+        {6, 0, 2, " .....Allocating space for cell-by-cell drawdown terms...\n",
+         " .....Creating Cell-By-Cell Terms Info File plume\n", dispatch_done},
+        {6, 1, 3, " .....Allocating space for cell-by-cell flow terms...\n",
+         " .....Creating vertical row profile coverage for cell-by-cell terms\n", dispatch_done},
+        {6, 2, 14, " .....Allocating space for miscellaneous gridded terms...\n",
+         " .....Creating vertical column profile coverage for cell-by-cell terms\n", dispatch_done},
+        {6, 3, 1,
+         " .....Allocating space for pathline coverage...\n"
+         " .....Allocating space for cell-by-cell head terms...\n",
+         " .....Creating vertical particle profile coverage for cell-by-cell terms\n", dispatch_done},
+        {6, 4, 15, " .....Allocating space for segment and reach terms...\n",
+         " .....Creating Single Model Layer of Cell-By-Cell Terms Info File plume\n", dispatch_done},
+        {6, 5, 16, " .....Allocating space for cell-by-cell sensitivity terms...\n",
+         " .....Creating Specified Ibound Value of Cell-By-Cell Terms Info File plume\n", dispatch_done},
+        {6, 7, 9, " .....Allocating space for cell-by-cell budget terms...\n",
+         " .....Creating Uppermost Active Cell of Cell-By-Cell Terms Info File plume\n", dispatch_done},
+        {7, 0, 0, " .....Allocating space for contour terms...\n",
+         " .....Creating Mapview Single Model Layer Contour Coverage plume\n", dispatch_done},
+        {7, 1, 0, " .....Allocating space for contour terms...\n",
+         " .....Creating Vertical Row Profile Contour coverage plume\n", dispatch_done},
+        {7, 2, 0, " .....Allocating space for contour terms...\n",
+         " .....Creating Vertical Column Profile Contour coverage plume\n", dispatch_done},
+        {7, 3, 0, " .....Allocating space for contour terms...\n",
+         " .....No Vertical Particle Profile Contour coverage availble\n", dispatch_refused},
+        {7, 5, 0, " .....Allocating space for contour terms...\n",
+         " .....Creating Mapview Specified Ibound Value Contour Coverage plume\n", dispatch_done},
+        {7, 6, 0, " .....Allocating space for contour terms...\n",
+         " .....Creating Uppermost Active Cell of Cell-By-Cell Flow Terms Info File plume\n", dispatch_done},
+        {8, 4, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
+         " .....Creating Mapview for Specified Layer Velocity Vector coverage plume\n", dispatch_done},
+        {8, 1, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
+         " .....Creating Vertical Row Profile Velocity Vector coverage plume\n", dispatch_done},
+        {8, 2, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
+         " .....Creating Vertical Column Profile Velocity Vector coverage plume\n", dispatch_done},
+        {8, 3, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
+         " .....No Vertical Particle Profile Velocity Vector coverage availble yet\n", dispatch_refused},
+        {8, 5, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
+         " .....Creating Mapview for Specified IBOUND Velocity Vector coverage plume\n", dispatch_done},
+        {8, 6, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
+         " .....Creating Mapview for Uppermost Active Cell Velocity Vector coverage plume\n", dispatch_done},
+        {9, 0, 0, "", "", dispatch_done},
+        {0, 0, 0, " .....Allocating space for pathline coverage...\n", "", dispatch_done},
+    };
+    for (const Screen& k : cases) {
+        SCOPED_TRACE("option " + std::to_string(k.option) + " orientation " + std::to_string(k.orientation));
+        fresh_run();
+        EXPECT_EQ(run(k.option, k.orientation, k.code), k.result);
+        EXPECT_EQ(screen.str(), k.before + grid_screen + k.after);
+    }
+}
+
+// The coverage name on the screen and in the "xs" name ends at its first
+// blank.
+TEST_F(DispatchTest, CoverageNamesEndAtTheirFirstBlank) {
+    EXPECT_EQ(dispatch("korvelin.list", lu, "plume   extra", "params.txt", slots, 3, 2, 0, nlay, nrow, ncol, 0, 1,
+                       recording_ops()),
+              dispatch_done);
+    EXPECT_EQ(screen.str(), " .....Allocating space for time-series point coverage\n" + grid_screen +
+                                " .....Creating Vertical Profile Cell plumexs  coverage...\n"
+                                " .....Creating Particle Time-series plume coverage...\n");
+    EXPECT_EQ(calls.back(), crs("plumexs"));
+}
+
+TEST_F(DispatchTest, OnlyTheVelocityRefusalIsWrittenOnTheListing) {
+    EXPECT_EQ(run(8, 3, 0), dispatch_refused);
+    const std::string line = " .....No Vertical Particle Profile Velocity Vector coverage availble yet\n";
+    const std::string text = listing();
+    ASSERT_GE(text.size(), line.size());
+    EXPECT_EQ(text.substr(text.size() - line.size()), line);
+
+    open_listing_again();
+    fresh_run();
+    EXPECT_EQ(run(7, 3, 0), dispatch_refused);
+    EXPECT_EQ(listing().find("No Vertical Particle Profile"), std::string::npos);
+    open_listing_again();
+    fresh_run();
+    EXPECT_EQ(run(4, 4, 0), dispatch_refused);
+    EXPECT_EQ(listing().find("No Vertical Particle Profile"), std::string::npos);
+}
+
+// The first failure ends the dispatch at once with the failed result.
+TEST_F(DispatchTest, AFailingRoutineStopsTheDispatch) {
+    struct Failure {
+        std::int64_t option, orientation, code;
+        std::string routine;
+        std::size_t calls_made;  // including the failing one
+    };
+    const std::vector<Failure> cases = {
+        {1, 0, 0, "lnsall", 1}, {5, 3, 0, "lnsall", 1},  {6, 0, 1, "hedall", 1}, {6, 0, 15, "strall", 1},
+        {2, 0, 0, "disall", 2}, {2, 0, 0, "disrp1", 3},  {2, 0, 0, "disbas", 4}, {4, 1, 0, "zotrp1", 5},
+        {4, 1, 0, "pelnor", 6}, {8, 0, 0, "velrp1", 5},  {8, 0, 0, "hedrp1", 6}, {8, 0, 0, "cbcrp1", 7},
+        {1, 3, 0, "pelprt", 5}, {3, 1, 0, "pelcrs", 5},  {6, 3, 1, "pelcrs", 8}, {6, 3, 1, "pelprt", 7},
+        {6, 0, 3, "pelcbc", 6}, {7, 0, 0, "pelcon", 6},  {8, 1, 0, "pelcrs", 8}, {5, 0, 0, "pelgrd", 4},
+    };
+    for (const Failure& k : cases) {
+        SCOPED_TRACE(k.routine + " in option " + std::to_string(k.option));
+        fresh_run();
+        fail_on = k.routine;
+        EXPECT_EQ(run(k.option, k.orientation, k.code), dispatch_failed);
+        ASSERT_EQ(calls.size(), k.calls_made);
+        EXPECT_EQ(calls.back().substr(0, k.routine.size()), k.routine);
+    }
+}
+
+// Each routine receives its table whole: from its start index to the next
+// table's.
+TEST_F(DispatchTest, EachTableIsPassedAtItsStartWithItsSize) {
+    const std::size_t ncell = nlay * nrow * ncol;
+    EXPECT_EQ(run(1, 0, 0), dispatch_done);
+    EXPECT_EQ(table_words["ATRB"], 7000000u);
+    EXPECT_EQ(table_words["DELX"], static_cast<std::size_t>(cell_width_words(nrow, ncol)));
+    EXPECT_EQ(table_words["IBOU"], ncell);
+
+    fresh_run();
+    EXPECT_EQ(run(1, 3, 0), dispatch_done);
+    EXPECT_EQ(table_words["RWCL"], 2u * nrow * ncol);
+    EXPECT_EQ(table_words["ZBOT"], ncell);
+    EXPECT_EQ(table_words["ZCON"], ncell);
+    EXPECT_EQ(table_words["LAYCON"], static_cast<std::size_t>(nlay));
+
+    fresh_run();
+    EXPECT_EQ(run(7, 2, 0), dispatch_done);  // column profile: NLAY by NROW mesh
+    EXPECT_EQ(table_words["BUDT"], ncell);
+    EXPECT_EQ(table_words["CNTR"], 6u);
+    EXPECT_EQ(table_words["XNOD"], 3u);
+    EXPECT_EQ(table_words["YNOD"], 2u);
+    EXPECT_EQ(table_words["MBND"], 6u);
+
+    fresh_run();
+    EXPECT_EQ(run(6, 0, 15), dispatch_done);
+    EXPECT_EQ(table_words["BUDT"], 55u);
+
+    fresh_run();
+    EXPECT_EQ(run(8, 0, 0), dispatch_done);
+    EXPECT_EQ(table_words["HEAD"], ncell);
+    EXPECT_EQ(table_words["PORO"], 7000000u);
+    EXPECT_EQ(table_words["ATRB"], 7000000u);
+}
+
+// The velocity creator gets one layer-type code per layer, all 0 (layers
+// taken as confined), whatever the block held before.
+TEST_F(DispatchTest, VelocityVectorsGetConfinedLayerTypes) {
+    EXPECT_EQ(run(8, 0, 0), dispatch_done);
+    EXPECT_EQ(laytyp_seen, std::vector<std::int32_t>(nlay, 0));
+}
+
+// A master array too small for the option's table: the allocator's message
+// and the failed result, before any grid array is laid out.
+TEST_F(DispatchTest, AllocatorShortageFailsBeforeTheGrid) {
+    isum() = LENX - 100;
+    EXPECT_EQ(run(1, 0, 0), dispatch_failed);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(screen.str(),
+              " .....Allocating space for pathline coverage...\n"
+              "\n\n Cell array must be dimensioned larger ISUM   26999899 > LENX   20000000\n"
+              "\n\n Abnormal termination of Lnsall_Subroutine\n");
+    EXPECT_EQ(listing(),
+              "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM   26999899 > LENX   20000000\n"
+              "\n\n Abnormal termination of Lnsall_Subroutine\n");
+}
+
+// The real grid routines and the coverages as they stand: an option outside
+// 1 to 8 reads the grid and ends normally; a coverage that is not built yet
+// fails with its own lines.
+TEST_F(DispatchTest, RealGridRoutinesAndCoveragesNotBuiltYet) {
+    testing_support::write_file("model.dis",
+                                "# grid\n1 1 2 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 5.0\nCONSTANT 20.0\nCONSTANT 0.0\n");
+    testing_support::write_file("model.ba6", "# basic\nFREE\nCONSTANT 1\n-999.0\n");
+    slots[Slot::dis] = {"model.dis", 11};
+    slots[Slot::bas6] = {"model.ba6", 12};
+    EXPECT_EQ(dispatch("korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1), dispatch_done);
+    EXPECT_FLOAT_EQ(covpmr()[14], -999.0f);
+
+    fresh_run();
+    slots[Slot::dis] = {"model.dis", 11};
+    slots[Slot::bas6] = {"model.ba6", 12};
+    EXPECT_EQ(dispatch("korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1),
+              dispatch_failed);
+    const std::string tail =
+        " .....Creating model grid plume coverage...\n"
+        "\n\n The model-grid coverage is not built yet\n"
+        "\n\n Abnormal termination of Pelgrd_Subroutine\n";
+    const std::string text = screen.str();
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+}  // namespace

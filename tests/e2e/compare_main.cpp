@@ -1,5 +1,5 @@
 // pk_e2e_compare MODE EXPECTED ACTUAL [TOLERANCE]
-// MODE is exact, prefix or tolerance.  Exit status 0 when the files agree,
+// MODE is exact, prefix, suffix or tolerance.  Exit status 0 when the files agree,
 // 1 when they differ (the difference is written to the screen), 2 on misuse
 // or an unreadable file.
 #include <cstdlib>
@@ -25,7 +25,7 @@ bool read_all(const char* path, std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::cerr << "usage: pk_e2e_compare exact|prefix|tolerance EXPECTED ACTUAL [TOLERANCE]\n";
+        std::cerr << "usage: pk_e2e_compare exact|prefix|suffix|tolerance EXPECTED ACTUAL [TOLERANCE]\n";
         return 2;
     }
     const std::string mode_word = argv[1];
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
         mode = e2e::CompareMode::exact;
     } else if (mode_word == "prefix") {
         mode = e2e::CompareMode::prefix;
+    } else if (mode_word == "suffix") {
+        mode = e2e::CompareMode::suffix;
     } else if (mode_word == "tolerance" && argc >= 5) {
         mode = e2e::CompareMode::tolerance;
         char* end = nullptr;

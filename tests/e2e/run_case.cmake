@@ -7,6 +7,7 @@
 #   EXIT_STATUS    the exit status the run must end with
 #   OUTPUTS        files compared with expected/<file>, separated by "|"
 #   PREFIX_OUTPUTS files whose beginning must be expected/<file>, byte for byte
+#   SUFFIX_OUTPUTS files whose end must be expected/<file>, byte for byte
 #   TOLERANCE      relative tolerance for the numbers of OUTPUTS (empty: byte for byte)
 #   COMPARE        the comparison program
 #
@@ -25,6 +26,7 @@ endif()
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" outputs "${OUTPUTS}")
 string(REPLACE "|" ";" prefix_outputs "${PREFIX_OUTPUTS}")
+string(REPLACE "|" ";" suffix_outputs "${SUFFIX_OUTPUTS}")
 
 # A fresh copy of the case folder, without the reference outputs.
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -78,6 +80,9 @@ foreach(f IN LISTS outputs)
 endforeach()
 foreach(f IN LISTS prefix_outputs)
   compare_one(prefix "${f}")
+endforeach()
+foreach(f IN LISTS suffix_outputs)
+  compare_one(suffix "${f}")
 endforeach()
 
 if(failures)

@@ -53,6 +53,25 @@ bool numbers_close(double a, double b, double tolerance) {
 CompareResult compare_texts(const std::string& expected, const std::string& actual,
                             CompareMode mode, double tolerance) {
     CompareResult r;
+    if (mode == CompareMode::suffix) {
+        if (actual.size() >= expected.size() &&
+            actual.compare(actual.size() - expected.size(), expected.size(), expected) == 0)
+            return r;
+        r.equal = false;
+        // Name the first line, counted from the end, that differs.
+        const auto e = split_lines(expected), a = split_lines(actual);
+        for (std::size_t i = 1; i <= e.size(); ++i) {
+            const std::string& el = e[e.size() - i];
+            if (i <= a.size() && a[a.size() - i] == el) continue;
+            std::ostringstream m;
+            m << "line " << i << " from the end: expected " << show(el) << ", got "
+              << (i <= a.size() ? show(a[a.size() - i]) : std::string("start of file"));
+            r.message = m.str();
+            return r;
+        }
+        r.message = "the texts differ in their line ends or final newline";
+        return r;
+    }
     if (mode == CompareMode::exact || mode == CompareMode::prefix) {
         const bool ok = mode == CompareMode::exact
                             ? expected == actual

@@ -1,7 +1,7 @@
 #pragma once
 // Comparison of a program's output file with its expected copy, for the
-// end-to-end tests: byte for byte, as a prefix (the output begins with the
-// expected text), or line by line and token by token with numbers compared
+// end-to-end tests: byte for byte, as a prefix or a suffix (the output begins
+// or ends with the expected text), or line by line and token by token with numbers compared
 // relative to their size.
 #include <string>
 
@@ -10,6 +10,7 @@ namespace e2e {
 enum class CompareMode {
     exact,      // identical bytes
     prefix,     // the actual text begins with the expected bytes
+    suffix,     // the actual text ends with the expected bytes
     tolerance,  // same lines and line lengths; numeric tokens within a relative tolerance
 };
 

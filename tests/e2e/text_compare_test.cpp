@@ -76,4 +76,16 @@ TEST(E2ePrefixCompare, AcceptsAnyContinuationOfTheExpectedBeginning) {
     EXPECT_EQ(wrong.message, "line 2: expected [b], got [x]");
 }
 
+TEST(E2eSuffixCompare, AcceptsAnyTextBeforeTheExpectedEnd) {
+    EXPECT_TRUE(compare_texts("b\nc\n", "a\nb\nc\n", CompareMode::suffix).equal);
+    EXPECT_TRUE(compare_texts("b\nc\n", "b\nc\n", CompareMode::suffix).equal);
+    const auto wrong = compare_texts("b\nc\n", "a\nx\nc\n", CompareMode::suffix);
+    EXPECT_FALSE(wrong.equal);
+    EXPECT_EQ(wrong.message, "line 2 from the end: expected [b], got [x]");
+    const auto longer = compare_texts("a\nb\nc\n", "b\nc\n", CompareMode::suffix);
+    EXPECT_FALSE(longer.equal);
+    EXPECT_EQ(longer.message, "line 3 from the end: expected [a], got start of file");
+    EXPECT_FALSE(compare_texts("c\n", "a\nc", CompareMode::suffix).equal);
+}
+
 }  // namespace

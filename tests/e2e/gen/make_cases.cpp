@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,15 +82,16 @@ std::string endpoint_header(bool compact) {
 }
 
 // One particle as the tracker ends it in these flow fields of one row and
-// one layer: it leaves the grid through the x face of an end column, in the
-// row and layer it started in, with y unchanged.
+// one layer: it stops on an x face (a grid edge, or the face of a cell it
+// may not leave or must stop in), in the row and layer it started in, with y
+// unchanged.
 struct Particle {
     int j, i, k;              // start cell
     double x, y, gz, lz;      // start position (global x, y, z and local z)
-    int final_j;              // the end column
-    double final_x;           // x of the grid edge it leaves through
+    int final_j;              // the column it stops in
+    double final_x;           // x where it stops
     double final_gz, final_lz;
-    double time;              // hand-derived tracking time at which it leaves
+    double time;              // hand-derived tracking time at which it stops
     double release = 0.0;     // release time
     int stop_step = 1;        // cumulative time step in which it stops
     int final_zone = 1;
@@ -756,6 +758,58 @@ void stop_cases(const fs::path& root) {
     }
 }
 
+// Clean stops in the middle of a tracking run, on the uniform-flow inputs
+// with one file spoilt; the listing must end with the stop message.
+void tracking_stops(const fs::path& root) {
+    auto variant = [&](const std::string& name) {
+        uniform_row(root, name, false);
+        fs::remove(root / name / "expected" / "endpoint");
+        return root / name;
+    };
+    {
+        // The budget file holds the constant-head term but no face flows.
+        const fs::path d = variant("stop_budget_term_missing");
+        ModelResults m;
+        m.ncol = 5;
+        StepResults st;
+        st.budget.push_back({"   CONSTANT HEAD", BudgetTerm::Kind::full,
+                             std::vector<float>(5, 0.0f), {}, {}});
+        m.steps.push_back(st);
+        testing_support::write_budget_file(d / "uniform.cbb", m, Framing::records);
+        write_text(d / "expected" / "summary.pel", lines({
+            " READING BCF BUDGET DATA FOR STRESS PERIOD    1 , TIME STEP    1 ...",
+            " DATA IN GRUNDEL BUDGET FILE IS MISSING OR OUT OF ORDER. STOP",
+        }));
+    }
+    {
+        // Every starting location lies outside the grid or outside its cell.
+        const fs::path d = variant("stop_no_valid_particles");
+        write_text(d / "uniform.loc", lines({
+            "7 1 1 0.5 0.5 0.5",
+            "1 2 1 0.5 0.5 0.5",
+            "0 0 0 650.0 10.0 2.5 2 2 2 0.0",
+            "2 1 1 250.0 25.0 5.0 1 1 1 0.0",
+        }));
+        write_text(d / "expected" / "summary.pel", lines({
+            " STARTING LOCATIONS HAVE BEEN READ FROM FILE",
+            " NUMBER OF VALID PARTICLES = 0. RUN STOPPED.",
+        }));
+    }
+    {
+        // A zone code of 1000 in IBOUND.
+        const fs::path d = variant("stop_ibound_too_large");
+        std::ifstream in(d / "uniform.dat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string row = "\n1 1 1 1 1\n";
+        text.replace(text.find(row), row.size(), "\n1 1 1000 1 1\n");
+        write_text(d / "uniform.dat", text);
+        write_text(d / "expected" / "summary.pel", lines({
+            " PELTRAK requires the absolute value of IBOUND to be < 1000",
+            " Stop.",
+        }));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -776,6 +830,7 @@ int main(int argc, char** argv) {
         recharge_divide(root, "recharge_divide_chd", false, true);
         startup_listing(root);
         stop_cases(root);
+        tracking_stops(root);
     } catch (const std::exception& e) {
         std::cerr << "make_cases: " << e.what() << "\n";
         return 1;
