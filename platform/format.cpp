@@ -556,7 +556,7 @@ constexpr char digit_pairs[] =
 // Writes the n decimal digits of v (v < 10^n, leading zeros included) so
 // that they end just before `end`.  Up to eight digits go in two halves
 // that do not wait for each other.
-void put_pairs(char* end, std::uint32_t v, int n) {
+[[gnu::always_inline]] inline void put_pairs(char* end, std::uint32_t v, int n) {
     while (n >= 2) {
         const std::uint32_t r = v % 100;
         v /= 100;
@@ -568,7 +568,7 @@ void put_pairs(char* end, std::uint32_t v, int n) {
     if (n > 0) end[-1] = static_cast<char>('0' + v);
 }
 
-void put_digits(char* end, std::uint64_t v, int n) {
+[[gnu::always_inline]] inline void put_digits(char* end, std::uint64_t v, int n) {
     while (n > 8) {
         put_pairs(end, static_cast<std::uint32_t>(v % 100000000), 8);
         v /= 100000000;
@@ -710,7 +710,7 @@ int sig_digits_slow(double ax, int n, char* digits) {
 // rounded to an integer, an exact tie to the even one.  Returns false when
 // the numbers involved do not fit in 128 bits (very large or very small
 // values), for the general path to handle.
-bool sig_digits_fast(double ax, int n, std::uint64_t& digits, int& exp10) {
+[[gnu::always_inline]] inline bool sig_digits_fast(double ax, int n, std::uint64_t& digits, int& exp10) {
     std::uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
     const int biased = static_cast<int>(bits >> 52);

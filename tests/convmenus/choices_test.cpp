@@ -31,6 +31,9 @@ TEST_F(MenusTest, QuitsLeaveAnExistingFileAlone) {
                         QUIT},
         {"p\nm\n-999\n", OPTION_MENU + " ...Pathline GIS output selected\n" +
                              orientation_menu(O_M + O_R + O_C + O_P) + " ...Map view orientation\n" + XY_MENU + QUIT},
+        // A number question whose answer holds only a tab finds no data.
+        {"p\nm\n\t\n", OPTION_MENU + " ...Pathline GIS output selected\n" +
+                              orientation_menu(O_M + O_R + O_C + O_P) + " ...Map view orientation\n" + XY_MENU + QUIT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

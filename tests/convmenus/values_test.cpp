@@ -48,6 +48,10 @@ TEST_F(MenusTest, XyConversionAnswers) {
         {"abc\n,\n/\n2", 3.28f, "        3.28000", "X-Y COORDINATES FROM METERS TO FEET",
          "\n\n Error reading x,y conversion factor\n" + XY_MENU + "\n\n Error reading x,y conversion factor\n" +
              XY_MENU + "\n\n Error reading x,y conversion factor\n" + XY_MENU},
+        // Values that are no finite single-precision number are unreadable too.
+        {"1e39\nnan\ninf\n2", 3.28f, "        3.28000", "X-Y COORDINATES FROM METERS TO FEET",
+         "\n\n Error reading x,y conversion factor\n" + XY_MENU + "\n\n Error reading x,y conversion factor\n" +
+             XY_MENU + "\n\n Error reading x,y conversion factor\n" + XY_MENU},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
@@ -182,7 +186,7 @@ TEST_F(MenusTest, SelectionBoundsByOrientation) {
     const std::string sel_err =
         "\n\n Error row or column or layer or particle number or ibound value invalid\n";
     const Case cases[] = {
-        {"r\n0\n0\n0\n0\nabc\n2.5\n5", " Enter number of row to view ", 5, "ROW", ""},
+        {"r\n0\n0\n0\n0\nabc\n2.5\n99999999999\n5", " Enter number of row to view ", 5, "ROW", ""},
         {"c\n0\n0\n0\n0\n5\n4", " Enter number of column to view ", 4, "COLUMN",
          "\n Invalid response pick between 0 and          4\n"},
         {"p\n0\n0\n0\n0\n999999", " Enter number of particle-id to view ", 999999, "PARTICLE-ID", ""},
@@ -205,15 +209,13 @@ TEST_F(MenusTest, SelectionBoundsByOrientation) {
         ASSERT_EQ(r.status, 0);
         const std::string menu = selection_menu(c.title);
         std::string expected;
-        if (k == 0) expected = sel_err + menu + sel_err + menu;
+        if (k == 0) expected = sel_err + menu + sel_err + menu + sel_err + menu;
         if (k == 1 || k == 3) expected = c.screen + menu;
         if (k == 4) expected = c.screen + menu + c.screen + menu;
         EXPECT_EQ(between(r.screen, menu, " Modflg "), expected + confirmations[k]);
         EXPECT_EQ(r.covpmr[10], static_cast<float>(c.selection));
-        EXPECT_EQ(file_value(11), pline(std::string(15 - std::to_string(c.selection).size(), ' ') +
-                                            std::to_string(c.selection),
-                                        "")
-                                      .substr(0, 15));
+        const std::string digits = std::to_string(c.selection);
+        EXPECT_EQ(file_value(11), std::string(15 - digits.size(), ' ') + digits);
         EXPECT_EQ(file_label(11), c.label11);
     }
     // A refused number stands in COVPMR(11) until the next answer.

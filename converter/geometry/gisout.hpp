@@ -1,0 +1,166 @@
+#pragma once
+// The GIS output set that every coverage creator shares: the listing banner,
+// the termination line, the output file convention (delete, create new,
+// close), item-definition lines, attribute data records, generate-file
+// features, command-script lines, the digit-count width, SEQNUM and ROWCOL.
+// Every line goes out through the format engine.
+//
+// A creator's item-definition file can be written here with the names in
+// all 16 characters (write_item_definitions) or, with the names cut at their
+// first blank, by the framework's item_files (converter/framework/
+// itemfiles.hpp); write_item_file hands an Item table to item_files.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace converter::gis {
+
+// ---- Digit-count width, SEQNUM, ROWCOL ----------------------------------
+
+// d(n): 1 below 10, 2 up to 99, 3 up to 999, otherwise 4 (never more).
+int digit_width(std::int64_t n);
+
+// The map-view sequence number of cell (row, column): (row-1)*ncol + column.
+std::int64_t seqnum(std::int64_t row, std::int64_t column, std::int64_t ncol);
+
+// ROWCOL of cell (row, column): row*10^d(ncol) + column written I10, of
+// which the last d(nrow)+d(ncol) characters are kept.  The column always
+// takes d(ncol) digits with leading zeros; the row is right-aligned.
+std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std::int64_t ncol);
+
+// ---- Listing banner, console lines, termination line ---------------------
+
+// The nine banner records on the listing: a rule; the package title after
+// 30 blanks; a rule; the version line after 30 blanks; a rule of "*"; a
+// rule; the module title after 30 blanks; a rule of "="; three empty lines.
+void write_banner(int lu, std::string_view package_title, std::string_view module_title);
+
+// One line on a unit (an empty text gives an empty record).
+void write_line(int unit, std::string_view text);
+
+// The same lines first on the console, then on the listing unit.
+void write_console_then_listing(int lu, std::span<const std::string> lines);
+
+// Which unit gets the termination line first.
+enum class First { console, listing };
+
+// Two empty lines and " Abnormal termination of " + word, on the console
+// and on the listing unit, in the order given.
+void write_termination(int lu, std::string_view word, First first = First::console);
+
+// ---- Output file convention -----------------------------------------------
+
+// One entry of a creator's output file table: a fixed name (the file
+// service may replace it when it asks for another name) and a unit.
+struct OutputFile {
+    std::string name;
+    int unit = 0;
+};
+
+// Deletes the file and creates it new on its unit (kind 2, prompt flag 1).
+// 0, or 1 after the file service's own messages.
+int create_new(OutputFile& file);
+// Does create_new for every file in table order; stops at the first failure.
+int create_new(std::span<OutputFile> files);
+// Closes the file by its name: 0 or 1.
+int close(const OutputFile& file);
+// Deletes the file by its name: 0 or 1.
+int remove(const OutputFile& file);
+
+// ---- Item definitions -------------------------------------------------------
+
+struct Item {
+    std::string name;  // up to 16 characters
+    char type = 'I';   // B, C, I, F or N
+    int width = 0;
+    int output = 0;
+    int decimals = 0;
+};
+
+// The user-identifier item name of a coverage: the name up to its first
+// blank followed by "-id", cut to 16 characters.
+std::string user_id_name(std::string_view coverage);
+
+// The user-identifier item: user_id_name, type B, width 4, output 5.
+Item user_id_item(std::string_view coverage);
+
+// One item-definition line: the name (all 16 characters when `full_name`,
+// otherwise cut at its first blank), ",", width I2, ",", output width I2,
+// ",", the type letter, ",", decimals I2, and ten commas.
+std::string item_definition_line(const Item& item, bool full_name);
+
+// Writes one item-definition line per item on the unit.
+void write_item_definitions(int unit, std::span<const Item> items, bool full_name);
+
+// Hands the items first..last (1-based) to the framework's item_files,
+// which deletes, creates, writes (names cut at the first blank) and closes
+// the file: 0, or 1 after its own termination line.
+int write_item_file(OutputFile& file, std::span<const Item> items, int first, int last);
+
+// ---- Attribute data records ----------------------------------------------
+
+// One attribute data record: every field is written in its own width and
+// followed by a comma, the last field included.
+class AttributeRecord {
+public:
+    // An integer as Iw.
+    AttributeRecord& i(std::int64_t value, int width = 10);
+    // A real under a descriptor such as "F16.3", "G16.6", "1PE15.6".
+    AttributeRecord& r(double value, std::string_view descriptor);
+    // A text in `width` columns (blank padded or cut); width 0: as it is.
+    AttributeRecord& a(std::string_view text, int width = 0);
+    const std::string& text() const { return text_; }
+    void write(int unit) const;
+
+private:
+    std::string text_;
+};
+
+// ---- Generate file ----------------------------------------------------------
+
+// Field widths of the generate-file numbers: the feature number in Iw, the
+// coordinates in F20.d.
+struct GenerateStyle {
+    int id_width = 10;
+    int decimals = 10;
+};
+inline constexpr GenerateStyle fine_style{10, 10};  // most coverages
+inline constexpr GenerateStyle grid_style{10, 5};   // the model-grid coverage
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+// Polygon ID line: number, label x, label y separated by commas.
+void write_polygon_id(int unit, std::int64_t id, double x, double y, GenerateStyle style = fine_style);
+// Line feature ID line: the number alone.
+void write_line_id(int unit, std::int64_t id, GenerateStyle style = fine_style);
+// One vertex line "x,y".
+void write_vertex(int unit, double x, double y, GenerateStyle style = fine_style);
+// One point of a point file: "number,x,y".
+void write_point(int unit, std::int64_t id, double x, double y, GenerateStyle style = fine_style);
+// The "END" line that ends a feature and, once more, the file.
+void write_end(int unit);
+
+// A whole polygon: ID line with the label point, the vertices as given (the
+// caller repeats the first vertex at the end to close the ring), "END".
+void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point> ring,
+                   GenerateStyle style = fine_style);
+// A whole line feature: ID line, the vertices, "END".
+void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices,
+                        GenerateStyle style = fine_style);
+
+// ---- GIS command script -----------------------------------------------------
+
+// A command line: the command word and its operands, each up to its first
+// blank, separated by one blank ("create cov", "generate cov file polygon").
+void write_command(int unit, std::string_view command, std::initializer_list<std::string_view> operands);
+
+// "clean <cov> # t t poly" with t written F20.d after one blank, twice.
+void write_clean(int unit, std::string_view coverage, double tolerance, int decimals = 10);
+
+}  // namespace converter::gis
