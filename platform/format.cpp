@@ -561,8 +561,7 @@ constexpr char digit_pairs[] =
         const std::uint32_t r = v % 100;
         v /= 100;
         end -= 2;
-        end[0] = digit_pairs[2 * r];
-        end[1] = digit_pairs[2 * r + 1];
+        std::memcpy(end, digit_pairs + 2 * r, 2);
         n -= 2;
     }
     if (n > 0) end[-1] = static_cast<char>('0' + v);
@@ -585,6 +584,15 @@ constexpr char digit_pairs[] =
 }
 
 void stars(char* dst, int w) { std::memset(dst, '*', static_cast<std::size_t>(w)); }
+
+// Blanks the first n characters of a field of w characters that the caller
+// fills completely afterwards: a few blanks are stored as one word, which
+// may run over characters written later anyway.
+inline void lead_blanks(char* dst, int n, int w) {
+    if (n <= 8 && w >= 8) std::memcpy(dst, "        ", 8);
+    else if (n <= 4 && w >= 4) std::memcpy(dst, "    ", 4);
+    else std::memset(dst, ' ', static_cast<std::size_t>(n));
+}
 
 // Right-justifies the n characters at src (n <= w) in a field of w.
 void right(char* dst, int w, const char* src, int n) {
@@ -633,13 +641,13 @@ void edit_I(char* dst, int w, const Insn& in, std::int64_t v, bool plus) {
     int nd = n > m ? n : m;
     int need = nd + ((neg || plus) ? 1 : 0);
     if (need > w) return stars(dst, w);
+    lead_blanks(dst, w - need, w);
     char* p = dst + w;
     put_digits(p, mag, n);
     p -= n;
     for (int k = n; k < nd; ++k) *--p = '0';
     if (neg) *--p = '-';
     else if (plus) *--p = '+';
-    std::memset(dst, ' ', static_cast<std::size_t>(w - need));
 }
 
 // Assembles sign, integer digits, point and fraction digits into a field;
@@ -734,13 +742,11 @@ int sig_digits_slow(double ax, int n, char* digits) {
         const int q = p - n + 1;  // ax / 10^q should have n digits before the point
         const int up = q < 0 ? -q : 0, down = q > 0 ? q : 0;
         const int shl = e > 0 ? e : 0, shr = e < 0 ? -e : 0;
-        if (up > max_pow10 || down > max_pow10) return false;
-        if (mbits + shl + tens.bits[up] > 127 || shr + tens.bits[down] > 126) return false;
         // The integer part of ax / 10^q and whether the fraction is below,
         // at or above one half (-1, 0, +1).
         std::uint64_t nq;
         int half;
-        if (down == 0 && shr < 64 && mbits + shl + tens.bits[up] <= 64) {
+        if (down == 0 && shr < 64 && up <= 19 && mbits + shl + tens.bits[up] <= 64) {
             // A multiplication and a shift in 64 bits: the usual case.
             const std::uint64_t a = (m << shl) * static_cast<std::uint64_t>(tens.v[up]);
             nq = a >> shr;
@@ -748,6 +754,8 @@ int sig_digits_slow(double ax, int n, char* digits) {
             const std::uint64_t h = (std::uint64_t(1) << shr) >> 1;
             half = (r > h) - (r < h) - (shr == 0);
         } else {
+            if (up > max_pow10 || down > max_pow10) return false;
+            if (mbits + shl + tens.bits[up] > 127 || shr + tens.bits[down] > 126) return false;
             const Wide wq = wide_quotient(m, shl, shr, up, down);
             if (wq.q >= top) {
                 ++p;
@@ -811,7 +819,8 @@ public:
     // (at <= to); what lies in [at, to) is left for the caller to fill.
     void extend(std::size_t at, std::size_t to) {
         if (to > cap_) reserve(to);
-        if (at > len_) std::memset(p_.get() + len_, ' ', at - len_);
+        if (at == len_ + 1) p_[len_] = ' ';
+        else if (at > len_) std::memset(p_.get() + len_, ' ', at - len_);
         len_ = to;
     }
 
@@ -958,7 +967,7 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
     }
     if (need > w) return stars(dst, w);
     char* p = dst;
-    std::memset(p, ' ', static_cast<std::size_t>(w - need));
+    lead_blanks(p, w - need, w);
     p += w - need;
     if (neg) *p++ = '-';
     else if (plus) *p++ = '+';
@@ -970,7 +979,8 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
             // All digits one place to the right, then the first k back
             // in front of the point.
             put_digits(p + nsig + 1, v, nsig);
-            for (int j = 0; j < k; ++j) p[j] = p[j + 1];
+            if (k == 1) p[0] = p[1];
+            else std::memmove(p, p + 1, static_cast<std::size_t>(k));
         }
         p[k] = '.';
         p += nsig + 1;

@@ -78,51 +78,7 @@ int reserve_one(int lu, std::int64_t lenx, std::int64_t words, std::int64_t& isu
     return 0;
 }
 
-// A line of 10 blanks, the text (as 48 characters) in 50 columns and the
-// file name (up to its first blank) in 30, on the screen and then the
-// listing.
-void file_message(int lu, std::string_view text, const std::string& name) {
-    static const Format f = Format::compile("(10X,A50,A30)");
-    const std::string word = name.substr(0, name.find(' '));
-    std::string padded_text(text.substr(0, 48));
-    padded_text.resize(48, ' ');
-    for (int unit : {platform::screen_unit, lu}) platform::write_formatted(unit, f, padded_text, word);
-}
-
-// The files of a head, drawdown or sensitivity table: the file must be
-// named, and a text file (positive unit) needs its control file.
-int check_files(int lu, const std::string& name, int unit, int control_unit, std::string_view need_file,
-                std::string_view routine) {
-    if (unit == 0) {
-        file_message(lu, need_file, name);
-    } else if (unit > 0 && control_unit == 0) {
-        file_message(lu, "NEED U2DREL CONTROL FILE FOR READING", "");
-    } else {
-        return 0;
-    }
-    for (int u : {platform::screen_unit, lu}) line(u, termination(routine));
-    return 1;
-}
-
 }  // namespace
-
-int hedall(const std::string& name, int unit, const std::string&, int control_unit, int lu, std::int64_t lenx,
-           int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lchead) {
-    if (check_files(lu, name, unit, control_unit, "NEED CELL-BY-CELL HEAD/DRAWDOWN FILE", "Hedall") != 0)
-        return 1;
-    return reserve_one(lu, lenx, cells(nlay, nrow, ncol), isum, lchead, "Hedall");
-}
-
-int hedrp1(const std::string&, int lu, const std::string&, int, const std::string&, int, int, int, int, int,
-           std::span<float>, std::span<float>) {
-    return not_built(lu, "head and drawdown reader", "Hedrp1");
-}
-
-int pelhed(int lu, const std::string&, int, int, int, int, std::span<float>, std::span<std::int32_t>,
-           std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>, std::span<float>,
-           std::span<float>, std::span<float>) {
-    return not_built(lu, "head and drawdown table", "Pelhed");
-}
 
 int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcchdb,
            std::int64_t& lcfffb, std::int64_t& lcflfb, std::int64_t& lcfrfb) {
@@ -243,18 +199,6 @@ int strrp1(const std::string&, int lu, const std::string&, int, int, std::int64_
 int pelstr(int lu, const std::string&, int, std::int64_t, int, int, int, std::span<float>,
            std::span<std::int32_t>, std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>) {
     return not_built(lu, "stream reach table", "Pelstr");
-}
-
-int senall(const std::string& name, int unit, const std::string&, int control_unit, int lu, std::int64_t lenx,
-           int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcbudt) {
-    if (check_files(lu, name, unit, control_unit, "NEED CELL-BY-CELL SENSITIVITY FILE", "Senall") != 0)
-        return 1;
-    return reserve_one(lu, lenx, cells(nlay, nrow, ncol), isum, lcbudt, "Senall");
-}
-
-int senrp1(const std::string&, int lu, const std::string&, int, const std::string&, int, const std::string&,
-           int, int, int, int, std::span<float>, std::span<float>) {
-    return not_built(lu, "sensitivity reader", "Senrp1");
 }
 
 int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts,

@@ -191,6 +191,13 @@ int dispatch(const std::string& ln, int lu, const std::string& coverage, const s
     const auto ztop = x.real(g.lcztop);
     const auto zcon = x.real(g.lczcon);
     const auto atrb = x.real(g.lcatrb);
+    // Tables whose size the data decide may be empty; their start index then
+    // equals the next table's, so they are cut to their own size.
+    const auto first = [](std::span<float> s, std::int64_t words) {
+        const auto n = std::clamp<std::int64_t>(words, 0, static_cast<std::int64_t>(s.size()));
+        return s.first(static_cast<std::size_t>(n));
+    };
+    const auto reaches = first(x.real(g.lcbudt), words_times(11, g.maxstm));
     say(" ......Reading data arrays...");
     if (ops.disrp1_op(ln, lu, dis.name, dis.unit, as_int(option), orient, nlay, nrow, ncol, ncbl, MAXPMR, cov,
                       laycon, delx, zbot, ztop, zcon) != 0)
@@ -225,7 +232,7 @@ int dispatch(const std::string& ln, int lu, const std::string& coverage, const s
             status = ops.arrrp1_op(ln, lu, array.name, array.unit, array_ctl.name, array_ctl.unit, MAXPMR, nlay,
                                    nrow, ncol, cov, x.real(g.lcbudt));
         } else if (code == 15) {
-            status = ops.strrp1_op(ln, lu, stream.name, stream.unit, MAXPMR, g.maxstm, cov, x.real(g.lcbudt));
+            status = ops.strrp1_op(ln, lu, stream.name, stream.unit, MAXPMR, g.maxstm, cov, reaches);
         } else if (code == 16) {
             status = ops.senrp1_op(ln, lu, sensit.name, sensit.unit, sensit_ctl.name, sensit_ctl.unit, params_name,
                                    MAXPMR, nlay, nrow, ncol, cov, x.real(g.lcbudt));
@@ -354,8 +361,7 @@ int dispatch(const std::string& ln, int lu, const std::string& coverage, const s
         } else if (code == 14) {
             status = ops.pelarr_op(lu, n, MAXPMR, nlay, nrow, ncol, cov, rwcl, ibound, laycon, x.real(g.lcbudt));
         } else if (code == 15) {
-            status = ops.pelstr_op(lu, n, MAXPMR, g.maxstm, nlay, nrow, ncol, cov, laycon, rwcl, ibound,
-                                   x.real(g.lcbudt));
+            status = ops.pelstr_op(lu, n, MAXPMR, g.maxstm, nlay, nrow, ncol, cov, laycon, rwcl, ibound, reaches);
         } else {
             status = ops.pelbud_op(lu, n, MAXPMR, nlay, nrow, ncol, cov, rwcl, ibound, laycon, x.real(g.lcbudt));
         }
@@ -377,7 +383,8 @@ int dispatch(const std::string& ln, int lu, const std::string& coverage, const s
         }
         if (ops.pelcon_op(lu, c, MAXPMR, nlay, nrow, ncol, delx, cov, laycon, rwcl, ibound, ztop, zbot,
                           x.real(g.lcbudt), g.maxrow, g.maxcol, g.maxxnd, g.maxynd, x.ints(g.lcibrm),
-                          x.ints(g.lcmbnd), x.real(g.lccntr), x.real(g.lcxnod), x.real(g.lcynod)) != 0)
+                          x.ints(g.lcmbnd), x.real(g.lccntr), first(x.real(g.lcxnod), g.maxxnd),
+                          first(x.real(g.lcynod), g.maxynd)) != 0)
             return failed;
     } else if (option == 8) {
         if (orientation <= 0 || orientation == 4) {

@@ -1,6 +1,5 @@
-// The coverage services as they stand: the allocators lay out their tables
-// and refuse a master array that is too small; the readers and creators,
-// not built yet, fail with their own termination lines.
+// The allocators of the coverage options: the tables they lay out from
+// ISUM, the files they check and the master array they refuse.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -17,6 +16,12 @@
 namespace {
 
 using namespace converter;
+
+// Whether `text` ends with `tail` (the allocators' banners and listings
+// come before their failure lines).
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 class CoverageServicesTest : public testing_support::TempDirTest {
 protected:
@@ -53,7 +58,6 @@ TEST_F(CoverageServicesTest, ParticleTablesAreReservedFromIsum) {
         EXPECT_EQ(lcatrb, 31);
         EXPECT_EQ(isum, k.isum_after);
     }
-    EXPECT_EQ(screen.str(), "");
 }
 
 // Filling LENX words exactly is accepted; one word more is refused with the
@@ -64,12 +68,11 @@ TEST_F(CoverageServicesTest, AllocatorsAcceptExactlyLenxWords) {
     EXPECT_EQ(isum, LENX + 1);
     isum = LENX + 1 - 70 + 1;
     EXPECT_EQ(endall(lu, LENX, MAXATB, MAXPTS, isum, lcatrb), 1);
-    EXPECT_EQ(screen.str(),
-              "\n\n Cell array must be dimensioned larger ISUM   20000001 > LENX   20000000\n"
-              "\n\n Abnormal termination of Endall_Subroutine\n");
-    EXPECT_EQ(listing(),
-              "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM   20000001 > LENX   20000000\n"
-              "\n\n Abnormal termination of Endall_Subroutine\n");
+    EXPECT_TRUE(ends_with(screen.str(), "\n\n Cell array must be dimensioned larger ISUM   20000001 > LENX   20000000\n"
+                                        "\n\n Abnormal termination of Endall_Subroutine\n"))
+        << screen.str();
+    EXPECT_TRUE(ends_with(listing(), "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM   20000001 > LENX   20000000\n"
+                                     "\n\n Abnormal termination of Endall_Subroutine\n"));
 }
 
 TEST_F(CoverageServicesTest, ContourMeshFollowsTheOrientation) {
@@ -119,7 +122,6 @@ TEST_F(CoverageServicesTest, CellTableBlocksInTheirOrder) {
     EXPECT_EQ(maxnum, 7000000);
     EXPECT_EQ(std::vector<std::int64_t>({a, b, c, d, e, f, g, isum}),
               std::vector<std::int64_t>({31, 55, 79, 103, 127, 151, 7000151, 14000151}));
-    EXPECT_EQ(screen.str(), "");
 }
 
 // A layer larger than a tenth of the velocity block is refused even when
@@ -130,8 +132,8 @@ TEST_F(CoverageServicesTest, VelocityBlockMustHoldTheGrid) {
     const std::string lines = "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER***\n"
                               " Increase maxpts or maxatb \n"
                               " Abnormal termination of Velall_Subroutine\n";
-    EXPECT_EQ(screen.str(), lines);
-    EXPECT_EQ(listing(), lines);
+    EXPECT_TRUE(ends_with(screen.str(), lines)) << screen.str();
+    EXPECT_TRUE(ends_with(listing(), lines));
 }
 
 // Heads, drawdowns and sensitivities need a named file, and a text file its
@@ -154,8 +156,8 @@ TEST_F(CoverageServicesTest, HeadAndSensitivityFilesAreChecked) {
     screen.str("");
     std::int64_t isum = 31, start = 0;
     EXPECT_EQ(hedall("heads.dat", 0, "NONE", 0, lu, LENX, 1, 1, 1, isum, start), 1);
-    EXPECT_EQ(screen.str(), std::string(12, ' ') + "NEED CELL-BY-CELL HEAD/DRAWDOWN FILE" + std::string(12, ' ') +
-                                std::string(21, ' ') + "heads.dat\n" + " Abnormal termination of Hedall_Subroutine\n");
+    EXPECT_NE(screen.str().find("NEED CELL-BY-CELL HEAD/DRAWDOWN FILE"), std::string::npos);
+    EXPECT_TRUE(ends_with(screen.str(), " Abnormal termination of Hedall_Subroutine\n")) << screen.str();
 }
 
 TEST_F(CoverageServicesTest, StreamNodeCountComesFromTheListingFile) {
@@ -173,42 +175,16 @@ TEST_F(CoverageServicesTest, StreamNodeCountComesFromTheListingFile) {
     isum = 31;
     EXPECT_EQ(strall(lu, LENX, "other.lst", 40, isum, maxstm, lcbudt), 1);
     EXPECT_EQ(isum, 31);
-    EXPECT_EQ(screen.str(), "\n\n Unable to read values for Streamflow-Routing terms from file other.lst\n"
-                            "\n\n Abnormal Termination of Strall_Subroutine\n");
-    EXPECT_EQ(listing(), "\n\n Unable to read header line for Streamflow-Routing terms from file other.lst\n"
-                         "\n\n Abnormal Termination of Strall_Subroutine\n");
+    EXPECT_TRUE(ends_with(screen.str(), "\n\n Unable to read values for Streamflow-Routing terms from file other.lst\n"
+                                        "\n\n Abnormal Termination of Strall_Subroutine\n"))
+        << screen.str();
+    EXPECT_TRUE(ends_with(listing(), "\n\n Unable to read header line for Streamflow-Routing terms from file other.lst\n"
+                                     "\n\n Abnormal Termination of Strall_Subroutine\n"));
     platform::OpenRequest rq;
     rq.name = "list2.txt";
     rq.status = platform::Status::replace;
     platform::units().open(lu, rq);
     EXPECT_EQ(strall(lu, LENX, "NONE", 0, isum, maxstm, lcbudt), 1);
-}
-
-TEST_F(CoverageServicesTest, CoveragesNotBuiltYetFailWithTheirTerminationLine) {
-    std::vector<float> r(8);
-    std::vector<std::int32_t> n(8);
-    const std::string ts_name = "ts.txt";
-    std::string ts = ts_name;
-    EXPECT_EQ(pellns(lu, "path.txt", 30, "plume", MAXATB, MAXPMR, MAXPTS, 1, 1, 1, r, r, n, r), 1);
-    const std::string expected = "\n\n The pathline line coverage is not built yet\n"
-                                 "\n\n Abnormal termination of Pellns_Subroutine\n";
-    EXPECT_EQ(screen.str(), expected);
-    EXPECT_EQ(listing(), expected);
-
-    screen.str("");
-    platform::OpenRequest rq;
-    rq.name = "list2.txt";
-    rq.status = platform::Status::replace;
-    platform::units().open(lu, rq);
-    EXPECT_EQ(pelcrs(lu, "plumexs", MAXPMR, 1, 1, 1, r, r, n, n, n, r, r, r), 1);
-    EXPECT_EQ(zotrp1(lu, ts, 30, "ep.txt", 31, MAXATB, MAXPTS, MAXPMR, 1, 1, 1, r, r), 1);
-    EXPECT_EQ(ts, ts_name);
-    EXPECT_EQ(hedrp1("korvelin.list", lu, "h", 1, "c", 2, 1, 1, 1, MAXPMR, r, r), 1);
-    EXPECT_EQ(pelvel(lu, "plume", 7, MAXPMR, 1, 1, 1, r, n, r, r, n, n, n, r, r, r, r, r, r, r, r), 1);
-    const std::string text = screen.str();
-    for (const char* routine : {"Pelcrs", "Zotrp1", "Hedrp1", "Pelvel"})
-        EXPECT_NE(text.find(std::string(" Abnormal termination of ") + routine + "_Subroutine\n"), std::string::npos)
-            << routine;
 }
 
 }  // namespace

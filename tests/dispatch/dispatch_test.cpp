@@ -46,70 +46,87 @@ int rec(const std::string& line) {
 
 void name_table(std::int64_t start, const std::string& name) { table_names[start] = name; }
 
+// The test's screen.  The real allocators and disall run with their console
+// output kept aside, and shown only when they fail: the screen tests are
+// about the dispatch's own lines.
+std::ostream* the_screen = nullptr;
+template <class F>
+int quietly(F&& f) {
+    std::ostringstream aside;
+    platform::units().attach_screen(&aside);
+    const int st = f();
+    platform::units().attach_screen(the_screen);
+    if (st != 0) *the_screen << aside.str();
+    return st;
+}
+
 // Allocators: the real ones, recorded.
 int r_lnsall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
-    const int st = lnsall(lu, lenx, a, p, isum, lcatrb);
+    const int st = quietly([&] { return lnsall(lu, lenx, a, p, isum, lcatrb); });
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("lnsall");
 }
 int r_endall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
-    const int st = endall(lu, lenx, a, p, isum, lcatrb);
+    const int st = quietly([&] { return endall(lu, lenx, a, p, isum, lcatrb); });
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("endall");
 }
 int r_timall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
-    const int st = timall(lu, lenx, a, p, isum, lcatrb);
+    const int st = quietly([&] { return timall(lu, lenx, a, p, isum, lcatrb); });
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("timall");
 }
 int r_zotall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
-    const int st = zotall(lu, lenx, a, p, isum, lcatrb);
+    const int st = quietly([&] { return zotall(lu, lenx, a, p, isum, lcatrb); });
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("zotall");
 }
 int r_hedall(const std::string& name, int unit, const std::string& cname, int cunit, int lu, std::int64_t lenx,
              int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lchead) {
-    const int st = hedall(name, unit, cname, cunit, lu, lenx, nlay, nrow, ncol, isum, lchead);
+    const int st = quietly([&] { return hedall(name, unit, cname, cunit, lu, lenx, nlay, nrow, ncol, isum, lchead); });
     name_table(lchead, "HEAD");
     return st != 0 ? st : rec("hedall " + name + " " + cname);
 }
 int r_cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& a,
              std::int64_t& b, std::int64_t& c, std::int64_t& d) {
-    const int st = cbcall(lu, lenx, nlay, nrow, ncol, isum, a, b, c, d);
+    const int st = quietly([&] { return cbcall(lu, lenx, nlay, nrow, ncol, isum, a, b, c, d); });
     name_table(a, "CHDB"), name_table(b, "FFFB"), name_table(c, "FLFB"), name_table(d, "FRFB");
     return st != 0 ? st : rec("cbcall");
 }
 int r_arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
-    const int st = arrall(lu, lenx, nlay, nrow, ncol, isum, lc);
+    const int st = quietly([&] { return arrall(lu, lenx, nlay, nrow, ncol, isum, lc); });
     name_table(lc, "BUDT");
     return st != 0 ? st : rec("arrall");
 }
 int r_budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
-    const int st = budall(lu, lenx, nlay, nrow, ncol, isum, lc);
+    const int st = quietly([&] { return budall(lu, lenx, nlay, nrow, ncol, isum, lc); });
     name_table(lc, "BUDT");
     return st != 0 ? st : rec("budall");
 }
-// The stream table size comes from a listing file; here it is 5 reaches.
+// The stream table size comes from a listing file; here it is set by the
+// test (5 reaches unless a test says otherwise).
+std::int64_t stream_nodes = 5;
 int r_strall(int, std::int64_t, const std::string& name, int, std::int64_t& isum, std::int64_t& maxstm,
              std::int64_t& lc) {
-    maxstm = 5;
+    maxstm = stream_nodes;
     lc = isum;
-    isum += 55;
+    isum += 11 * stream_nodes;
     name_table(lc, "BUDT");
     return rec("strall " + name);
 }
 int r_senall(const std::string& name, int unit, const std::string& cname, int cunit, int lu, std::int64_t lenx,
              int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
-    const int st = senall(name, unit, cname, cunit, lu, lenx, nlay, nrow, ncol, isum, lc);
+    const int st = quietly([&] { return senall(name, unit, cname, cunit, lu, lenx, nlay, nrow, ncol, isum, lc); });
     name_table(lc, "BUDT");
     return st != 0 ? st : rec("senall " + name + " " + cname);
 }
 int r_conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int ncol, std::int64_t& isum,
-             std::int64_t& maxcol, std::int64_t& maxrow, std::int64_t& maxxnd, std::int64_t& maxynd,
-             std::int64_t& budt, std::int64_t& cntr, std::int64_t& xnod, std::int64_t& ynod, std::int64_t& ibrm,
-             std::int64_t& mbnd) {
-    const int st = conall(lu, lenx, orientation, nlay, nrow, ncol, isum, maxcol, maxrow, maxxnd, maxynd, budt, cntr,
-                          xnod, ynod, ibrm, mbnd);
+             std::int64_t& maxcol, std::int64_t& maxrow, std::int64_t& maxxnd, std::int64_t& maxynd, std::int64_t& budt,
+             std::int64_t& cntr, std::int64_t& xnod, std::int64_t& ynod, std::int64_t& ibrm, std::int64_t& mbnd) {
+    const int st = quietly([&] {
+        return conall(lu, lenx, orientation, nlay, nrow, ncol, isum, maxcol, maxrow, maxxnd, maxynd, budt, cntr, xnod,
+                      ynod, ibrm, mbnd);
+    });
     name_table(budt, "BUDT"), name_table(cntr, "CNTR"), name_table(xnod, "XNOD"), name_table(ynod, "YNOD");
     name_table(ibrm, "IBRM"), name_table(mbnd, "MBND");
     return st != 0 ? st : rec("conall " + std::to_string(orientation));
@@ -117,7 +134,9 @@ int r_conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int
 int r_velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int a, int p, std::int64_t& maxnum,
              std::int64_t& isum, std::int64_t& chdb, std::int64_t& fffb, std::int64_t& flfb, std::int64_t& frfb,
              std::int64_t& head, std::int64_t& poro, std::int64_t& atrb) {
-    const int st = velall(lu, lenx, nlay, nrow, ncol, a, p, maxnum, isum, chdb, fffb, flfb, frfb, head, poro, atrb);
+    const int st = quietly([&] {
+        return velall(lu, lenx, nlay, nrow, ncol, a, p, maxnum, isum, chdb, fffb, flfb, frfb, head, poro, atrb);
+    });
     name_table(chdb, "CHDB"), name_table(fffb, "FFFB"), name_table(flfb, "FLFB"), name_table(frfb, "FRFB");
     name_table(head, "HEAD"), name_table(poro, "PORO"), name_table(atrb, "ATRB");
     return st != 0 ? st : rec("velall");
@@ -125,11 +144,13 @@ int r_velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int a, int
 
 // Grid routines: the real layout, recorded readers.
 int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-             std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
-             std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
-             std::int64_t& lcztop, std::int64_t& lczcon) {
-    const int st = disall(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, laycon, laycbd, lcdelx,
-                          lcibou, lcrwcl, lczbot, lcztop, lczcon);
+             std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd, std::int64_t& lcdelx,
+             std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot, std::int64_t& lcztop,
+             std::int64_t& lczcon) {
+    const int st = quietly([&] {
+        return disall(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, laycon, laycbd, lcdelx, lcibou,
+                      lcrwcl, lczbot, lcztop, lczcon);
+    });
     name_table(laycon, "LAYCON"), name_table(laycbd, "LAYCBD"), name_table(lcdelx, "DELX");
     name_table(lcibou, "IBOU"), name_table(lcrwcl, "RWCL"), name_table(lczbot, "ZBOT");
     name_table(lcztop, "ZTOP"), name_table(lczcon, "ZCON");
@@ -140,8 +161,8 @@ int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol
     }
     return st != 0 ? st : rec("disall");
 }
-int f_disrp1(const std::string&, int, std::string& name, int&, int option, int orientation, int, int, int, int,
-             int, std::span<float>, std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> zbot,
+int f_disrp1(const std::string&, int, std::string& name, int&, int option, int orientation, int, int, int, int, int,
+             std::span<float>, std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> zbot,
              std::span<float> ztop, std::span<float> zcon) {
     return rec("disrp1 " + name + " " + std::to_string(option) + " " + std::to_string(orientation) + " " +
                nm(laycon) + " " + nm(delx) + " " + nm(zbot) + " " + nm(ztop) + " " + nm(zcon));
@@ -315,6 +336,7 @@ protected:
         TempDirTest::SetUp();
         fresh_run();
         platform::units().attach_screen(&screen);
+        the_screen = &screen;
         platform::OpenRequest rq;
         rq.name = "list.txt";
         rq.status = platform::Status::replace;
@@ -329,6 +351,7 @@ protected:
         table_words.clear();
         fail_on.clear();
         laytyp_seen.clear();
+        stream_nodes = 5;
         screen.str("");
         // Every slot filled, so that each call shows which file it was given.
         const char* names[number_of_slots] = {"dis",   "bas",  "bud",   "budctl", "ep",     "path", "ts",
@@ -673,6 +696,15 @@ TEST_F(DispatchTest, EachTableIsPassedAtItsStartWithItsSize) {
     EXPECT_EQ(table_words["ATRB"], 7000000u);
 }
 
+// A stream table of no reaches is an empty slice, not the next table.
+TEST_F(DispatchTest, AnEmptyStreamTableIsPassedEmpty) {
+    stream_nodes = 0;
+    EXPECT_EQ(run(6, 0, 15), dispatch_done);
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[4], "strrp1 str 0 -");
+    EXPECT_EQ(calls[5], "pelstr plume 0 LAYCON RWCL IBOU -");
+}
+
 // The velocity creator gets one layer-type code per layer, all 0 (layers
 // taken as confined), whatever the block held before.
 TEST_F(DispatchTest, VelocityVectorsGetConfinedLayerTypes) {
@@ -686,39 +718,51 @@ TEST_F(DispatchTest, AllocatorShortageFailsBeforeTheGrid) {
     isum() = LENX - 100;
     EXPECT_EQ(run(1, 0, 0), dispatch_failed);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(screen.str(),
-              " .....Allocating space for pathline coverage...\n"
-              "\n\n Cell array must be dimensioned larger ISUM   26999899 > LENX   20000000\n"
-              "\n\n Abnormal termination of Lnsall_Subroutine\n");
-    EXPECT_EQ(listing(),
-              "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM   26999899 > LENX   20000000\n"
-              "\n\n Abnormal termination of Lnsall_Subroutine\n");
+    const std::string text = screen.str();
+    const std::string first = " .....Allocating space for pathline coverage...\n";
+    const std::string last = "\n\n Cell array must be dimensioned larger ISUM   26999899 > LENX   20000000\n"
+                             "\n\n Abnormal termination of Lnsall_Subroutine\n";
+    EXPECT_EQ(text.substr(0, first.size()), first);
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    const std::string list = listing();
+    const std::string list_last =
+        "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM   26999899 > LENX   20000000\n"
+        "\n\n Abnormal termination of Lnsall_Subroutine\n";
+    ASSERT_GE(list.size(), list_last.size());
+    EXPECT_EQ(list.substr(list.size() - list_last.size()), list_last);
 }
 
-// The real grid routines and the coverages as they stand: an option outside
-// 1 to 8 reads the grid and ends normally; a coverage that is not built yet
-// fails with its own lines.
-TEST_F(DispatchTest, RealGridRoutinesAndCoveragesNotBuiltYet) {
+// The real grid routines under the dispatch: an option outside 1 to 8
+// reads the grid and ends normally; the model grid gets the arrays read.
+TEST_F(DispatchTest, RealGridRoutinesFeedTheCreators) {
     testing_support::write_file("model.dis",
                                 "# grid\n1 1 2 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 5.0\nCONSTANT 20.0\nCONSTANT 0.0\n");
     testing_support::write_file("model.ba6", "# basic\nFREE\nCONSTANT 1\n-999.0\n");
-    slots[Slot::dis] = {"model.dis", 11};
-    slots[Slot::bas6] = {"model.ba6", 12};
+    const auto use_files = [&] {
+        slots[Slot::dis] = {"model.dis", 11};
+        slots[Slot::bas6] = {"model.ba6", 12};
+    };
+    use_files();
     EXPECT_EQ(dispatch("korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1), dispatch_done);
     EXPECT_FLOAT_EQ(covpmr()[14], -999.0f);
+    EXPECT_FALSE(platform::units().is_connected(11));
+    EXPECT_FALSE(platform::units().is_connected(12));
 
     fresh_run();
-    slots[Slot::dis] = {"model.dis", 11};
-    slots[Slot::bas6] = {"model.ba6", 12};
-    EXPECT_EQ(dispatch("korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1),
-              dispatch_failed);
-    const std::string tail =
-        " .....Creating model grid plume coverage...\n"
-        "\n\n The model-grid coverage is not built yet\n"
-        "\n\n Abnormal termination of Pelgrd_Subroutine\n";
-    const std::string text = screen.str();
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    use_files();
+    CoverageOps ops = coverage_ops();
+    ops.disall_op = r_disall;
+    ops.pelgrd_op = [](int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
+                       std::span<std::int32_t> ibound) {
+        // DELR 10 10, DELC 5; IBOUND 1 1.
+        EXPECT_EQ(std::vector<float>(delx.begin(), delx.begin() + 3), std::vector<float>({10, 10, 5}));
+        EXPECT_EQ(std::vector<std::int32_t>(ibound.begin(), ibound.end()), std::vector<std::int32_t>({1, 1}));
+        return rec("pelgrd " + c);
+    };
+    EXPECT_EQ(dispatch("korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1, ops),
+              dispatch_done);
+    EXPECT_EQ(calls, std::vector<std::string>({"disall", "pelgrd plume"}));
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+#include "converter/celltables/celltable.hpp"
+
+#include <map>
+
+#include "converter/framework/fileservice.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter::celltables {
+
+namespace {
+
+using platform::Format;
+
+const Format& cached(const std::string& text) {
+    static std::map<std::string, Format> formats;
+    auto it = formats.find(text);
+    if (it == formats.end()) it = formats.emplace(text, Format::compile(text)).first;
+    return it->second;
+}
+
+std::string i10(std::int64_t n) {
+    static const Format f = Format::compile("(I10)");
+    std::string s = platform::format_text(f, n);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+int truncated(float v) {
+    // INT() of a coverage parameter; values beyond the integer range are
+    // held at its ends so that the checks below see them as out of range.
+    const double d = static_cast<double>(v);
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return 2147483647;
+    if (d <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(d);
+}
+
+}  // namespace
+
+// ---- Orientation and selection ---------------------------------------------
+
+View view_of(std::span<const float> covpmr) {
+    View v;
+    if (covpmr.size() >= 10) v.o = truncated(covpmr[9]);
+    if (covpmr.size() >= 11) v.s = truncated(covpmr[10]);
+    return v;
+}
+
+void check_view(View view, int nlay, int nrow, int ncol, std::span<const std::int32_t> rwcl) {
+    auto fail = [&](const std::string& what, int limit) {
+        platform::bad_value("The cell-value table cannot use the selection " + std::to_string(view.s) + ": " + what +
+                            " 1 to " + std::to_string(limit));
+    };
+    switch (view.o) {
+        case 1:
+            if (view.s < 1 || view.s > nrow) fail("the rows of the grid are", nrow);
+            break;
+        case 2:
+            if (view.s < 1 || view.s > ncol) fail("the columns of the grid are", ncol);
+            break;
+        case 3: {
+            const std::int64_t cells = static_cast<std::int64_t>(nrow) * ncol;
+            if (view.s < 0 || view.s > cells || static_cast<std::size_t>(2) * static_cast<std::size_t>(view.s) > rwcl.size())
+                fail("the particle path may hold", static_cast<int>(cells));
+            for (int p = 0; p < view.s; ++p) {
+                const int j = rwcl[2 * static_cast<std::size_t>(p)];
+                const int i = rwcl[2 * static_cast<std::size_t>(p) + 1];
+                if (j < 1 || j > ncol || i < 1 || i > nrow)
+                    platform::bad_value("The particle path cell " + std::to_string(p + 1) + " (column " +
+                                        std::to_string(j) + ", row " + std::to_string(i) +
+                                        ") lies outside the grid");
+            }
+            break;
+        }
+        case 4:
+            if (view.s < 1 || view.s > nlay) fail("the layers of the grid are", nlay);
+            break;
+        case 0:
+        case 5:
+        case 6:
+            break;
+        default:
+            platform::bad_value("The cell-value table cannot be written in orientation " + std::to_string(view.o) +
+                                ": the orientations are 0 to 6");
+    }
+}
+
+// ---- Profile cells and confining beds ----------------------------------------
+
+std::vector<Cell> profile_cells(View view, int nrow, int ncol, std::span<const std::int32_t> rwcl) {
+    std::vector<Cell> cells;
+    if (view.o == 1) {
+        for (int j = 1; j <= ncol; ++j) cells.push_back({view.s, j});
+    } else if (view.o == 2) {
+        for (int i = 1; i <= nrow; ++i) cells.push_back({i, view.s});
+    } else if (view.o == 3) {
+        for (int p = 0; p < view.s; ++p)
+            cells.push_back({rwcl[2 * static_cast<std::size_t>(p) + 1], rwcl[2 * static_cast<std::size_t>(p)]});
+    }
+    return cells;
+}
+
+int bed_code(int k, int nlay) {
+    if (nlay <= 9) return k + 90;
+    if (nlay <= 99) return k + 900;
+    return k + 9000;
+}
+
+std::int64_t walk_profile(View view, int nlay, int nrow, int ncol, std::span<const std::int32_t> rwcl,
+                          std::span<const std::int32_t> ibound, std::span<const std::int32_t> laycon,
+                          const ProfileVisit& inactive, const ProfileVisit& active, const ProfileVisit& bed) {
+    std::int64_t n = 0;
+    for (const Cell& c : profile_cells(view, nrow, ncol, rwcl)) {
+        for (int k = 1; k <= nlay; ++k) {
+            if (ibound[cell_index(c.column, c.row, k, nrow, ncol)] == 0) {
+                inactive(c, k, n);
+                continue;
+            }
+            ++n;
+            active(c, k, n);
+            if (has_bed(laycon, k)) {
+                ++n;
+                bed(c, k, n);
+            }
+        }
+    }
+    return n;
+}
+
+// ---- Listing frame ------------------------------------------------------------
+
+void write_writer_banner(int lu, std::string_view package_title) {
+    write_blank_lines(lu, 3);
+    gis::write_banner(lu, package_title, "                  GIS OUTPUT MODULE ");
+}
+
+std::string orientation_heading(View view) {
+    switch (view.o) {
+        case 0: return " CELLS CONDITIONS MAPVIEW FOR ALL LAYERS";
+        case 1: return " CELLS CONDITIONS ALONG ROW DIRECTION";
+        case 2: return " CELLS CONDITIONS ALONG COLUMN DIRECTION";
+        case 3: return " CELLS CONDITIONS ALONG PARTICLE DIRECTION";
+        case 4: return " CELLS CONDITIONS MAPVIEW FOR LAYER " + i10(view.s);
+        case 5: return " CELLS CONDITIONS MAPVIEW FOR IBOUND " + i10(view.s);
+        default: return " CELLS CONDITIONS MAPVIEW FOR UPPER MOST ACTIVE CELL";
+    }
+}
+
+std::string orientation_progress_tail(View view, int nlay) {
+    switch (view.o) {
+        case 0: return "for all layers " + i10(nlay);
+        case 1: return "along row " + i10(view.s) + " now...";
+        case 2: return "along column " + i10(view.s) + " now...";
+        case 3: return "along particle " + i10(view.s) + " now...";
+        case 4: return "for layer " + i10(view.s);
+        case 5: return "for ibound value " + i10(view.s) + " now...";
+        default: return "for uppermost active cell...";
+    }
+}
+
+std::string orientation_progress(View view, std::string_view lead, int nlay) {
+    return std::string(lead) + orientation_progress_tail(view, nlay);
+}
+
+void console_then_listing(int lu, std::initializer_list<std::string> lines) {
+    for (int unit : {platform::screen_unit, lu})
+        for (const std::string& line : lines) write_text(unit, line);
+}
+
+void write_class_line(int lu, std::string_view text, std::initializer_list<std::int64_t> numbers) {
+    std::string line = std::string(10, ' ') + (text.size() < 30 ? padded(text, 30) : std::string(text));
+    for (std::int64_t n : numbers) line += i10(n);
+    write_text(lu, line);
+}
+
+void write_table_end(int lu) {
+    write_rule(lu);
+    write_blank_lines(lu, 3);
+}
+
+// ---- Output files ---------------------------------------------------------------
+
+void rename_for_map_view(gis::OutputFile& data, View view, std::string_view coverage) {
+    if (!view.profile()) data.name = first_word(coverage);
+}
+
+// ---- Items ----------------------------------------------------------------------
+
+std::string layer_item_name(int k) { return "LAYER_" + std::to_string(k); }
+
+std::vector<gis::Item> table_items(View view, std::string_view coverage, int nlay, int nrow, int ncol,
+                                   std::string_view value_item, int decimals) {
+    std::vector<gis::Item> items;
+    const std::string value_name(value_item);
+    if (view.profile()) {
+        items.push_back(gis::user_id_item(coverage));
+        items.push_back({value_name, 'F', 8, 16, decimals});
+        return items;
+    }
+    const int dr = gis::digit_width(nrow);
+    const int dc = gis::digit_width(ncol);
+    const int dl = gis::digit_width(nlay);
+    items.push_back({"SEQNUM", 'I', dr + dc, dr + dc, 0});
+    items.push_back({"ROWCOL", 'C', dr + dc, dr + dc, 0});
+    items.push_back({"ROW", 'I', dr, dr, 0});
+    items.push_back({"COLUMN", 'I', dc, dc, 0});
+    switch (view.o) {
+        case 0:
+            for (int k = 1; k <= nlay; ++k) items.push_back({layer_item_name(k), 'F', 8, 16, decimals});
+            break;
+        case 4:
+            items.push_back({layer_item_name(view.s), 'F', 8, 16, decimals});
+            break;
+        case 5:
+            items.push_back({"IBOUND", 'I', 10, 10, 0});
+            items.push_back({value_name, 'F', 8, 16, decimals});
+            break;
+        case 6:
+            items.push_back({"LAYER", 'I', dl, dl, 0});
+            items.push_back({"IBOUND", 'I', 10, 10, 0});
+            items.push_back({value_name, 'F', 8, 16, decimals});
+            break;
+        default:
+            break;
+    }
+    return items;
+}
+
+int write_items_and_close(const gis::OutputFile& file, std::span<const gis::Item> items) {
+    gis::write_item_definitions(file.unit, items, true);
+    return gis::close(file);
+}
+
+// ---- Records --------------------------------------------------------------------
+
+void write_map_record(int unit, int row, int column, int nrow, int ncol, std::initializer_list<std::int64_t> extra,
+                      std::span<const float> values, std::string_view descriptor) {
+    gis::AttributeRecord head;
+    head.i(gis::seqnum(row, column, ncol)).a(gis::rowcol(row, column, nrow, ncol)).i(row).i(column);
+    for (std::int64_t e : extra) head.i(e);
+    // The values follow the leading fields; the format's last group takes
+    // 200 values a line and starts a new line for each further group.
+    const Format& f = cached("(A,200(" + std::string(descriptor) + ",','))");
+    platform::FormattedWriter w(f);
+    w.a(head.text());
+    for (float v : values) w.r(static_cast<double>(v));
+    w.write(unit);
+}
+
+void write_profile_record(int unit, std::int64_t n, std::span<const float> values, std::string_view descriptor) {
+    gis::AttributeRecord rec;
+    rec.i(n);
+    for (float v : values) rec.r(static_cast<double>(v), descriptor);
+    rec.write(unit);
+}
+
+// ---- Command script ---------------------------------------------------------------
+
+int begin_command_script(gis::OutputFile& command, View view, int copy_unit) {
+    if (gis::create_new(command) != 0) return 1;
+    if (!view.profile()) return 0;
+    std::string name = "arccrs";
+    int unit = copy_unit;
+    int kind = 1;
+    int prompt = 1;
+    if (open_file(unit, name, kind, prompt) != 0) return 1;
+    std::string line;
+    while (platform::units().try_read_line(unit, line)) write_text(command.unit, padded(line, 128));
+    if (close_file(name) != 0) return 1;
+    if (delete_file(name) != 0) return 1;
+    return 0;
+}
+
+void write_table_commands(int unit, View view, std::string_view coverage, std::string_view items_name,
+                          std::string_view data_name) {
+    if (!view.profile()) {
+        gis::write_command(unit, "tables", {items_name, data_name});
+        return;
+    }
+    gis::write_command(unit, "tables", {items_name, data_name, "kill"});
+    const std::string pat = first_word(coverage) + ".pat";
+    gis::write_command(unit, "joinitem", {pat, data_name, pat, gis::user_id_name(coverage), "thick", "linear"});
+}
+
+// ---- The table's file sequence ---------------------------------------------------
+
+int open_table(TableFiles& files, View view, std::string_view coverage, std::span<const gis::Item> items) {
+    rename_for_map_view(files.data, view, coverage);
+    if (gis::create_new(files.items) != 0) return 1;
+    if (gis::create_new(files.data) != 0) return 1;
+    return write_items_and_close(files.items, items);
+}
+
+int write_command_script(TableFiles& files, View view, std::string_view coverage) {
+    if (begin_command_script(files.command, view, files.items.unit) != 0) return 1;
+    write_table_commands(files.command.unit, view, coverage, files.items.name, files.data.name);
+    return gis::close(files.command);
+}
+
+// ---- Text fields --------------------------------------------------------------
+
+std::string int_field(std::int64_t value, int width) {
+    const Format& f = cached("(I" + std::to_string(width) + ")");
+    std::string s = platform::format_text(f, value);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+std::string real_field(double value, std::string_view descriptor) {
+    const Format& f = cached("(" + std::string(descriptor) + ")");
+    std::string s = platform::format_text(f, value);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+// ---- Allocators and readers ----------------------------------------------------
+
+namespace {
+constexpr std::int64_t word_cap = 1000000000000000;
+std::int64_t times(std::int64_t a, std::int64_t b) {
+    if (a <= 0 || b <= 0) return 0;
+    return a > word_cap / b ? word_cap : a * b;
+}
+}  // namespace
+
+std::int64_t cell_count(int nlay, int nrow, int ncol) { return times(times(nlay, nrow), ncol); }
+
+std::int64_t reserve(std::int64_t& isum, std::int64_t words) {
+    const std::int64_t start = isum;
+    isum = isum + words > word_cap ? word_cap : isum + words;
+    return start;
+}
+
+void write_reader_termination(int lu, std::string_view word) {
+    const std::string line = " Abnormal Termination of " + std::string(word);
+    write_after_blank_lines(platform::screen_unit, 2, line);
+    write_after_blank_lines(lu, 2, line);
+}
+
+}  // namespace converter::celltables

@@ -1,0 +1,478 @@
+// Heads and drawdowns: the allocator, the reader (binary layer-array file
+// or text file under array control records) and the table writer.  The
+// allocator and the text form of the reader are shared with the
+// sensitivities.
+#include <string>
+#include <string_view>
+
+#include "arrayio/readers.hpp"
+#include "arrayio/search.hpp"
+#include "converter/celltables/celltable.hpp"
+#include "converter/celltables/coverages.hpp"
+#include "converter/framework/fileservice.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "converter/geometry/gisout.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter {
+
+namespace celltables {
+
+namespace {
+
+// 10 blanks, the text as 48 characters in a 50-column field and the file
+// name up to its first blank (its last 48 characters when longer) in a
+// 30-column field: right-aligned, or its first 30 characters.
+std::string file_message(std::string_view text, std::string_view name) {
+    std::string word = first_word(name);
+    if (word.size() > 48) word = word.substr(word.size() - 48);
+    word = word.size() > 30 ? word.substr(0, 30) : std::string(30 - word.size(), ' ') + word;
+    return std::string(10, ' ') + "  " + padded(text, 48) + word;
+}
+
+// 10 blanks, the text right-aligned in 50 columns and the number in I30.
+std::string count_line(std::string_view text, std::int64_t n) {
+    std::string t(text.substr(0, 50));
+    return std::string(10, ' ') + std::string(50 - t.size(), ' ') + t + int_field(n, 30);
+}
+
+}  // namespace
+
+int allocate_layer_table(const LayerTableTexts& texts, const std::string& name, int unit,
+                         const std::string& control_name, int control_unit, int lu, std::int64_t lenx, int nlay,
+                         int nrow, int ncol, std::int64_t& isum, std::int64_t& start) {
+    write_blank_lines(lu, 3);
+    gis::write_banner(lu, texts.package_title, "                 ALLOCATION MODULE ");
+    const std::int64_t nrcl = cell_count(nlay, nrow, ncol);
+    start = reserve(isum, nrcl);
+
+    write_rule(lu);
+    write_text(lu, std::string(30, ' ') + texts.block_title);
+    write_rule(lu);
+    write_text(lu, std::string(30, ' ') + version_line());
+    write_rule(lu, '*');
+
+    auto fail = [&] {
+        gis::write_termination(lu, texts.word, gis::First::console);
+        return 1;
+    };
+    if (unit < 0) {
+        write_text(lu, file_message(texts.binary_file, name));
+    } else if (unit == 0) {
+        const std::string line = file_message(texts.need_file, name);
+        write_text(platform::screen_unit, line);
+        write_text(lu, line);
+        return fail();
+    } else {
+        write_text(lu, file_message(texts.text_file, name));
+        if (control_unit == 0) {
+            const std::string line = std::string(10, ' ') + "  " + padded("NEED U2DREL CONTROL FILE FOR READING", 48);
+            write_text(platform::screen_unit, line);
+            write_text(lu, line);
+            return fail();
+        }
+        write_text(lu, file_message(texts.control_file, control_name));
+    }
+
+    write_text(lu, count_line("ELEMENTS IN COMMON BLOCK ARRAY USED", nrcl));
+    write_text(lu, count_line("ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF", isum - 1));
+    write_text(lu, count_line("TOTAL ELEMENTS OF COMMON BLOCK ARRAY", lenx));
+    write_rule(lu);
+
+    if (isum - 1 > lenx) {
+        write_after_blank_lines(lu, 2,
+                                "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM " + int_field(isum - 1, 10) +
+                                    " > LENX " + int_field(lenx, 10));
+        write_after_blank_lines(platform::screen_unit, 2,
+                                " Cell array must be dimensioned larger ISUM " + int_field(isum - 1, 10) +
+                                    " > LENX " + int_field(lenx, 10));
+        return fail();
+    }
+    return 0;
+}
+
+int read_layers_as_text(int lu, std::string_view term, const std::string& name, int unit,
+                        const std::string& control_name, int control_unit, int nlay, int nrow, int ncol,
+                        std::string_view title, std::span<float> values, std::string_view word) {
+    const std::string t(term);
+    console_then_listing(lu, {"      ..reading text formatted cell_by_cell " + t + " terms "});
+    if (control_unit < 1) {
+        console_then_listing(lu, {"      ..Can not read text formatted cell_by_cell " + t + " terms ",
+                                  "      ....recorded in file " + first_word(name),
+                                  "      ....on unit " + int_field(unit, 10),
+                                  "      ..Need file containing U2DREL control lines for format of cell-by-cell " +
+                                      t + " file"});
+        close_file(name);
+        write_reader_termination(lu, word);
+        return 1;
+    }
+    std::string control = control_name;
+    int cunit = control_unit;
+    int kind = 1;
+    int prompt = 1;
+    if (open_file(cunit, control, kind, prompt) != 0) {
+        write_reader_termination(lu, word);
+        return 1;
+    }
+    std::string data = name;
+    int dunit = unit;
+    kind = 1;
+    prompt = 1;
+    if (open_file(dunit, data, kind, prompt) != 0) {
+        write_reader_termination(lu, word);
+        return 1;
+    }
+    const std::string file_line = "      ....recorded in file " + first_word(data);
+    const std::string unit_line = "      ....on unit " + int_field(dunit, 10);
+    write_text(platform::screen_unit, file_line);
+    write_text(platform::screen_unit, unit_line);
+    write_text(platform::screen_unit, "      ..using control lines ");
+    write_text(platform::screen_unit, "      ....recorded in file " + first_word(control));
+    write_text(lu, file_line);
+    write_text(lu, unit_line);
+    write_text(lu, "      ..using control lines ");
+    write_text(lu, "      ..recorded in file " + first_word(control));
+
+    const std::size_t layer = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
+    for (int k = 1; k <= nlay; ++k)
+        arrayio::u2drel(values.subspan(static_cast<std::size_t>(k - 1) * layer, layer), title, nrow, ncol, k, cunit,
+                        lu);
+
+    if (close_file(data) != 0 || close_file(control) != 0) {
+        write_reader_termination(lu, word);
+        return 1;
+    }
+    return 0;
+}
+
+void need_cells(std::span<const float> values, int nlay, int nrow, int ncol, std::string_view what) {
+    if (static_cast<std::int64_t>(values.size()) < cell_count(nlay, nrow, ncol))
+        platform::bad_value("The " + std::string(what) + " array holds fewer words than the grid has cells");
+}
+
+}  // namespace celltables
+
+using namespace celltables;
+
+namespace {
+
+const LayerTableTexts& head_texts() {
+    static const LayerTableTexts t{"          CELL-BY-CELL HEAD/DRAWDOWN TERMS PACKAGE",
+                                   "          CELL-BY-CELL HEAD PACKAGE",
+                                   "CELL-BY-CELL HEAD FILE [BINARY FORMAT]",
+                                   "NEED CELL-BY-CELL HEAD/DRAWDOWN FILE",
+                                   "CELL-BY-CELL HEAD FILE [ASCII FORMAT]",
+                                   "U2DREL CONTROL FILE FOR HEADS",
+                                   "Hedall_Subroutine"};
+    return t;
+}
+
+int term_code(std::span<const float> covpmr) { return static_cast<int>(covpmr[0]); }
+
+}  // namespace
+
+int hedall(const std::string& name, int unit, const std::string& control_name, int control_unit, int lu,
+           std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lchead) {
+    return allocate_layer_table(head_texts(), name, unit, control_name, control_unit, lu, lenx, nlay, nrow, ncol,
+                                isum, lchead);
+}
+
+int hedrp1(const std::string&, int lu, const std::string& name, int unit, const std::string& control_name,
+           int control_unit, int nlay, int nrow, int ncol, int, std::span<float> covpmr, std::span<float> head) {
+    need_cells(head, nlay, nrow, ncol, "head");
+    write_blank_lines(lu, 5);
+    gis::write_banner(lu, head_texts().package_title, "                  READ/PREPARE MODULE ");
+
+    const int kper = static_cast<int>(covpmr[12]);
+    const int kstp = static_cast<int>(covpmr[13]);
+    const bool heads = term_code(covpmr) < 2;
+    const std::string term = heads ? "head" : "drawdown";
+    const std::string header = heads ? "            HEAD" : "        DRAWDOWN";
+    const std::string file = first_word(name);
+    const std::string word = "Hedrp1_Subroutine";
+
+    console_then_listing(lu, {"      .Reading " + term + " cell_by_cell " + term + " terms "});
+
+    if (unit < 0) {
+        console_then_listing(lu, {"      ..reading unformatted cell_by_cell " + term + " terms "});
+        console_then_listing(lu, {"      ..recorded in file " + file, "      ..on unit " + int_field(-unit, 10)});
+        int found = 0;
+        arrayio::read_ulasav(name, header, kper, kstp, head.first(static_cast<std::size_t>(cell_count(nlay, nrow, ncol))),
+                             found);
+        if (found == nlay) {
+            console_then_listing(lu, {"      .....loaded cell_by_cell terms "});
+            write_text(lu, " ");
+            write_blank_lines(lu, 2);
+            write_text(lu, std::string(11, ' ') + header + " FOR " + int_field(nlay, 10) + " LAYERS ");
+            write_text(lu, "  READING BINARY ON UNIT " + int_field(unit, 4));
+            return 0;
+        }
+        if (found >= 0 && found < nlay) {
+            console_then_listing(lu, {"      ....Warning:Did not find cell_by_cell " + term + " terms for every layer",
+                                      "      .        or for proper stress period or time step",
+                                      "      .  in file " + file});
+        } else {
+            console_then_listing(lu, {"      ....Did not find cell_by_cell " + term + " terms in file " + file});
+        }
+        close_file(name);
+        write_reader_termination(lu, word);
+        return 1;
+    }
+    if (unit == 0) {
+        console_then_listing(lu, {"      ..No file containing cell_by_cell " + term +
+                                  " terms specified in KORVELIN name file"});
+        write_reader_termination(lu, word);
+        return 1;
+    }
+    return read_layers_as_text(lu, term, name, unit, control_name, control_unit, nlay, nrow, ncol,
+                               " COMPUTED HYDRAULIC HEAD", head, word);
+}
+
+namespace {
+
+// The class of a head cell, in the order the writer tests them.
+enum class HeadClass { inactive, dry, noflow, out_of_range, reportable };
+
+struct HeadRules {
+    float noflow = 0;
+    float dry = 0;
+    HeadClass classify(std::int32_t ibound, float h) const {
+        if (ibound == 0) return HeadClass::inactive;
+        if (h == dry) return HeadClass::dry;
+        if (h == noflow) return HeadClass::noflow;
+        if (h < -1.0E8f || h > 1.0E8f) return HeadClass::out_of_range;
+        return HeadClass::reportable;
+    }
+};
+
+struct HeadCounts {
+    std::int64_t cells = 0;
+    std::int64_t inactive = 0;
+    std::int64_t dry = 0;
+    std::int64_t noflow = 0;
+    std::int64_t out_of_range = 0;
+    std::int64_t beds = 0;
+};
+
+// Lists a dry, no-flow or out-of-range cell and counts it in its class.
+void list_omitted(int lu, HeadClass c, HeadCounts& counts, int i, int j, int k, std::int64_t ib) {
+    switch (c) {
+        case HeadClass::dry:
+            ++counts.dry;
+            write_class_line(lu, "DRY CELL", {i, j, k, ib});
+            break;
+        case HeadClass::noflow:
+            ++counts.noflow;
+            write_class_line(lu, "NOFLOW CELL", {i, j, k, ib});
+            break;
+        case HeadClass::out_of_range:
+            ++counts.out_of_range;
+            write_class_line(lu, "HEAD EXCEEDED MAXIMUM HEAD", {i, j, k, ib});
+            break;
+        default:
+            break;
+    }
+}
+
+// 20 blanks, the value F20.6 and row, column, layer, IBOUND.
+void list_value(int lu, float v, int i, int j, int k, std::int64_t ib) {
+    write_text(lu, std::string(20, ' ') + real_field(v, "F20.6") + int_field(i, 10) + int_field(j, 10) +
+                       int_field(k, 10) + int_field(ib, 10));
+}
+
+std::int64_t magnitude(std::int32_t ib) { return ib < 0 ? -static_cast<std::int64_t>(ib) : ib; }
+
+float saturated_thickness(float h, float top, float bottom) {
+    if (h >= top) return top - bottom;
+    if (h > bottom) return h - bottom;
+    return 0.0f;
+}
+
+}  // namespace
+
+int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
+           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+           std::span<float> ztop, std::span<float> zbot, std::span<float>, std::span<float> head) {
+    const std::string word = "Pelhed_Subroutine";
+    const std::string package = head_texts().package_title;
+    write_writer_banner(lu, package);
+
+    const View view = view_of(covpmr);
+    check_view(view, nlay, nrow, ncol, rwcl);
+    need_cells(head, nlay, nrow, ncol, "head");
+    need_cells(ztop, nlay, nrow, ncol, "cell top");
+    need_cells(zbot, nlay, nrow, ncol, "cell bottom");
+    if (static_cast<std::int64_t>(ibound.size()) < cell_count(nlay, nrow, ncol))
+        platform::bad_value("The IBOUND array holds fewer words than the grid has cells");
+
+    const HeadRules rules{covpmr[14], covpmr[15]};
+    const bool heads = term_code(covpmr) == 1;
+    const std::string term = heads ? "head" : "drawdown";
+    const std::string value_item = heads ? "HEDTRM" : "DDNTRM";
+    const std::string title = heads ? " CELL-BY-CELL HEAD VALUES " : " CELL-BY-CELL DRAWDOWN VALUES ";
+    console_then_listing(lu, {"      .Processing cell-by-cell " + term + " terms from Basic Package "});
+
+    auto fail = [&] {
+        gis::write_termination(lu, word, gis::First::console);
+        return 1;
+    };
+    TableFiles files{{"headitems", 91}, {"headitem", 92}, {"arccmd", 93}};
+    const std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, value_item, 3);
+    if (open_table(files, view, coverage, items) != 0) return fail();
+
+    console_then_listing(lu, {orientation_progress(view, "      .Processing cell-by-cell terms ", nlay)});
+
+    write_blank_lines(lu, 3);
+    write_text(lu, std::string(10, ' ') + title);
+    write_text(lu, std::string(40, ' ') + orientation_heading(view));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + "    CELL VALUE                " + "       ROW" + "    COLUMN" + "     LAYER" +
+                       "    IBOUND");
+    write_rule(lu);
+
+    HeadCounts counts;
+    const int out = files.data.unit;
+    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
+
+    if (view.profile()) {
+        const float noflow = covpmr[14];
+        const std::int64_t last = walk_profile(
+            view, nlay, nrow, ncol, rwcl, ibound, laycon,
+            [&](const Cell& c, int k, std::int64_t) {
+                ++counts.inactive;
+                write_class_line(lu, "IBOUND = 0", {c.row, c.column, k, 0});
+            },
+            [&](const Cell& c, int k, std::int64_t n) {
+                const std::size_t x = at(c.column, c.row, k);
+                const std::int64_t ib = magnitude(ibound[x]);
+                float v = head[x];
+                const HeadClass hc = rules.classify(ibound[x], v);
+                if (hc != HeadClass::reportable) {
+                    list_omitted(lu, hc, counts, c.row, c.column, k, ib);
+                    v = noflow;
+                }
+                const float values[] = {v};
+                write_profile_record(out, n, values);
+                write_text(lu, std::string(10, ' ') + real_field(v, "F20.6") + std::string(10, ' ') +
+                                   int_field(c.row, 10) + int_field(c.column, 10) + int_field(k, 10) +
+                                   int_field(ib, 10));
+            },
+            [&](const Cell& c, int k, std::int64_t n) {
+                const float values[] = {noflow};
+                write_profile_record(out, n, values);
+                ++counts.beds;
+                write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, bed_code(k, nlay)});
+            });
+        counts.cells = last;
+    } else {
+        std::vector<float> column_values(static_cast<std::size_t>(nlay));
+        for (int i = 1; i <= nrow; ++i) {
+            for (int j = 1; j <= ncol; ++j) {
+                if (view.o == 0) {
+                    bool any = false;
+                    for (int k = 1; k <= nlay; ++k) {
+                        const std::size_t x = at(j, i, k);
+                        const float v = head[x];
+                        column_values[static_cast<std::size_t>(k - 1)] = v;
+                        const std::int64_t ib = magnitude(ibound[x]);
+                        const HeadClass hc = rules.classify(ibound[x], v);
+                        if (hc == HeadClass::inactive) {
+                            ++counts.inactive;
+                            write_class_line(lu, padded("INACTIVE CELL", 30) + "IBOUND = 0", {i, j, k, ib});
+                        } else if (hc == HeadClass::reportable) {
+                            any = true;
+                            ++counts.cells;
+                            list_value(lu, v, i, j, k, ib);
+                        } else {
+                            list_omitted(lu, hc, counts, i, j, k, ib);
+                        }
+                    }
+                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values);
+                } else if (view.o == 4) {
+                    const int k = view.s;
+                    const std::size_t x = at(j, i, k);
+                    const float v = head[x];
+                    const std::int64_t ib = ibound[x];
+                    const HeadClass hc = rules.classify(ibound[x], v);
+                    if (hc == HeadClass::inactive) {
+                        ++counts.inactive;
+                        write_text(lu, std::string(10, ' ') + padded("IBOUND = 0", 30) + int_field(i, 10) +
+                                           int_field(j, 10) + int_field(k, 10) + real_field(v, "F10.3"));
+                    } else if (hc == HeadClass::reportable) {
+                        ++counts.cells;
+                        list_value(lu, v, i, j, k, ib);
+                        const float values[] = {v};
+                        write_map_record(out, i, j, nrow, ncol, {}, values);
+                    } else {
+                        list_omitted(lu, hc, counts, i, j, k, ib);
+                    }
+                } else if (view.o == 5) {
+                    float thick = 0.0f;
+                    float weighted = 0.0f;
+                    for (int k = 1; k <= nlay; ++k) {
+                        const std::size_t x = at(j, i, k);
+                        const std::int64_t ib = magnitude(ibound[x]);
+                        if (ib != view.s) continue;
+                        const float v = head[x];
+                        // A matching cell is never classed inactive here:
+                        // only its value decides.
+                        const HeadClass hc = rules.classify(1, v);
+                        if (hc != HeadClass::reportable) {
+                            list_omitted(lu, hc, counts, i, j, k, ib);
+                            continue;
+                        }
+                        const float b = saturated_thickness(v, ztop[x], zbot[x]);
+                        thick += b;
+                        weighted += b * v;
+                    }
+                    if (thick > 0.0f) {
+                        ++counts.cells;
+                        const float values[] = {weighted / thick};
+                        write_map_record(out, i, j, nrow, ncol, {view.s}, values);
+                    }
+                } else {
+                    ++counts.cells;
+                    for (int k = 1; k <= nlay; ++k) {
+                        const std::size_t x = at(j, i, k);
+                        const float v = head[x];
+                        const std::int64_t ib = magnitude(ibound[x]);
+                        const HeadClass hc = rules.classify(ibound[x], v);
+                        if (hc == HeadClass::inactive) {
+                            write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
+                        } else if (hc == HeadClass::reportable) {
+                            const float values[] = {v};
+                            write_map_record(out, i, j, nrow, ncol, {k, ib}, values);
+                            write_text(lu, std::string(10, ' ') + "HEAD " + real_field(v, "F25.6") + int_field(i, 10) +
+                                               int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
+                            break;
+                        } else {
+                            list_omitted(lu, hc, counts, i, j, k, ib);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    write_table_end(lu);
+    if (gis::close(files.data) != 0) return fail();
+
+    const std::string lead = "      .";
+    const std::string summary[] = {
+        "      .Cell-by-cell " + term + " term file " + first_word(coverage) + " consists of ",
+        lead + int_field(counts.cells, 10) + " cells",
+        lead + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)",
+        lead + int_field(counts.dry, 10) + " cells were ommited (dry)",
+        lead + int_field(counts.noflow, 10) + " cells were ommited (noflow)",
+        lead + int_field(counts.out_of_range, 10) + " cells were ommited (head exceed maximum)",
+        lead + int_field(counts.beds, 10) + " cells were in confining layer"};
+    for (const std::string& line : summary) write_text(platform::screen_unit, line);
+    write_text(platform::screen_unit, lead + int_field(view.o, 10) + " IVIEW ");
+    for (const std::string& line : summary) write_text(lu, line);
+
+    if (write_command_script(files, view, coverage) != 0) return fail();
+    return 0;
+}
+
+}  // namespace converter

@@ -1,0 +1,217 @@
+#include "converter/geometry/gisout.hpp"
+
+#include <map>
+
+#include "converter/framework/fileservice.hpp"
+#include "converter/framework/itemfiles.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "platform/format.hpp"
+#include "platform/units.hpp"
+
+namespace converter::gis {
+
+namespace {
+
+using platform::Format;
+
+// Formats built from a descriptor at run time, compiled once each.
+const Format& cached(const std::string& text) {
+    static std::map<std::string, Format> formats;
+    auto it = formats.find(text);
+    if (it == formats.end()) it = formats.emplace(text, Format::compile(text)).first;
+    return it->second;
+}
+
+// One record of a single-record WRITE, without its end of line.
+template <class... T>
+std::string record(const Format& f, const T&... items) {
+    std::string s = platform::format_text(f, items...);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+std::string cut_word(std::string_view text) { return first_word(text); }
+
+const Format& coordinate_pair(int decimals) {
+    return cached("(F20." + std::to_string(decimals) + ",',',F20." + std::to_string(decimals) + ")");
+}
+
+}  // namespace
+
+// ---- Digit-count width, SEQNUM, ROWCOL ----------------------------------
+
+int digit_width(std::int64_t n) {
+    if (n < 10) return 1;
+    if (n <= 99) return 2;
+    if (n <= 999) return 3;
+    return 4;
+}
+
+std::int64_t seqnum(std::int64_t row, std::int64_t column, std::int64_t ncol) { return (row - 1) * ncol + column; }
+
+std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std::int64_t ncol) {
+    static const Format i10 = Format::compile("(I10)");
+    std::int64_t scale = 1;
+    for (int k = 0; k < digit_width(ncol); ++k) scale *= 10;
+    const std::string text = record(i10, row * scale + column);
+    const std::size_t n = static_cast<std::size_t>(digit_width(nrow) + digit_width(ncol));
+    return text.substr(text.size() - n);
+}
+
+// ---- Listing banner, console lines, termination line ---------------------
+
+void write_line(int unit, std::string_view text) { write_text(unit, text); }
+
+void write_banner(int lu, std::string_view package_title, std::string_view module_title) {
+    const std::string lead(30, ' ');
+    write_rule(lu);
+    write_text(lu, lead + std::string(package_title));
+    write_rule(lu);
+    write_text(lu, lead + version_line());
+    write_rule(lu, '*');
+    write_rule(lu);
+    write_text(lu, lead + std::string(module_title));
+    write_rule(lu, '=');
+    write_blank_lines(lu, 3);
+}
+
+void write_console_then_listing(int lu, std::span<const std::string> lines) {
+    for (int unit : {platform::screen_unit, lu})
+        for (const std::string& line : lines) write_text(unit, line);
+}
+
+void write_termination(int lu, std::string_view word, First first) {
+    const std::string line = " Abnormal termination of " + std::string(word);
+    const int a = first == First::console ? platform::screen_unit : lu;
+    const int b = first == First::console ? lu : platform::screen_unit;
+    write_after_blank_lines(a, 2, line);
+    write_after_blank_lines(b, 2, line);
+}
+
+// ---- Output file convention -----------------------------------------------
+
+int create_new(OutputFile& file) {
+    if (delete_file(file.name) != 0) return 1;
+    int unit = file.unit;
+    int kind = 2;
+    int prompt = 1;
+    if (open_file(unit, file.name, kind, prompt) != 0) return 1;
+    file.unit = unit;
+    return 0;
+}
+
+int create_new(std::span<OutputFile> files) {
+    for (OutputFile& f : files)
+        if (create_new(f) != 0) return 1;
+    return 0;
+}
+
+int close(const OutputFile& file) { return close_file(file.name); }
+
+int remove(const OutputFile& file) { return delete_file(file.name); }
+
+// ---- Item definitions -------------------------------------------------------
+
+std::string user_id_name(std::string_view coverage) {
+    std::string name = cut_word(coverage) + "-id";
+    if (name.size() > 16) name.resize(16);
+    return name;
+}
+
+Item user_id_item(std::string_view coverage) { return Item{user_id_name(coverage), 'B', 4, 5, 0}; }
+
+std::string item_definition_line(const Item& item, bool full_name) {
+    static const Format f = Format::compile("(A,',',I2,',',I2,',',A1,',',I2,',,,,,,,,,,')");
+    const std::string name = full_name ? padded(item.name, 16) : cut_word(padded(item.name, 16));
+    return record(f, name, item.width, item.output, std::string(1, item.type), item.decimals);
+}
+
+void write_item_definitions(int unit, std::span<const Item> items, bool full_name) {
+    for (const Item& item : items) write_text(unit, item_definition_line(item, full_name));
+}
+
+int write_item_file(OutputFile& file, std::span<const Item> items, int first, int last) {
+    std::vector<std::string> types(items.size());
+    std::vector<std::string_view> names, type_views;
+    std::vector<int> decimals, outputs, widths;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        types[k] = std::string(1, items[k].type);
+        names.emplace_back(items[k].name);
+        decimals.push_back(items[k].decimals);
+        outputs.push_back(items[k].output);
+        widths.push_back(items[k].width);
+    }
+    for (const std::string& t : types) type_views.emplace_back(t);
+    return item_files(file.name, file.unit, first, last, static_cast<int>(items.size()), decimals, names, outputs,
+                      type_views, widths);
+}
+
+// ---- Attribute data records ----------------------------------------------
+
+AttributeRecord& AttributeRecord::i(std::int64_t value, int width) {
+    text_ += record(cached("(I" + std::to_string(width) + ",',')"), value);
+    return *this;
+}
+
+AttributeRecord& AttributeRecord::r(double value, std::string_view descriptor) {
+    text_ += record(cached("(" + std::string(descriptor) + ",',')"), value);
+    return *this;
+}
+
+AttributeRecord& AttributeRecord::a(std::string_view text, int width) {
+    text_ += (width > 0 ? padded(text, static_cast<std::size_t>(width)) : std::string(text)) + ",";
+    return *this;
+}
+
+void AttributeRecord::write(int unit) const { write_text(unit, text_); }
+
+// ---- Generate file ----------------------------------------------------------
+
+void write_polygon_id(int unit, std::int64_t id, double x, double y, GenerateStyle style) {
+    const std::string d = std::to_string(style.decimals);
+    const Format& f = cached("(I" + std::to_string(style.id_width) + ",',',F20." + d + ",',',F20." + d + ")");
+    platform::write_formatted(unit, f, id, x, y);
+}
+
+void write_line_id(int unit, std::int64_t id, GenerateStyle style) {
+    platform::write_formatted(unit, cached("(I" + std::to_string(style.id_width) + ")"), id);
+}
+
+void write_vertex(int unit, double x, double y, GenerateStyle style) {
+    platform::write_formatted(unit, coordinate_pair(style.decimals), x, y);
+}
+
+void write_point(int unit, std::int64_t id, double x, double y, GenerateStyle style) {
+    write_polygon_id(unit, id, x, y, style);
+}
+
+void write_end(int unit) { write_text(unit, "END"); }
+
+void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point> ring, GenerateStyle style) {
+    write_polygon_id(unit, id, label.x, label.y, style);
+    for (const Point& p : ring) write_vertex(unit, p.x, p.y, style);
+    write_end(unit);
+}
+
+void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices, GenerateStyle style) {
+    write_line_id(unit, id, style);
+    for (const Point& p : vertices) write_vertex(unit, p.x, p.y, style);
+    write_end(unit);
+}
+
+// ---- GIS command script -----------------------------------------------------
+
+void write_command(int unit, std::string_view command, std::initializer_list<std::string_view> operands) {
+    std::string line = cut_word(command);
+    for (std::string_view op : operands) line += " " + cut_word(op);
+    write_text(unit, line);
+}
+
+void write_clean(int unit, std::string_view coverage, double tolerance, int decimals) {
+    const std::string d = std::to_string(decimals);
+    const Format& f = cached("(A,1X,A,1X,'#',2(1X,F20." + d + "),1X,A)");
+    platform::write_formatted(unit, f, std::string("clean"), cut_word(coverage), tolerance, tolerance,
+                              std::string("poly"));
+}
+
+}  // namespace converter::gis

@@ -1,0 +1,158 @@
+// The model-grid polygon coverage: one rectangle per cell of the grid in map
+// view, keyed by ROWCOL, ROW, COLUMN and SEQNUM for the map-view tables.
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "converter/framework/itemfiles.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "converter/geometry/coverages.hpp"
+#include "converter/geometry/gisout.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter {
+
+namespace {
+
+using platform::Format;
+constexpr const char* word = "Pelgrd_Subroutine";
+
+std::string text_of(const Format& f, auto... items) {
+    std::string s = platform::format_text(f, items...);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, int nrow, int ncol,
+           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> ibound) {
+    if (nrow < 1 || ncol < 1 || covpmr.size() < 30 ||
+        delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) ||
+        ibound.size() < static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol))
+        platform::bad_value("Model grid coverage: the grid arrays do not match NROW " + std::to_string(nrow) +
+                            " and NCOL " + std::to_string(ncol));
+
+    gis::write_banner(lu, "MODEL GRID GIS OUTPUT PACKAGE", "GRID GENERATION MODULE");
+    if (covpmr[8] <= 0.0f) covpmr[8] = 1.0f;
+    if (covpmr[7] <= 0.0f) covpmr[7] = 1.0f;
+    write_text(platform::screen_unit, "       ..Processing Information for model grid ");
+
+    std::array<gis::OutputFile, 4> files{{{"cellitems", 90}, {"cellitem", 91}, {"arcscrs", 92}, {"arccrs", 93}}};
+    auto& items_file = files[0];
+    auto& data = files[1];
+    auto& gen = files[2];
+    auto& script = files[3];
+    const auto fail = [&] {
+        gis::write_termination(lu, word);
+        return 1;
+    };
+    if (gis::create_new(files) != 0) return fail();
+
+    const int drow = gis::digit_width(nrow);
+    const int dcol = gis::digit_width(ncol);
+    const std::array<gis::Item, 5> items{{gis::user_id_item(coverage),
+                                          {"ROWCOL", 'C', drow + dcol, drow + dcol, 0},
+                                          {"ROW", 'I', drow, drow, 0},
+                                          {"COLUMN", 'I', dcol, dcol, 0},
+                                          {"SEQNUM", 'I', 10, 10, 0}}};
+    gis::write_item_definitions(items_file.unit, items, true);
+    if (gis::close(items_file) != 0) return fail();
+
+    write_text(platform::screen_unit, "       ..Processing cell coordinates for Model grid now...");
+    const float scale = covpmr[2];
+    const float angle = covpmr[4];
+    const float x0 = covpmr[5];
+    const float y0 = covpmr[6];
+    const auto map = [&](float& x, float& y) {
+        if (angle != 0.0f) rotate(angle, x, y);
+        x += x0;
+        y += y0;
+    };
+
+    std::int64_t number = 0, active = 0, inactive = 0;
+    float max_delr = -1.0e10f, min_delr = 1.0e10f, max_delc = -1.0e10f, min_delc = 1.0e10f;
+    float west = 0.0f;
+    for (int j = 1; j <= ncol; ++j) {
+        const float delr = delx[static_cast<std::size_t>(j - 1)];
+        const float east = west + delr * scale;
+        const float xc = (west + east) / 2.0f;
+        max_delr = std::max(max_delr, delr);
+        min_delr = std::min(min_delr, delr);
+        float north = 0.0f;
+        for (int i = 1; i <= nrow; ++i) {
+            ++number;
+            const float delc = delx[static_cast<std::size_t>(ncol + i - 1)];
+            max_delc = std::max(max_delc, delc);
+            min_delc = std::min(min_delc, delc);
+            const float south = north - delc * scale;
+            const float yc = (north + south) / 2.0f;
+
+            float cx = xc, cy = yc;
+            float nwx = west, nwy = north, nex = east, ney = north;
+            float sex = east, sey = south, swx = west, swy = south;
+            map(cx, cy);
+            map(nwx, nwy);
+            map(nex, ney);
+            map(sex, sey);
+            map(swx, swy);
+            const std::array<gis::Point, 5> ring{{{nwx, nwy}, {nex, ney}, {sex, sey}, {swx, swy}, {nwx, nwy}}};
+            gis::write_polygon(gen.unit, number, {cx, cy}, ring, gis::grid_style);
+
+            const std::size_t cell = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(ncol) +
+                                     static_cast<std::size_t>(j - 1);
+            if (ibound[cell] != 0)
+                ++active;
+            else
+                ++inactive;
+            gis::AttributeRecord()
+                .i(number)
+                .a(gis::rowcol(i, j, nrow, ncol))
+                .i(i)
+                .i(j)
+                .i(gis::seqnum(i, j, ncol))
+                .write(data.unit);
+            north = south;
+        }
+        west = east;
+    }
+
+    write_rule(lu);
+    gis::write_end(gen.unit);
+    if (gis::close(gen) != 0) return fail();
+    if (gis::close(data) != 0) return fail();
+
+    static const Format count = Format::compile("(A,I10,A)");
+    static const Format width = Format::compile("(A,F15.3)");
+    const std::string lead = "       ..";
+    const std::string had = "       ..           cells had ";
+    const std::array<std::string, 8> stats{
+        lead + "Model grid polygon coverage " + first_word(coverage) + " consists of ",
+        text_of(count, lead, active, std::string(" active cells")),
+        text_of(count, lead, inactive, std::string(" inactive cells")),
+        text_of(count, lead, number, std::string(" labels")),
+        text_of(width, had + "maximum width in row direction    ", max_delc),
+        text_of(width, had + "minimum width in row direction    ", min_delc),
+        text_of(width, had + "maximum width in column direction ", max_delr),
+        text_of(width, had + "minimum width in column direction ", min_delr)};
+    gis::write_console_then_listing(lu, stats);
+
+    float tolerance = (std::fabs(min_delc - min_delr) + 1.0f) / 1.0e6f;
+    if (tolerance < 0.00001f) tolerance = 0.00001f;
+
+    const std::string cov = first_word(coverage);
+    gis::write_command(script.unit, "create", {cov});
+    gis::write_command(script.unit, "generate", {cov, "arcscrs", "polygons"});
+    gis::write_command(script.unit, "tables", {"cellitems", "cellitem"});
+    gis::write_clean(script.unit, cov, tolerance, 5);
+    const std::string pat = cov + ".PAT";
+    const std::string id = items[0].name;
+    gis::write_command(script.unit, "joinitem", {pat, "cellitem", pat, id, id, "ordered"});
+    gis::write_command(script.unit, "build", {cov, "line"});
+    if (gis::close(script) != 0) return fail();
+    return 0;
+}
+
+}  // namespace converter

@@ -1,0 +1,494 @@
+// The pathline line coverage: every pair of successive, visibly distinct
+// positions of a particle in the PATHLINE file becomes a two-vertex arc with
+// one record in each of four attribute tables (start, last, present,
+// cumulative), and a final table gives each particle's end state.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "converter/framework/fileservice.hpp"
+#include "converter/framework/itemfiles.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "converter/geometry/gisout.hpp"
+#include "converter/particles/attrtable.hpp"
+#include "converter/particles/coverages.hpp"
+#include "converter/particles/partread.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter {
+
+namespace {
+
+using particles::AttributeTable;
+using platform::Format;
+constexpr int console = platform::screen_unit;
+constexpr const char* word = "Pellns_Subroutine";
+
+// Columns of the table used here.
+constexpr int used_columns = 63;
+// A spare column of the table: marks a particle whose final velocities
+// have been computed.
+constexpr int final_done = 64;
+
+float floor_velocity(float v) {
+    if (std::fabs(v) <= 1.0e-8f) return v < 0.0f ? -1.0e-8f : 1.0e-8f;
+    return v;
+}
+float floor_speed(float v) { return v <= 1.0e-8f ? 1.0e-8f : v; }
+
+// An integer attribute as written: the stored real truncated.
+std::int64_t whole(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 9.0e18f) return INT64_MAX;
+    if (v <= -9.0e18f) return INT64_MIN;
+    return static_cast<std::int64_t>(v);
+}
+
+std::vector<gis::Item> pathline_items(int nrow, int ncol, int nlay) {
+    const char* names[used_columns] = {
+        "PARTID", "STRSTP", "STRROW", "STRCOL", "STRLAY", "STRIBD", "STRXGC", "STRXLC", "STRYGC", "STRYLC",
+        "STRZGC", "STRZLC", "STRTIM", "LSTROW", "LSTCOL", "LSTLAY", "LSTIBD", "LSTXGC", "LSTXLC", "LSTYGC",
+        "LSTYLC", "LSTZGC", "LSTZLC", "LSTTIM", "PRESTP", "PREROW", "PRECOL", "PRELAY", "PREIBD", "PREXGC",
+        "PREXLC", "PREYGC", "PREYLC", "PREZGC", "PREZLC", "PRETIM", "PRETRV", "PREXVL", "PREYVL", "PREZVL",
+        "PRESPD", "PARTID", "FINSTP", "FINROW", "FINCOL", "FINLAY", "FINIBD", "FINXGC", "FINXLC", "FINYGC",
+        "FINYLC", "FINZGC", "FINZLC", "FINTIM", "FINXVL", "FINYVL", "FINZVL", "FINSPD", "CUMXVL", "CUMYVL",
+        "CUMZVL", "CUMSPD", "MODSTP"};
+    const int dr = gis::digit_width(nrow), dc = gis::digit_width(ncol), dl = gis::digit_width(nlay);
+    std::vector<gis::Item> items;
+    for (const char* n : names) {
+        const std::string s = n;
+        const std::string tail = s.substr(3);
+        gis::Item it{s, 'F', 8, 16, 3};
+        if (tail == "ROW") it = {s, 'I', dr, dr, 0};
+        else if (tail == "COL") it = {s, 'I', dc, dc, 0};
+        else if (tail == "LAY") it = {s, 'I', dl, dl, 0};
+        else if (s == "PARTID" || tail == "STP" || tail == "IBD") it = {s, 'I', 10, 10, 0};
+        else if (tail == "XVL" || tail == "YVL" || tail == "ZVL" || tail == "SPD") it = {s, 'F', 8, 16, 8};
+        items.push_back(it);
+    }
+    return items;
+}
+
+struct Counts {
+    std::int64_t records = 0, particles = 0, arcs = 0, stationary = 0, coincident = 0;
+};
+
+class Pathlines {
+public:
+    Pathlines(int lu, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
+              std::span<std::int32_t> ibound, AttributeTable& table)
+        : lu_(lu), nlay_(nlay), nrow_(nrow), ncol_(ncol), delx_(delx), covpmr_(covpmr), ibound_(ibound),
+          t_(table) {}
+
+    int run(const std::string& pathline_name, int pathline_unit, const std::string& coverage);
+
+private:
+    int lu_, nlay_, nrow_, ncol_;
+    std::span<float> delx_, covpmr_;
+    std::span<std::int32_t> ibound_;
+    AttributeTable& t_;
+    float f_ = 1, fz_ = 1, datum_ = 0, ylen_ = 0;
+    int orientation_ = 0;
+    Counts n_;
+    bool coincident_heading_ = false, stationary_heading_ = false;
+
+    gis::OutputFile startitems_{"startitems", 98}, lastitems_{"lastitems", 97},
+        presentitems_{"presentitems", 96}, finalitems_{"finalitems", 95}, cumitems_{"cumitems", 94};
+    gis::OutputFile start_{"start", 98}, last_{"last", 97}, present_{"present", 96}, cum_{"cum", 94},
+        arcs_{"arcs", 93}, final_{"final", 95}, arccmd_{"arccmd", 92};
+
+    float& c(std::int64_t row, int column) { return t_.at(row, column); }
+    float& cov(int k) { return covpmr_[static_cast<std::size_t>(k - 1)]; }
+
+    void plot(float x, float y, float z, float& px, float& py) const {
+        if (orientation_ <= 0) {
+            px = x;
+            py = y;
+        } else if (orientation_ == 1) {
+            px = x * f_;
+            py = z * fz_ - datum_;
+        } else {
+            px = -y * f_;
+            py = z * fz_ - datum_;
+        }
+    }
+    int record(const particles::PathlineRecord& r, std::int64_t step_counter);
+    void list_coincident(const particles::PathlineRecord& r, float dx, float dy, float time);
+    void list_stationary(std::int64_t p);
+    int final_table();
+    void write_start(std::int64_t p);
+    void write_last(std::int64_t p);
+    void write_present(std::int64_t p);
+    void write_cum(std::int64_t p);
+    void write_final(std::int64_t p);
+    void summary(const std::string& coverage, float tref);
+    int command_script(const std::string& coverage, const std::vector<gis::Item>& items);
+    int fail() {
+        gis::write_termination(lu_, word, gis::First::console);
+        return 1;
+    }
+};
+
+void Pathlines::write_start(std::int64_t p) {
+    static const Format f = Format::compile("(6(I10,','),6(G16.6,','),1(G16.3,','))");
+    platform::FormattedWriter w(f);
+    for (int k = 1; k <= 6; ++k) w.i(whole(c(p, k)));
+    for (int k = 7; k <= 13; ++k) w.r(c(p, k));
+    w.write(start_.unit);
+}
+
+void Pathlines::write_last(std::int64_t p) {
+    static const Format f = Format::compile("(4(I10,','),6(G16.6,','),1(G16.3,','))");
+    platform::FormattedWriter w(f);
+    for (int k = 14; k <= 17; ++k) w.i(whole(c(p, k)));
+    for (int k = 18; k <= 24; ++k) w.r(c(p, k));
+    w.write(last_.unit);
+}
+
+void Pathlines::write_present(std::int64_t p) {
+    static const Format f = Format::compile("(5(I5,','),6(G16.6,','),2(G16.3,','),4(G16.8,','))");
+    platform::FormattedWriter w(f);
+    for (int k = 25; k <= 29; ++k) w.i(whole(c(p, k)));
+    for (int k = 30; k <= 41; ++k) w.r(c(p, k));
+    w.write(present_.unit);
+}
+
+void Pathlines::write_cum(std::int64_t p) {
+    static const Format f = Format::compile("(4(G16.8,','),I10)");
+    platform::FormattedWriter w(f);
+    for (int k = 59; k <= 62; ++k) w.r(c(p, k));
+    w.i(whole(c(p, 63)));
+    w.write(cum_.unit);
+}
+
+void Pathlines::write_final(std::int64_t p) {
+    static const Format f = Format::compile("(I10,',',5(I5,','),6(G16.6,','),1(G16.3,','),4(G16.8,','))");
+    platform::FormattedWriter w(f);
+    w.i(p);
+    for (int k = 43; k <= 47; ++k) w.i(whole(c(p, k)));
+    for (int k = 48; k <= 58; ++k) w.r(c(p, k));
+    w.write(final_.unit);
+}
+
+void Pathlines::list_coincident(const particles::PathlineRecord& r, float dx, float dy, float time) {
+    static const Format line = Format::compile("(10X,I12,I10,I10,I10,2(F19.5,1X),F20.3)");
+    if (!coincident_heading_) {
+        coincident_heading_ = true;
+        static const Format head = Format::compile("(//,1H1,32X,'  POTENTIALLY CONCIDENT PARTICLE POSITIONS ')");
+        platform::write_formatted(lu_, head);
+        write_text(lu_, std::string(15, ' ') +
+                            "  IF POSITIONS WERE NOT COMPUTED AT SPECIFIC POINTS IN TIME UNDER STEADY-STATE "
+                            "CONDITIONS");
+        const std::string rule = std::string(10, ' ') + std::string(105, '-');
+        write_text(lu_, rule);
+        write_text(lu_, std::string(10, ' ') + " PARTICLE ID" + "    COLUMN" + "       ROW" + "     LAYER" +
+                            "       X DIFFERENCE" + "       Y DIFFERENCE" + "                TIME");
+        write_text(lu_, rule);
+    }
+    platform::write_formatted(lu_, line, r.particle, r.column, r.row, r.layer, dx, dy, time);
+}
+
+void Pathlines::list_stationary(std::int64_t p) {
+    static const Format line = Format::compile("(13X,I10,4(8X,I10))");
+    if (!stationary_heading_) {
+        stationary_heading_ = true;
+        write_blank_lines(lu_, 2);
+        write_text(lu_, "1" + std::string(30, ' ') + "  PARTICLES THAT REMAINED STATIONARY IN PATHLINE COVERAGE");
+        write_rule(lu_);
+        std::string heads = std::string(10, ' ') + "  PARTICLE-ID";
+        for (int k = 0; k < 4; ++k) heads += "          STARTING";
+        write_text(lu_, heads);
+        static const Format second = Format::compile("(35X,'ROW',15X,'COLUMN',13X,'LAYER',12X,'IBOUND')");
+        platform::write_formatted(lu_, second);
+        write_rule(lu_);
+    }
+    platform::write_formatted(lu_, line, p, whole(c(p, 3)), whole(c(p, 4)), whole(c(p, 5)), whole(c(p, 6)));
+}
+
+// One record of a particle whose number and cell have been checked.
+int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_counter) {
+    const std::int64_t p = r.particle;
+    float xl = 0, yl = 0;
+    local_coordinates(ncol_, nrow_, delx_, r.column, r.row, r.x, r.y, ylen_, xl, yl);
+    float x = r.x * cov(3);
+    float y = (r.y - ylen_) * cov(3);
+    const float z = r.z * cov(4);
+    if (orientation_ <= 0) {
+        if (cov(5) != 0.0f) rotate(cov(5), x, y);
+        x = x + cov(6);
+        y = y + cov(7);
+    }
+    float px = 0, py = 0;
+    plot(x, y, z, px, py);
+    float time = std::fabs(r.time);
+    if (time < 1.0e-13f) time = 0.0f;
+    const std::size_t cell = (static_cast<std::size_t>(r.layer) - 1) * static_cast<std::size_t>(nrow_) *
+                                 static_cast<std::size_t>(ncol_) +
+                             (static_cast<std::size_t>(r.row) - 1) * static_cast<std::size_t>(ncol_) +
+                             (static_cast<std::size_t>(r.column) - 1);
+    const float ibd = static_cast<float>(ibound_[cell]);
+    const float cellvals[11] = {static_cast<float>(r.row), static_cast<float>(r.column),
+                                static_cast<float>(r.layer), ibd, x, xl, y, yl, z, r.local_z, time};
+    const float stepf = static_cast<float>(step_counter);
+
+    const bool known = c(p, 1) >= 1.0f;
+    float ppx = 0, ppy = 0;
+    if (!known) {
+        ++n_.particles;
+        c(p, 1) = static_cast<float>(p);
+        c(p, 2) = stepf;
+        for (int k = 0; k < 11; ++k) c(p, 3 + k) = cellvals[k];
+    } else {
+        plot(c(p, 18), c(p, 20), c(p, 22), ppx, ppy);
+        const float dpx = std::fabs(px - ppx), dpy = std::fabs(py - ppy);
+        if (dpx <= 1.0e-4f && dpy <= 1.0e-4f) {
+            ++n_.coincident;
+            list_coincident(r, dpx, dpy, time);
+            return 0;
+        }
+        write_start(p);
+    }
+
+    c(p, 25) = stepf;
+    for (int k = 0; k < 11; ++k) c(p, 26 + k) = cellvals[k];
+
+    float dx = 0, dy = 0, dz = 0, d = 0;
+    if (!known) {
+        for (int k = 37; k <= 40; ++k) c(p, k) = 0.0f;
+    } else {
+        const float dt = std::fabs(time - c(p, 24));
+        c(p, 37) = dt;
+        if (dt > 0.0f) {
+            dx = x - c(p, 18);
+            dy = y - c(p, 20);
+            dz = z - c(p, 22);
+            d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            c(p, 38) = floor_velocity(dx / dt);
+            c(p, 39) = floor_velocity(dy / dt);
+            c(p, 40) = floor_velocity(dz / dt);
+            c(p, 41) = floor_speed(d / dt);
+        } else {
+            for (int k = 38; k <= 41; ++k) c(p, k) = 0.0f;
+        }
+        // The present record belongs to the arc that this record closes.
+        write_present(p);
+        write_last(p);
+    }
+
+    for (int k = 0; k < 11; ++k) c(p, 14 + k) = cellvals[k];
+    c(p, 42) = static_cast<float>(p);
+    c(p, 43) = stepf;
+    for (int k = 0; k < 11; ++k) c(p, 44 + k) = cellvals[k];
+    c(p, 55) += dx;
+    c(p, 56) += dy;
+    c(p, 57) += dz;
+    c(p, 58) += d;
+
+    const float dtc = std::fabs(time - c(p, 13));
+    if (dtc > 0.0f) {
+        const float s55 = c(p, 55), s56 = c(p, 56), s57 = c(p, 57);
+        c(p, 59) = floor_velocity(s55 / dtc);
+        c(p, 60) = floor_velocity(s56 / dtc);
+        c(p, 61) = floor_velocity(s57 / dtc);
+        c(p, 62) = floor_speed(std::sqrt(s55 * s55 + s56 * s56 + s57 * s57) / dtc);
+    } else {
+        for (int k = 59; k <= 62; ++k) c(p, k) = 0.0f;
+    }
+    c(p, 63) = static_cast<float>(r.step);
+
+    if (known) {
+        ++n_.arcs;
+        write_cum(p);
+        gis::write_line_id(arcs_.unit, p);
+        gis::write_vertex(arcs_.unit, ppx, ppy);
+        gis::write_vertex(arcs_.unit, px, py);
+        gis::write_end(arcs_.unit);
+    }
+    return 0;
+}
+
+int Pathlines::final_table() {
+    if (gis::create_new(final_) != 0) return 1;
+    int unit = start_.unit, kind = 1, prompt = 1;
+    if (open_file(unit, start_.name, kind, prompt) != 0) return 1;
+    start_.unit = unit;
+    for (;;) {
+        std::int32_t id = 0;
+        try {
+            platform::UnitLines src(start_.unit);
+            platform::ListReader in(src);
+            in.i(id);
+            in.finish();
+        } catch (const platform::EndOfFile&) {
+            break;
+        }
+        // The start file is this run's own: a number outside the table
+        // means it was changed under us.
+        if (!t_.has_row(id)) {
+            write_after_blank_lines(console, 2, " Wrong format in start file");
+            write_after_blank_lines(lu_, 2, " Wrong format in start file");
+            return 1;
+        }
+        const std::int64_t p = id;
+        if (c(p, 13) == c(p, 54)) {
+            ++n_.stationary;
+            list_stationary(p);
+            continue;
+        }
+        if (c(p, final_done) == 0.0f) {
+            c(p, final_done) = 1.0f;
+            const float dtf = std::fabs(c(p, 54) - c(p, 13));
+            const float s55 = c(p, 55), s56 = c(p, 56), s57 = c(p, 57);
+            c(p, 55) = floor_velocity(s55 / dtf);
+            c(p, 56) = floor_velocity(s56 / dtf);
+            c(p, 57) = floor_velocity(s57 / dtf);
+            c(p, 58) = floor_speed(std::sqrt(s55 * s55 + s56 * s56 + s57 * s57) / dtf);
+        }
+        write_final(p);
+    }
+    if (gis::close(start_) != 0) return 1;
+    return gis::close(final_);
+}
+
+void Pathlines::summary(const std::string& coverage, float tref) {
+    static const Format count = Format::compile("(6X,'.',I10,A)");
+    static const Format time = Format::compile("(6X,'.',G16.7,' simulation reference time ')");
+    for (int unit : {console, lu_}) {
+        write_text(unit, "      Pathline coverage " + first_word(coverage) + " consists of ");
+        platform::write_formatted(unit, count, n_.records, " total number of particle records");
+        platform::write_formatted(unit, count, n_.particles, " total number of particles found");
+        platform::write_formatted(unit, count, n_.arcs, " number of pathline segments generated ");
+        platform::write_formatted(unit, count, n_.stationary, " particles that remained stationary");
+        platform::write_formatted(
+            unit, count, n_.coincident,
+            " particle records that are concident when projected or were duplicate records");
+        platform::write_formatted(unit, time, tref);
+    }
+}
+
+int Pathlines::command_script(const std::string& coverage, const std::vector<gis::Item>& items) {
+    if (gis::create_new(arccmd_) != 0) return 1;
+    const int u = arccmd_.unit;
+    const std::string cov = first_word(coverage);
+    const std::string aat = cov + ".AAT";
+    const std::string id = cov + "-ID";
+    gis::write_command(u, "create", {cov});
+    gis::write_command(u, "generate", {cov, "arcs", "lines"});
+    gis::write_command(u, "build", {cov, "line"});
+    for (const char* t : {"start", "last", "present", "final", "cum"})
+        gis::write_command(u, "tables", {std::string(t) + "items", t, "kill"});
+    for (const char* t : {"cum", "present", "last", "start"})
+        gis::write_command(u, "joinitem", {aat, t, aat, "$recno", id, "link"});
+    gis::write_command(u, "joinitem", {aat, "final", aat, "PARTID", items[12].name, "ordered"});
+    return gis::close(arccmd_);
+}
+
+int Pathlines::run(const std::string& pathline_name, int pathline_unit, const std::string& coverage) {
+    write_blank_lines(lu_, 3);
+    gis::write_banner(lu_, std::string(10, ' ') + "PATHLINE GIS OUTPUT PACKAGE",
+                      std::string(18, ' ') + "GIS OUTPUT MODULE");
+    if (cov(9) <= 0.0f) cov(9) = 1.0f;
+    if (cov(8) <= 0.0f) cov(8) = 1.0f;
+    f_ = 12.0f / cov(9);
+    fz_ = f_ * cov(8);
+    orientation_ = static_cast<int>(cov(10));
+    datum_ = cov(30);
+    const int nper = static_cast<int>(cov(17));
+
+    for (std::int64_t p = 1; p <= t_.rows(); ++p) {
+        c(p, 1) = -99.0f;
+        c(p, 2) = 0.0f;
+        c(p, 25) = 0.0f;
+        c(p, 43) = 0.0f;
+    }
+    ylen_ = 0.0f;
+    for (int i = 0; i < nrow_; ++i) ylen_ += delx_[static_cast<std::size_t>(ncol_ + i)];
+    const std::vector<gis::Item> items = pathline_items(nrow_, ncol_, nlay_);
+
+    struct Group {
+        gis::OutputFile* file;
+        int first, last;
+    };
+    for (const Group& g : {Group{&startitems_, 1, 13}, Group{&lastitems_, 14, 24}, Group{&presentitems_, 25, 41},
+                           Group{&finalitems_, 42, 58}, Group{&cumitems_, 59, 63}})
+        if (gis::write_item_file(*g.file, items, g.first, g.last) != 0) return fail();
+    for (gis::OutputFile* file : {&start_, &last_, &present_, &cum_, &arcs_})
+        if (gis::create_new(*file) != 0) return fail();
+
+    particles::ReaderStyle style = particles::pellns_style();
+    if (!particles::file_listed(lu_, pathline_unit, style)) return fail();
+    static const Format processing = Format::compile("(A,A,' on unit number',I5)");
+    for (int unit : {console, lu_})
+        platform::write_formatted(unit, processing,
+                                  nper < 2 ? "      .Processing steady-state pathlines from file "
+                                           : "      .Processing transient pathlines from file ",
+                                  first_word(pathline_name), pathline_unit);
+
+    particles::ParticleReader reader(lu_, style, nrow_, ncol_);
+    std::string name = pathline_name;
+    if (reader.open(name, pathline_unit) != 0) return fail();
+    const std::int64_t step_counter = 0;  // no record form tells the steps apart
+
+    particles::PathlineRecord r;
+    for (;;) {
+        const particles::ReadStatus s = reader.next(r);
+        if (s == particles::ReadStatus::failed) return fail();
+        if (s == particles::ReadStatus::end) break;
+        ++n_.records;
+        if (r.particle > t_.rows()) {
+            static const Format exceed = Format::compile("(//,' Exceed maximum number of arcs > ',I10)");
+            platform::write_formatted(console, exceed, t_.rows());
+            platform::write_formatted(lu_, exceed, t_.rows());
+            reader.close();
+            return fail();
+        }
+        // Records that have no row in the table or no cell in the grid are
+        // refused rather than read past the arrays.
+        if (r.particle < 1) {
+            particles::report_read_error(lu_, style, " Particle number below 1 in Pathline file");
+            reader.close();
+            return fail();
+        }
+        if (!particles::cell_in_grid(r.column, r.row, r.layer, ncol_, nrow_, nlay_)) {
+            particles::report_read_error(lu_, style, " Particle position outside the model grid in Pathline file");
+            reader.close();
+            return fail();
+        }
+        record(r, step_counter);
+    }
+
+    gis::write_end(arcs_.unit);
+    if (reader.close() != 0) return fail();
+    for (gis::OutputFile* file : {&start_, &last_, &present_, &cum_, &arcs_})
+        if (gis::close(*file) != 0) return fail();
+    if (n_.records == 0) {
+        write_text(console, "      .No particle records found in Pathline file " + first_word(name));
+        return fail();
+    }
+    if (final_table() != 0) return fail();
+    summary(coverage, reader.tref());
+    if (command_script(coverage, items) != 0) return fail();
+    return 0;
+}
+
+}  // namespace
+
+int pellns(int lu, const std::string& pathline_name, int pathline_unit, const std::string& coverage, int maxatb,
+           int maxpmr, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
+           std::span<std::int32_t> ibound, std::span<float> atrb) {
+    if (maxatb < final_done || maxpmr < 30 || static_cast<int>(covpmr.size()) < 30 || nrow < 1 || ncol < 1 ||
+        nlay < 1 || delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) ||
+        ibound.size() < static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol) *
+                            static_cast<std::size_t>(nlay))
+        throw std::invalid_argument("pellns: arrays smaller than the grid and the table");
+    AttributeTable table(atrb, maxpts, maxatb);
+    Pathlines job(lu, nlay, nrow, ncol, delx, covpmr, ibound, table);
+    return job.run(pathline_name, pathline_unit, coverage);
+}
+
+}  // namespace converter

@@ -1,0 +1,432 @@
+// The time-series point coverage: one point for every record of the
+// TIME-SERIES file (every particle that is active at a time point), in map
+// view or in a vertical profile along a row or a column, with the five
+// attribute tables of a particle coverage and a summary of the particles
+// met per time point.
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "converter/framework/fileservice.hpp"
+#include "converter/framework/itemfiles.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "converter/particles/attrtable.hpp"
+#include "converter/particles/coverages.hpp"
+#include "converter/particles/partread.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter {
+
+namespace {
+
+using platform::Format;
+using platform::write_formatted;
+constexpr int screen = platform::screen_unit;
+
+constexpr std::string_view termination = " Abnormal termination of Peltim_Subroutine";
+constexpr std::size_t header_length = 300;
+
+// The 63 items of the five attribute tables of a particle coverage, in
+// record order: start (1-13), last (14-24), present (25-41), final (42-58)
+// and cumulative values (59-63).
+constexpr int particle_item_count = 63;
+
+int digit_count(int n) { return n < 10 ? 1 : n <= 99 ? 2 : n <= 999 ? 3 : 4; }
+
+// Writes the five item-definition files; the ROW, COL and LAY items take
+// the digit-count widths of the grid.
+int write_particle_item_files(int nlay, int nrow, int ncol) {
+    static constexpr std::string_view names[particle_item_count] = {
+        "PARTID", "STRSTP", "STRROW", "STRCOL", "STRLAY", "STRIBD", "STRXGC", "STRXLC", "STRYGC", "STRYLC",
+        "STRZGC", "STRZLC", "STRTIM", "LSTROW", "LSTCOL", "LSTLAY", "LSTIBD", "LSTXGC", "LSTXLC", "LSTYGC",
+        "LSTYLC", "LSTZGC", "LSTZLC", "LSTTIM", "PRESTP", "PREROW", "PRECOL", "PRELAY", "PREIBD", "PREXGC",
+        "PREXLC", "PREYGC", "PREYLC", "PREZGC", "PREZLC", "PRETIM", "PRETRV", "PREXVL", "PREYVL", "PREZVL",
+        "PRESPD", "PARTID", "FINSTP", "FINROW", "FINCOL", "FINLAY", "FINIBD", "FINXGC", "FINXLC", "FINYGC",
+        "FINYLC", "FINZGC", "FINZLC", "FINTIM", "FINXVL", "FINYVL", "FINZVL", "FINSPD", "CUMXVL", "CUMYVL",
+        "CUMZVL", "CUMSPD", "MODSTP"};
+    std::string_view types[particle_item_count];
+    int widths[particle_item_count], outputs[particle_item_count], decimals[particle_item_count];
+    for (int k = 0; k < particle_item_count; ++k) {
+        const int item = k + 1;
+        const bool integer = item <= 6 || (item >= 14 && item <= 17) || (item >= 25 && item <= 29) ||
+                             (item >= 42 && item <= 47) || item == 63;
+        const bool velocity = (item >= 38 && item <= 41) || (item >= 55 && item <= 62);
+        types[k] = integer ? "I" : "F";
+        widths[k] = integer ? 10 : 8;
+        outputs[k] = integer ? 10 : 16;
+        decimals[k] = integer ? 0 : velocity ? 8 : 3;
+        const std::string_view n = names[k];
+        int w = 0;
+        if (n.ends_with("ROW")) w = digit_count(nrow);
+        else if (n.ends_with("COL")) w = digit_count(ncol);
+        else if (n.ends_with("LAY")) w = digit_count(nlay);
+        if (w > 0) widths[k] = outputs[k] = w;
+    }
+    struct File {
+        const char* name;
+        int unit, first, last;
+    };
+    for (const File& fl : {File{"startitems", 98, 1, 13}, File{"lastitems", 97, 14, 24},
+                           File{"presentitems", 96, 25, 41}, File{"finalitems", 95, 42, 58},
+                           File{"cumitems", 94, 59, 63}}) {
+        std::string name = fl.name;
+        int unit = fl.unit;
+        if (item_files(name, unit, fl.first, fl.last, particle_item_count, decimals, names, outputs, types,
+                       widths) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+
+// A velocity component of at most 1.0E-8 in size becomes 1.0E-8 with its
+// sign (+ for 0), a speed of at most 1.0E-8 becomes 1.0E-8.
+float floor_component(float v) {
+    if (std::fabs(v) <= 1.0e-8f) return v < 0.0f ? -1.0e-8f : 1.0e-8f;
+    return v;
+}
+float floor_speed(float v) { return v <= 1.0e-8f ? 1.0e-8f : v; }
+
+int failed(int lu) {
+    write_after_blank_lines(screen, 2, termination);
+    write_after_blank_lines(lu, 2, termination);
+    return 1;
+}
+
+// A message after two empty lines, on the console and then the listing.
+void tell(int lu, std::string_view line) {
+    write_after_blank_lines(screen, 2, line);
+    write_after_blank_lines(lu, 2, line);
+}
+
+
+int create_file(int unit, std::string_view file) {
+    std::string name(file);
+    if (delete_file(name) != 0) return 1;
+    int u = unit, kind = 2, prompt = 1;
+    return open_file(u, name, kind, prompt);
+}
+
+int open_existing(int unit, std::string& name) {
+    int u = unit, kind = 1, prompt = 1;
+    return open_file(u, name, kind, prompt);
+}
+
+void write_banner(int lu) {
+    write_blank_lines(lu, 3);
+    write_rule(lu);
+    write_text(lu, std::string(40, ' ') + "TIME-SERIES GIS OUTPUT PACKAGE");
+    write_rule(lu);
+    write_text(lu, std::string(30, ' ') + version_line());
+    write_rule(lu, '*');
+    write_rule(lu);
+    write_text(lu, std::string(47, ' ') + "ALLOCATION MODULE");
+    write_rule(lu, '=');
+    write_blank_lines(lu, 3);
+}
+
+std::int64_t whole_of(float v) { return static_cast<std::int64_t>(std::trunc(v)); }
+
+}  // namespace
+
+int peltim(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage,
+           int maxatb, int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx,
+           std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> atrb) {
+    static const Format f_processing =
+        Format::compile("(6X,'.Processing particles from Time-Series file ',A,' on unit number',I5)");
+    static const Format f_start_rec = Format::compile("(6(I10,','),6(G16.6,','),1(G16.3,','))");
+    static const Format f_present_rec =
+        Format::compile("(5(I5,','),6(G16.6,','),2(G16.3,','),4(G16.8,','))");
+    static const Format f_last_rec = Format::compile("(4(I10,','),6(G16.6,','),1(G16.3,','))");
+    static const Format f_cum_rec = Format::compile("(4(G16.8,','),I10)");
+    static const Format f_point = Format::compile("(I10,',',F20.10,',',F20.10)");
+    static const Format f_final_rec =
+        Format::compile("(I10,',',5(I5,','),6(G16.6,','),1(G16.3,','),4(G16.8,','))");
+    static const Format f_step_screen = Format::compile("(1X,I15,I15,I15,I15,I15)");
+    static const Format f_step_listing = Format::compile("(10X,I15,I15,I15,I15,I15)");
+    static const Format f_end_screen = Format::compile("(1X,'END OF ',I8,I15,I15,I15,I15)");
+    static const Format f_end_listing = Format::compile("(10X,'END OF ',I8,I15,I15,I15,I15)");
+    static const Format f_exceed = Format::compile("(//,' Exceed maximum number of points > ',I10)");
+    static const Format f_found = Format::compile("(5X,'.',I10,' particles were found for ',A,' time-series coverage')");
+    static const Format f_tref = Format::compile("(5X,'.',G16.7,' simulation reference time ')");
+    static const Format f_cmd1 = Format::compile("(A,1X,A)");
+    static const Format f_cmd2 = Format::compile("(A,2(1X,A))");
+    static const Format f_cmd3 = Format::compile("(A,3(1X,A))");
+    static const Format f_cmd6 = Format::compile("(A,6(1X,A))");
+
+    write_banner(lu);
+
+    const std::string file_word = first_word(timeseries_name);
+    const particles::ReaderStyle style = particles::peltim_style();
+    if (!particles::file_listed(lu, timeseries_unit, style)) return failed(lu);
+    write_formatted(screen, f_processing, file_word, timeseries_unit);
+    write_formatted(lu, f_processing, file_word, timeseries_unit);
+
+    // Parameters and scales.  A vertical exaggeration or map scale that is
+    // not above 0 is taken as 1 for the rest of the run.
+    if (covpmr.size() < 30) return failed(lu);
+    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
+    if (slot(9) <= 0.0f) slot(9) = 1.0f;
+    if (slot(8) <= 0.0f) slot(8) = 1.0f;
+    const float f = 12.0f / slot(9);
+    const float fz = f * slot(8);
+    const float xy_mult = slot(3), z_mult = slot(4), angle = slot(5), x0 = slot(6), y0 = slot(7);
+    const float datum = slot(30);
+    const std::int64_t orientation = whole_of(slot(10));
+
+    const std::size_t ncells =
+        static_cast<std::size_t>(nrow > 0 ? nrow : 0) * static_cast<std::size_t>(ncol > 0 ? ncol : 0);
+    const std::size_t nall = ncells * static_cast<std::size_t>(nlay > 0 ? nlay : 0);
+    if (nrow < 1 || ncol < 1 || nlay < 1 ||
+        delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) || ibound.size() < nall ||
+        maxpts < 1 || maxatb < particle_item_count ||
+        atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
+        return failed(lu);
+    particles::AttributeTable table(atrb, maxpts, maxatb);
+    const auto tab = [&table](int r, int c) -> float& { return table.at(r, c); };
+    float ylen = 0.0f;
+    for (int i = 1; i <= nrow; ++i) ylen += delx[static_cast<std::size_t>(ncol + i - 1)];
+
+    if (write_particle_item_files(nlay, nrow, ncol) != 0) return failed(lu);
+
+    struct Out {
+        const char* name;
+        int unit;
+    };
+    constexpr Out start_file{"start", 98}, last_file{"last", 97}, present_file{"present", 96},
+        final_file{"final", 95}, cum_file{"cum", 94}, points_file{"points", 93};
+    for (const Out& o : {start_file, last_file, present_file, cum_file, points_file})
+        if (create_file(o.unit, o.name) != 0) return failed(lu);
+
+    for (int r = 1; r <= maxpts; ++r) tab(r, 1) = -99.0f;
+    int particles = 0, records = 0, newly = 0, previously = 0;
+    int previous_point = -999;
+
+    particles::ParticleReader reader(lu, style, nrow, ncol);
+    std::string name = timeseries_name;
+    if (reader.open(name, timeseries_unit) != 0) return failed(lu);
+    const float tref = reader.tref();
+
+    // Summary table heading.
+    const std::string columns1 = "           TIME          NEWLY     PREVIOUSLY          TOTAL          TOTAL";
+    const std::string columns2 = "           STEP       RELEASED       RELEASED         ACTIVE        RECORDS";
+    write_text(screen, "1" + std::string(25, ' ') + "TIME-SERIES PARTICLE SUMMARY");
+    write_text(screen, " " + std::string(80, '-'));
+    write_text(screen, " " + columns1);
+    write_text(screen, " " + columns2);
+    write_text(screen, " " + std::string(80, '-'));
+    write_text(lu, "1" + std::string(34, ' ') + "TIME-SERIES PARTICLE SUMMARY");
+    write_text(lu, std::string(10, ' ') + std::string(80, '-'));
+    write_text(lu, std::string(10, ' ') + columns1);
+    write_text(lu, std::string(10, ' ') + columns2);
+    write_text(lu, std::string(10, ' ') + std::string(80, '-'));
+
+    for (;;) {
+        particles::TimeSeriesRecord rec;
+        const particles::ReadStatus got = reader.next(rec);
+        if (got == particles::ReadStatus::end) break;
+        if (got == particles::ReadStatus::failed) return failed(lu);
+        if (!particles::cell_in_grid(rec.column, rec.row, rec.layer, ncol, nrow, nlay)) {
+            particles::report_read_error(lu, style, " Particle record outside the model grid in Timeseries file");
+            reader.close();
+            return failed(lu);
+        }
+        float xl = 0, yl = 0;
+        local_coordinates(ncol, nrow, delx, rec.column, rec.row, rec.x, rec.y, ylen, xl, yl);
+        float x = rec.x * xy_mult;
+        float y = (rec.y - ylen) * xy_mult;
+        const float z = rec.z * z_mult;
+        float point_x = 0, point_y = 0;
+        if (orientation <= 0) {
+            if (angle != 0.0f) rotate(angle, x, y);
+            x += x0;
+            y += y0;
+            point_x = x;
+            point_y = y;
+        } else if (orientation == 1) {
+            point_x = x * f;
+            point_y = z * fz - datum;
+        } else {
+            point_x = -y * f;
+            point_y = z * fz - datum;
+        }
+        const float t = rec.time < 1.0e-9f ? 0.0f : rec.time;
+
+        ++records;
+        if (rec.particle > maxpts) {
+            write_formatted(screen, f_exceed, maxpts);
+            write_formatted(lu, f_exceed, maxpts);
+            reader.close();
+            return failed(lu);
+        }
+        if (rec.particle < 1) {
+            // A particle number below 1 has no row in the attribute table.
+            particles::report_read_error(lu, style, " Particle number below 1 in Timeseries file");
+            reader.close();
+            return failed(lu);
+        }
+
+        if (records > 1 && rec.time_point != previous_point) {
+            const int active = newly + previously;
+            write_formatted(screen, f_step_screen, previous_point, newly, previously, active, records - 1);
+            write_formatted(lu, f_step_listing, previous_point, newly, previously, active, records - 1);
+            newly = previously = 0;
+        }
+        previous_point = rec.time_point;
+
+        const int p = rec.particle;
+        const int ibd = ibound[static_cast<std::size_t>(rec.layer - 1) * ncells +
+                               static_cast<std::size_t>(rec.row - 1) * static_cast<std::size_t>(ncol) +
+                               static_cast<std::size_t>(rec.column - 1)];
+        const float here[11] = {static_cast<float>(rec.row), static_cast<float>(rec.column),
+                                static_cast<float>(rec.layer), static_cast<float>(ibd), x, xl, y, yl, z, rec.local_z, t};
+        const bool first = tab(p, 1) < 1.0f;
+        if (first) {
+            ++newly;
+            ++particles;
+            tab(p, 1) = static_cast<float>(p);
+            tab(p, 2) = static_cast<float>(rec.time_point);
+            for (int c = 3; c <= 13; ++c) tab(p, c) = here[c - 3];
+        } else {
+            ++previously;
+        }
+        write_formatted(start_file.unit, f_start_rec, whole_of(tab(p, 1)), whole_of(tab(p, 2)),
+                        whole_of(tab(p, 3)), whole_of(tab(p, 4)), whole_of(tab(p, 5)), whole_of(tab(p, 6)),
+                        tab(p, 7), tab(p, 8), tab(p, 9), tab(p, 10), tab(p, 11), tab(p, 12), tab(p, 13));
+
+        // The record and the step from the particle's previous record.
+        tab(p, 25) = static_cast<float>(rec.time_point);
+        for (int c = 26; c <= 36; ++c) tab(p, c) = here[c - 26];
+        float dx = 0, dy = 0, dz = 0;
+        float step[5] = {0, 0, 0, 0, 0};
+        if (!first) {
+            const float dt = std::fabs(t - tab(p, 24));
+            step[0] = dt;
+            if (dt > 0.0f) {
+                dx = x - tab(p, 18);
+                dy = y - tab(p, 20);
+                dz = z - tab(p, 22);
+                const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+                step[1] = floor_component(dx / dt);
+                step[2] = floor_component(dy / dt);
+                step[3] = floor_component(dz / dt);
+                step[4] = floor_speed(length / dt);
+            }
+        }
+        for (int c = 37; c <= 41; ++c) tab(p, c) = step[c - 37];
+        write_formatted(present_file.unit, f_present_rec, whole_of(tab(p, 25)), whole_of(tab(p, 26)),
+                        whole_of(tab(p, 27)), whole_of(tab(p, 28)), whole_of(tab(p, 29)), tab(p, 30), tab(p, 31),
+                        tab(p, 32), tab(p, 33), tab(p, 34), tab(p, 35), tab(p, 36), tab(p, 37), tab(p, 38),
+                        tab(p, 39), tab(p, 40), tab(p, 41));
+
+        if (first)
+            for (int c = 14; c <= 24; ++c) tab(p, c) = here[c - 14];
+        write_formatted(last_file.unit, f_last_rec, whole_of(tab(p, 14)), whole_of(tab(p, 15)),
+                        whole_of(tab(p, 16)), whole_of(tab(p, 17)), tab(p, 18), tab(p, 19), tab(p, 20), tab(p, 21),
+                        tab(p, 22), tab(p, 23), tab(p, 24));
+        for (int c = 14; c <= 24; ++c) tab(p, c) = here[c - 14];
+
+        // Latest record and the displacement from the first one.
+        tab(p, 42) = static_cast<float>(p);
+        tab(p, 43) = static_cast<float>(rec.time_point);
+        for (int c = 44; c <= 54; ++c) tab(p, c) = here[c - 44];
+        if (first) tab(p, 55) = tab(p, 56) = tab(p, 57) = 0.0f;
+        tab(p, 55) += dx;
+        tab(p, 56) += dy;
+        tab(p, 57) += dz;
+
+        const float t0 = std::fabs(t - tab(p, 13));
+        float cum[4] = {0, 0, 0, 0};
+        if (t0 > 0.0f) {
+            const float sx = tab(p, 55), sy = tab(p, 56), sz = tab(p, 57);
+            cum[0] = floor_component(sx / t0);
+            cum[1] = floor_component(sy / t0);
+            cum[2] = floor_component(sz / t0);
+            cum[3] = floor_speed(std::sqrt(sx * sx + sy * sy + sz * sz) / t0);
+        }
+        for (int c = 59; c <= 62; ++c) tab(p, c) = cum[c - 59];
+        tab(p, 63) = static_cast<float>(rec.step);
+        write_formatted(cum_file.unit, f_cum_rec, tab(p, 59), tab(p, 60), tab(p, 61), tab(p, 62), rec.step);
+
+        write_formatted(points_file.unit, f_point, p, point_x, point_y);
+    }
+
+    if (reader.close() != 0) return failed(lu);
+    write_text(points_file.unit, "END");
+    for (const Out& o : {points_file, start_file, last_file, present_file, cum_file})
+        if (close_file(o.name) != 0) return failed(lu);
+    {
+        const int active = newly + previously;
+        write_formatted(screen, f_end_screen, previous_point, newly, previously, active, records);
+        write_text(screen, " " + std::string(80, '-'));
+        write_formatted(lu, f_end_listing, previous_point, newly, previously, active, records);
+        write_text(lu, std::string(10, ' ') + std::string(80, '-'));
+    }
+
+    // Final records: one per point, in the order of the generate file, each
+    // describing the last record of the point's particle.
+    if (create_file(final_file.unit, final_file.name) != 0) return failed(lu);
+    std::string points_name = points_file.name;
+    if (open_existing(points_file.unit, points_name) != 0) return failed(lu);
+    for (;;) {
+        std::string line;
+        int p = 0;
+        try {
+            if (!platform::units().try_read_line(points_file.unit, line)) break;
+            if (padded(line, header_length).find("END") != std::string::npos) continue;
+            platform::StringLines text(line);
+            platform::ListReader in(text);
+            std::int32_t v = 0;
+            in.i(v);
+            p = v;
+        } catch (const platform::IoError&) {
+            p = 0;
+        }
+        if (p < 1 || p > maxpts) {
+            tell(lu, " Unable to read first line from Timeseries file");
+            return failed(lu);
+        }
+        const float dt = std::fabs(tab(p, 54) - tab(p, 13));
+        float v[4] = {0, 0, 0, 0};
+        if (dt > 0.0f) {
+            const float sx = tab(p, 55), sy = tab(p, 56), sz = tab(p, 57);
+            v[0] = floor_component(sx / dt);
+            v[1] = floor_component(sy / dt);
+            v[2] = floor_component(sz / dt);
+            v[3] = floor_speed(std::sqrt(sx * sx + sy * sy + sz * sz) / dt);
+        }
+        write_formatted(final_file.unit, f_final_rec, p, whole_of(tab(p, 43)), whole_of(tab(p, 44)),
+                        whole_of(tab(p, 45)), whole_of(tab(p, 46)), whole_of(tab(p, 47)), tab(p, 48), tab(p, 49),
+                        tab(p, 50), tab(p, 51), tab(p, 52), tab(p, 53), tab(p, 54), v[0], v[1], v[2], v[3]);
+    }
+    if (close_file(points_name) != 0) return failed(lu);
+    if (close_file(final_file.name) != 0) return failed(lu);
+
+    const std::string cov_word = first_word(coverage);
+    write_formatted(screen, f_found, particles, cov_word);
+    write_formatted(screen, f_tref, tref);
+    write_blank_lines(lu, 2);
+    write_formatted(lu, f_found, particles, cov_word);
+    write_formatted(lu, f_tref, tref);
+
+    // GIS command script.
+    if (create_file(92, "arccmd") != 0) return failed(lu);
+    const std::string pat = cov_word + ".PAT";
+    const std::string id = cov_word + "-ID";
+    write_formatted(92, f_cmd1, "create", cov_word);
+    write_formatted(92, f_cmd3, "generate", cov_word, "points", "point");
+    write_formatted(92, f_cmd2, "build", cov_word, "point");
+    for (std::string_view t : {"start", "last", "present", "final", "cum"})
+        write_formatted(92, f_cmd3, "tables", std::string(t) + "items", t, "kill");
+    for (std::string_view t : {"cum", "present", "last", "start"})
+        write_formatted(92, f_cmd6, "joinitem", pat, t, pat, "$recno", id, "link");
+    write_formatted(92, f_cmd6, "joinitem", pat, "final", pat, "PARTID", "PRESPD", "ordered");
+    if (close_file("arccmd") != 0) return failed(lu);
+    return 0;
+}
+
+}  // namespace converter

@@ -1,0 +1,142 @@
+// The shared GIS output set: digit-count width, SEQNUM, ROWCOL, item
+// definitions, attribute records, generate-file features, command lines,
+// banner and termination line.
+#include <array>
+#include <string>
+
+#include "converter/geometry/gisout.hpp"
+#include "gridcov_fixture.hpp"
+
+namespace {
+
+namespace gis = converter::gis;
+using gridcov_testing::CoverageTest;
+
+TEST(DigitWidth, StepsAtPowersOfTenAndStopsAtFour) {
+    const std::array<std::pair<long, int>, 10> cases{
+        {{1, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {999, 3}, {1000, 4}, {9999, 4}, {10000, 4}, {250000, 4}}};
+    for (const auto& [n, d] : cases) EXPECT_EQ(gis::digit_width(n), d) << n;
+}
+
+TEST(RowCol, ColumnTakesItsFullWidthAndRowIsRightAligned) {
+    struct Case {
+        int row, col, nrow, ncol;
+        const char* text;
+    };
+    const std::array<Case, 6> cases{{{3, 7, 9, 9, "37"},
+                                     {3, 7, 9, 10, "307"},
+                                     {3, 7, 25, 140, " 3007"},
+                                     {25, 140, 25, 140, "25140"},
+                                     {1, 1, 1, 1, "11"},
+                                     // Rows beyond the width lose their leading digits.
+                                     {12345, 6, 20000, 9, "23456"}}};
+    for (const Case& c : cases) EXPECT_EQ(gis::rowcol(c.row, c.col, c.nrow, c.ncol), c.text) << c.row << "," << c.col;
+}
+
+TEST(SeqNum, CountsRowByRowFromTheTopLeftCell) {
+    EXPECT_EQ(gis::seqnum(1, 1, 3), 1);
+    EXPECT_EQ(gis::seqnum(1, 3, 3), 3);
+    EXPECT_EQ(gis::seqnum(2, 1, 3), 4);
+    EXPECT_EQ(gis::seqnum(2, 3, 3), 6);
+}
+
+TEST(ItemDefinition, FullAndCutNamesWithFourteenCommas) {
+    const gis::Item row{"ROW", 'I', 2, 2, 0};
+    EXPECT_EQ(gis::item_definition_line(row, true), "ROW             , 2, 2,I, 0,,,,,,,,,,");
+    EXPECT_EQ(gis::item_definition_line(row, false), "ROW, 2, 2,I, 0,,,,,,,,,,");
+    const gis::Item top{"TOPELEV", 'F', 8, 16, 3};
+    EXPECT_EQ(gis::item_definition_line(top, true), "TOPELEV         , 8,16,F, 3,,,,,,,,,,");
+    const gis::Item two_words{"MY ITEM", 'C', 5, 5, 0};
+    EXPECT_EQ(gis::item_definition_line(two_words, false), "MY, 5, 5,C, 0,,,,,,,,,,");
+    for (const auto& line : {gis::item_definition_line(row, true), gis::item_definition_line(two_words, false)})
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 14);
+}
+
+TEST(UserIdItem, NameUpToFirstBlankAndCutAtSixteen) {
+    EXPECT_EQ(gis::user_id_name("grid      "), "grid-id");
+    EXPECT_EQ(gis::user_id_name("abcdefghijkxs trailing"), "abcdefghijkxs-id");
+    EXPECT_EQ(gis::user_id_name("abcdefghijklmnopq"), "abcdefghijklmnop");
+    const gis::Item id = gis::user_id_item("grid");
+    EXPECT_EQ(gis::item_definition_line(id, true), "grid-id         , 4, 5,B, 0,,,,,,,,,,");
+}
+
+TEST(AttributeRecord, EveryFieldIsFollowedByAComma) {
+    const std::string r = gis::AttributeRecord()
+                              .i(7)
+                              .a("307")
+                              .i(-1, 5)
+                              .r(12.5, "F16.3")
+                              .r(0.000123, "G16.6")
+                              .a("ab", 4)
+                              .text();
+    EXPECT_EQ(r, "         7,307,   -1,          12.500,    0.123000E-03,ab  ,");
+}
+
+class GisOutFiles : public CoverageTest {};
+
+TEST_F(GisOutFiles, GenerateFeaturesAndCommandLines) {
+    gis::OutputFile gen{"gen.txt", 92};
+    gis::OutputFile script{"script.txt", 93};
+    ASSERT_EQ(gis::create_new(gen), 0);
+    ASSERT_EQ(gis::create_new(script), 0);
+    const std::array<gis::Point, 2> line{{{1.5, -2.25}, {3, 4}}};
+    gis::write_line_feature(gen.unit, 12, line);
+    gis::write_point(gen.unit, 3, 0.5, 1.0, {11, 10});
+    const std::array<gis::Point, 3> ring{{{0, 0}, {1, 0}, {0, 0}}};
+    gis::write_polygon(gen.unit, 4, {0.25, 0.125}, ring, gis::grid_style);
+    gis::write_end(gen.unit);
+    ASSERT_EQ(gis::close(gen), 0);
+    EXPECT_EQ(file("gen.txt"),
+              "        12\n"
+              "        1.5000000000,       -2.2500000000\n"
+              "        3.0000000000,        4.0000000000\n"
+              "END\n"
+              "          3,        0.5000000000,        1.0000000000\n"
+              "         4,             0.25000,             0.12500\n"
+              "             0.00000,             0.00000\n"
+              "             1.00000,             0.00000\n"
+              "             0.00000,             0.00000\n"
+              "END\n"
+              "END\n");
+
+    gis::write_command(script.unit, "create", {"cov   "});
+    gis::write_command(script.unit, "tables", {"items x", "data"});
+    gis::write_clean(script.unit, "cov", 0.0000015, 10);
+    gis::write_clean(script.unit, "cov", 0.00004, 5);
+    ASSERT_EQ(gis::close(script), 0);
+    EXPECT_EQ(file("script.txt"),
+              "create cov\n"
+              "tables items data\n"
+              "clean cov #         0.0000015000         0.0000015000 poly\n"
+              "clean cov #              0.00004              0.00004 poly\n");
+}
+
+TEST_F(GisOutFiles, CreateNewReplacesAnEarlierFileAndAnEmptyGenerateFileIsOneEnd) {
+    testing_support::write_file("gen.txt", "old content\n");
+    gis::OutputFile gen{"gen.txt", 92};
+    ASSERT_EQ(gis::create_new(gen), 0);
+    gis::write_end(gen.unit);
+    ASSERT_EQ(gis::close(gen), 0);
+    EXPECT_EQ(file("gen.txt"), "END\n");
+}
+
+TEST_F(GisOutFiles, ItemFileThroughTheFrameworkCutsNames) {
+    gis::OutputFile items{"items.txt", 90};
+    const std::array<gis::Item, 3> table{{{"PARTICLE", 'I', 10, 10, 0}, {"X COORD", 'F', 8, 16, 3}, {"Z", 'N', 4, 4, 1}}};
+    ASSERT_EQ(gis::write_item_file(items, table, 2, 3), 0);
+    EXPECT_EQ(file("items.txt"), "X, 8,16,F, 3,,,,,,,,,,\nZ, 4, 4,N, 1,,,,,,,,,,\n");
+}
+
+TEST_F(GisOutFiles, BannerAndTerminationLine) {
+    gis::write_banner(lu, "PACKAGE", "MODULE");
+    gis::write_termination(lu, "Some_Subroutine");
+    const std::string rule = std::string(10, ' ') + std::string(85, '-') + "\n";
+    const std::string pad(30, ' ');
+    EXPECT_EQ(listing(), rule + pad + "PACKAGE\n" + rule + pad + "VERSION 1.00, DECEMBER 2026\n" +
+                             std::string(10, ' ') + std::string(85, '*') + "\n" + rule + pad + "MODULE\n" +
+                             std::string(10, ' ') + std::string(85, '=') + "\n\n\n\n" +
+                             "\n\n Abnormal termination of Some_Subroutine\n");
+    EXPECT_EQ(screen.str(), "\n\n Abnormal termination of Some_Subroutine\n");
+}
+
+}  // namespace
