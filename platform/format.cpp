@@ -358,7 +358,7 @@ private:
     // Unrolls the first pass of an output statement (see Program::plan).
     struct PlanWalk {
         fmt_detail::Walker wk;
-        std::int32_t skip = 0;
+        std::int64_t skip = 0;
         bool simple = true;
         bool pass_done = false;
         void on_position(const Insn& in) {
@@ -379,6 +379,7 @@ private:
 
     void make_plan() {
         constexpr std::size_t max_steps = 1024;
+        constexpr std::int64_t max_skip = std::int64_t(1) << 28;
         if (!p_.has_data) return;
         for (const Insn& in : p_.code) {
             switch (in.op) {
@@ -392,10 +393,11 @@ private:
         for (;;) {
             const Insn* in = pw.wk.next(pw, true);
             if (pw.pass_done) break;
-            if (!pw.simple || plan.size() == max_steps) return;
+            // Runaway positioning is left to the walk, which reports it.
+            if (!pw.simple || plan.size() == max_steps || pw.skip > max_skip) return;
             fmt_detail::PlanStep st;
             st.insn = static_cast<std::int32_t>(in - p_.code.data());
-            st.skip = pw.skip;
+            st.skip = static_cast<std::int32_t>(pw.skip);
             st.scale = pw.wk.scale;
             st.plus = pw.wk.plus;
             plan.push_back(st);

@@ -379,7 +379,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         const HeadClass hc = rules.classify(ibound[x], v);
                         if (hc == HeadClass::inactive) {
                             ++counts.inactive;
-                            write_class_line(lu, padded("INACTIVE CELL", 30) + "IBOUND = 0", {i, j, k, ib});
+                            write_class_line(lu, padded("INACTIVE CELL", 30) + padded("IBOUND = 0", 30), {i, j, k, ib});
                         } else if (hc == HeadClass::reportable) {
                             any = true;
                             ++counts.cells;

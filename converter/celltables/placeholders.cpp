@@ -116,20 +116,6 @@ int pelarr(int lu, const std::string&, int, int, int, int, std::span<float>, std
     return not_built(lu, "gridded array table", "Pelarr");
 }
 
-int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcbudt) {
-    return reserve_one(lu, lenx, cells(nlay, nrow, ncol), isum, lcbudt, "Budall");
-}
-
-int budrp1(const std::string&, int lu, const std::string&, int, const std::string&, int, const std::string&,
-           int, int, int, int, std::span<float>, std::span<float>) {
-    return not_built(lu, "budget term reader", "Budrp1");
-}
-
-int pelbud(int lu, const std::string&, int, int, int, int, std::span<float>, std::span<std::int32_t>,
-           std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>) {
-    return not_built(lu, "budget term table", "Pelbud");
-}
-
 int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream_unit, std::int64_t& isum,
            std::int64_t& maxstm, std::int64_t& lcbudt) {
     const std::string name = stream_name.substr(0, stream_name.find(' '));

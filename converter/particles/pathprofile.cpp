@@ -96,8 +96,6 @@ int failed() {
     return 1;
 }
 
-
-
 // A fresh output file on its unit.
 int create_file(int unit, std::string_view file) {
     std::string name(file);
@@ -169,7 +167,7 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     if (covpmr.size() < 30) return failed();
     auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
     const std::int64_t np_whole = whole(slot(11));
-    const int np = np_whole > 2147483647 ? 2147483647 : np_whole < -2147483647 ? -2147483647 : static_cast<int>(np_whole);
+    const int np = static_cast<int>(np_whole > 2147483647 ? 2147483647 : np_whole < -2147483647 ? -2147483647 : np_whole);
     if (slot(9) <= 0.0f) slot(9) = 1.0f;
     if (slot(8) <= 0.0f) slot(8) = 1.0f;
     const float f = 12.0f / slot(9);
@@ -349,7 +347,11 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     float point_z = tab(1, 11) * fz - datum;
     float run_length = 0.0f;
     int n_cells = 0;
-    const int max_cells = static_cast<int>(ncells > 2147483647u ? 2147483647u : ncells);
+    // The list holds at most NROW x NCOL entries, and never more than the
+    // cell-width block and RWCL have room for.
+    std::size_t room = ncells < delx.size() ? ncells : delx.size();
+    if (rwcl.size() / 2 < room) room = rwcl.size() / 2;
+    const int max_cells = static_cast<int>(room > 2147483647u ? 2147483647u : room);
     s1 = s2 = s3 = s4 = 0.0f;
     int coincident = 0;
     for (int m = 2; m <= n; ++m) {

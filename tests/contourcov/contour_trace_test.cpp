@@ -171,7 +171,9 @@ TEST_F(ContourTraceTest, LongPassesGoOutInPiecesOf5001Points) {
         ASSERT_EQ(a.size(), c.sizes.size());
         for (std::size_t k = 0; k < a.size(); ++k) {
             EXPECT_EQ(a[k].size(), c.sizes[k]);
-            if (k > 0) EXPECT_EQ(a[k].front(), a[k - 1].back()) << "a piece begins where the one before ends";
+            if (k > 0) {
+                EXPECT_EQ(a[k].front(), a[k - 1].back()) << "a piece begins where the one before ends";
+            }
         }
         EXPECT_EQ(a.back().back(), v("0.5000000000", std::to_string(c.rows - 1).append(".0000000000").c_str()));
         reopen();

@@ -179,6 +179,20 @@ TEST(FormatFastPath, RecordLayoutsAcrossReversion) {
               "  ab T   2.50    \ncdef F  0.100E+06\n");
 }
 
+TEST(FormatFastPath, RunawayPositioningIsReported) {
+    // Thirty groups of nine million blanks before one digit: more than one
+    // WRITE may produce.
+    std::string text = "(";
+    for (int k = 0; k < 30; ++k) text += "9(1000000X),";
+    text += "I1)";
+    const Format f = Format::compile(text);
+    auto stop = testing_support::catch_stop([&] { format_text(f, 1); });
+    ASSERT_TRUE(stop);
+    EXPECT_NE(stop->message().find("would exceed"), std::string::npos) << stop->message();
+    // A wide but allowed gap.
+    EXPECT_EQ(format_text(Format::compile("(I1,9(1000X),I1)"), 1, 2).size(), 9003u);
+}
+
 TEST(FormatFastPath, StatementsOverlapAndRecover) {
     const Format f = Format::compile("(I3,1X,F6.2)");
     const Format g = Format::compile("(1P,E10.3)");

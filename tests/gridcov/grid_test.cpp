@@ -97,6 +97,22 @@ TEST_F(GridCoverage, OneCellScaledByTheMultiplier) {
     EXPECT_TRUE(gridcov_testing::contains(file("arccrs"), "clean one #              0.00001              0.00001 poly\n"));
 }
 
+TEST_F(GridCoverage, TenColumnsWidenRowcolAndColumnItems) {
+    delx.assign(11, 1.0f);  // DELR(1..10), DELC(1)
+    std::vector<std::int32_t> ib(10, 1);
+    covpmr[2] = 1.0f;
+    ASSERT_EQ(converter::pelgrd(lu, "wide", 30, 1, 1, 10, delx, covpmr, ib), 0);
+    EXPECT_EQ(file("cellitems"),
+              "wide-id         , 4, 5,B, 0,,,,,,,,,,\n"
+              "ROWCOL          , 3, 3,C, 0,,,,,,,,,,\n"
+              "ROW             , 1, 1,I, 0,,,,,,,,,,\n"
+              "COLUMN          , 2, 2,I, 0,,,,,,,,,,\n"
+              "SEQNUM          ,10,10,I, 0,,,,,,,,,,\n");
+    const std::string data = file("cellitem");
+    EXPECT_TRUE(data.starts_with("         1,101,         1,         1,         1,\n")) << data;
+    EXPECT_TRUE(data.ends_with("        10,110,         1,        10,        10,\n")) << data;
+}
+
 TEST_F(GridCoverage, ToleranceFromTheSmallestWidths) {
     delx = {10, 80, 50, 60};  // DELR 10 80, DELC 50 60
     std::vector<std::int32_t> ib(4, 1);

@@ -2,6 +2,7 @@
 // polygon numbers, bed codes, profile datum, listing, statistics and the
 // command script.
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,15 @@ TEST_F(CrossSection, SelectionOutsideTheGridFails) {
         EXPECT_EQ(m.ibound, three_by_two_by_two().ibound);
     }
     EXPECT_TRUE(listing().ends_with("\n\n Abnormal termination of Cross_section_Subroutine\n"));
+}
+
+TEST_F(CrossSection, FileServiceFailureEndsWithTheTerminationLine) {
+    std::filesystem::create_directories("arccrs/keep");
+    Model m = three_by_two_by_two();
+    EXPECT_EQ(run(m, "sect"), 1);
+    EXPECT_TRUE(screen.str().ends_with("\n\n Abnormal termination of Cross_section_Subroutine\n")) << screen.str();
+    EXPECT_TRUE(listing().ends_with("\n\n Abnormal termination of Cross_section_Subroutine\n"));
+    EXPECT_EQ(m.covpmr[29], 0.0f);
 }
 
 TEST(BedCode, OneDigitMoreThanAnyLayer) {

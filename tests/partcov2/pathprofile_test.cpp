@@ -291,6 +291,21 @@ TEST_F(PathProfileTest, FailuresEndWithTerminationLine) {
     }
 }
 
+// The list has room for NROW x NCOL entries: a path of one row of two
+// columns that visits three cell stacks fails before the third is written.
+TEST_F(PathProfileTest, PathCellListBeyondGridSizeFails) {
+    grid(1, 1, 2);
+    delx = {10.0f, 10.0f, 10.0f};  // DELR(1..2), DELC(1)
+    covpmr[11 - 1] = 2.0f;
+    pathline({{2, 5, 5, 1, 0, 1, 1, 1}, {2, 15, 5, 1, 1, 2, 1, 1}, {2, 5, 5, 1, 2, 1, 1, 1}, {2, 2, 5, 1, 3, 1, 1, 1}});
+    EXPECT_EQ(run(), 1);
+    EXPECT_NE(screen.str().find("\n\n Particle path crosses more cells than the path cell list holds\n"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_EQ(rwcl, (std::vector<std::int32_t>{1, 1, 2, 1}));
+    EXPECT_EQ(delx[2], 10.0f);
+}
+
 // Exactly MAXPTS records of the followed particle are accepted.
 TEST_F(PathProfileTest, RecordLimitIsInclusive) {
     pathline({{2, 5, 15, 1, 0, 1, 1, 1}, {2, 6, 15, 1, 1, 1, 1, 1}, {2, 7, 15, 1, 2, 1, 1, 1}});

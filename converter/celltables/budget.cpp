@@ -1,0 +1,400 @@
+// Budget terms: the allocator, the reader of one term of the cell-by-cell
+// budget file (binary or text) and the table writer, which also writes the
+// sensitivity tables.
+#include <string>
+#include <string_view>
+
+#include "arrayio/readers.hpp"
+#include "arrayio/search.hpp"
+#include "converter/celltables/celltable.hpp"
+#include "converter/celltables/coverages.hpp"
+#include "converter/framework/fileservice.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "converter/geometry/gisout.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter {
+
+using namespace celltables;
+
+namespace {
+
+const std::string budget_package = "          CELL-BY-CELL BUDGET TERMS PACKAGE";
+
+// The value item and progress line of a term code; the console line of
+// code 12 has one more blank before "from".
+struct Term {
+    std::string item;
+    std::string progress;
+    std::string console_progress;
+};
+
+Term term_of(int code) {
+    const std::string flow = "      .Processing Cell-By-Cell Flow Terms from ";
+    auto same = [](std::string item, std::string line) { return Term{item, line, line}; };
+    switch (code) {
+        case 4: return same("STOTRM", "      .Processing Cell-By-Cell Storage Terms from Block-Centered Package ");
+        case 5: return same("RIVTRM", flow + "River Package ");
+        case 6: return same("RCHTRM", flow + "Recharge Package ");
+        case 7: return same("WELTRM", flow + "Well Package ");
+        case 8: return same("DRNTRM", flow + "Drain Package ");
+        case 9: return same("GHBTRM", flow + "General Head Boundary Package ");
+        case 10: return same("EVTTRM", flow + "Evapotranspiration Package ");
+        case 11: return same("STRTRM", flow + "Streamflow-Routing Package ");
+        case 12:
+            return Term{"STRFLO", "      .Processing Cell-By-Cell Streamflow Terms from Streamflow-Routing Package ",
+                        "      .Processing Cell-By-Cell Streamflow Terms  from Streamflow-Routing Package "};
+        case 13:
+            return same("IBSTRM",
+                        "      .Processing Interbed-Storage Terms from Aquifer-System Compaction Package ");
+        default: return same("UNKTRM", "      .Processing Gridded Terms ");
+    }
+}
+
+}  // namespace
+
+int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcbudt) {
+    const std::int64_t nrcl = cell_count(nlay, nrow, ncol);
+    lcbudt = reserve(isum, nrcl);
+    write_blank_lines(lu, 3);
+    gis::write_banner(lu, budget_package, "                 ALLOCATION MODULE ");
+    write_blank_lines(lu, 2);
+    write_text(lu, "1" + std::string(38, ' ') + "COMMON BLOCK INDEX LISTING");
+    write_rule(lu);
+    write_value_line(lu, "MAXIMUM NUMBER OF CELL BUDGET TERMS", nrcl, " NRCL");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR BUDGET TERMS", lcbudt, " LCBUDT");
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + int_field(nrcl, 8) +
+                       "ELEMENTS IN COMMON BLOCK ARRAY USED FOR CELL-BY-CELL BUDGET TERMS PACKAGE");
+    write_text(lu, std::string(10, ' ') + int_field(isum - 1, 8) + "ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
+                       int_field(lenx, 8));
+    if (lenx < isum - 1) {
+        const std::string numbers = int_field(isum - 1, 10) + " > LENX " + int_field(lenx, 10);
+        const std::string termination = " Abnormal termination of Budall_Subroutine";
+        write_after_blank_lines(lu, 2, "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM " + numbers);
+        write_after_blank_lines(lu, 2, termination);
+        write_after_blank_lines(platform::screen_unit, 2, " Cell array must be dimensioned larger ISUM " + numbers);
+        write_after_blank_lines(platform::screen_unit, 2, termination);
+        return 1;
+    }
+    return 0;
+}
+
+int budrp1(const std::string&, int lu, const std::string& budget_name, int budget_unit,
+           const std::string& control_name, int control_unit, const std::string& params_name, int, int nlay,
+           int nrow, int ncol, std::span<float> covpmr, std::span<float> budt) {
+    need_cells(budt, nlay, nrow, ncol, "budget term");
+    const std::string word = "Budrp1_Subroutine";
+    const std::string file = first_word(budget_name);
+    auto fail = [&] {
+        write_reader_termination(lu, word);
+        return 1;
+    };
+    write_blank_lines(lu, 3);
+    gis::write_banner(lu, budget_package, "                READ/PREPARE MODULE ");
+    const int kper = static_cast<int>(covpmr[12]);
+    const int kstp = static_cast<int>(covpmr[13]);
+
+    // Line 12 of the coverage parameters file names the term.
+    std::string params = params_name;
+    int punit = 99;
+    int kind = 1;
+    int prompt = 1;
+    if (open_file(punit, params, kind, prompt) != 0) return fail();
+    std::string line12;
+    {
+        auto& units = platform::units();
+        std::string text;
+        int lines = 0;
+        bool ended = false;
+        bool failed = false;
+        try {
+            while (lines < 12) {
+                if (!units.try_read_line(punit, text)) {
+                    ended = true;
+                    break;
+                }
+                ++lines;
+            }
+        } catch (const platform::IoError&) {
+            failed = true;
+        }
+        if (ended || failed) {
+            const std::string line = std::string(ended ? " Unable to read values for " : " Unable to read header line for ") +
+                                     "flow terms from file " + file;
+            write_after_blank_lines(platform::screen_unit, 2, line);
+            write_after_blank_lines(lu, 2, line);
+            close_file(params);
+            close_file(budget_name);
+            return fail();
+        }
+        line12 = padded(text, 180);
+    }
+    if (close_file(params) != 0) return fail();
+
+    write_text(lu, " BUFFER " + line12);
+    const std::string header = line12.substr(16, 16);
+    console_then_listing(lu, {"      .Reading cell-by-cell terms for Budget Package ",
+                              "      ..Reading Cell-By-Cell " + header + " Terms ",
+                              "      .. for Grundel stress period " + int_field(kper, 10),
+                              "      .. for Grundel time step " + int_field(kstp, 10)});
+    console_then_listing(lu, {static_cast<int>(covpmr[11]) < 3 ? "      .. for a 2-D array" : "      .. for a 3-D array"});
+
+    const std::size_t n = static_cast<std::size_t>(cell_count(nlay, nrow, ncol));
+    for (std::size_t x = 0; x < n; ++x) budt[x] = covpmr[14];
+
+    if (budget_unit < 0) {
+        const int u = -budget_unit;
+        console_then_listing(lu, {"      ....for unformatted cell_by_cell flow terms ",
+                                  "      ....recorded in file " + file, "      ....on unit " + int_field(u, 10)});
+        int found = 0;
+        arrayio::read_ubudsv(budget_name, header, kper, kstp, budt.first(n), found);
+        if (found == nlay) {
+            console_then_listing(lu, {"      .....loaded cell_by_cell terms " + header});
+            write_text(lu, " ");
+            write_blank_lines(lu, 2);
+            write_text(lu, std::string(11, ' ') + header + " FOR ALL LAYERS ");
+            write_text(lu, "  READING BINARY ON UNIT " + int_field(u, 4));
+            return 0;
+        }
+        if (found >= 0 && found < nlay) {
+            console_then_listing(lu, {"      ....Warning:Did not find cell_by_cell " + header + " terms for every layer",
+                                      "      .        or for proper stress period or time step",
+                                      "      .  in file " + file});
+            return 0;
+        }
+        console_then_listing(lu, {"      ....Did not find cell_by_cell " + header + " terms in file " + file});
+        return fail();
+    }
+    if (budget_unit == 0) {
+        console_then_listing(lu, {"      ....No file containing cell_by_cell terms specified in NAME file"});
+        return fail();
+    }
+
+    console_then_listing(lu, {"      ....for text formatted cell_by_cell flow terms "});
+    if (control_unit < 1) {
+        console_then_listing(lu, {"      ....Can not read text formatted cell_by_cell flow terms ",
+                                  "      ....recorded in file " + file,
+                                  "      ....on unit " + int_field(budget_unit, 10),
+                                  "      ....Need file containing U3DREL control lines for format of cell-by-cell "
+                                  "flow file"});
+        close_file(budget_name);
+        return fail();
+    }
+    std::string control = control_name;
+    int cunit = control_unit;
+    kind = 1;
+    prompt = 1;
+    if (open_file(cunit, control, kind, prompt) != 0) return fail();
+    std::string data = budget_name;
+    int dunit = budget_unit;
+    kind = 1;
+    prompt = 1;
+    if (open_file(dunit, data, kind, prompt) != 0) return fail();
+    console_then_listing(lu, {"      ....recorded in file " + first_word(data), "      ....on unit " + int_field(dunit, 10),
+                              "      ....Using control lines ", "      ....recorded in file " + first_word(control)});
+    arrayio::u3drel(budt.first(n), "CELL_BY_CELL BUDGET TERM", nrow, ncol, nlay, cunit, lu);
+    if (close_file(data) != 0 || close_file(control) != 0) return fail();
+    return 0;
+}
+
+namespace {
+
+enum class BudgetClass { inactive, noflow, dry, regular };
+
+struct BudgetCounts {
+    std::int64_t regular = 0;
+    std::int64_t inactive = 0;
+    std::int64_t dry = 0;
+    std::int64_t noflow = 0;
+    std::int64_t other_ibound = 0;
+    std::int64_t beds = 0;
+};
+
+}  // namespace
+
+int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
+           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+           std::span<float> budt) {
+    const std::string word = "Pelbud_Subroutine";
+    write_writer_banner(lu, budget_package);
+
+    const View view = view_of(covpmr);
+    check_view(view, nlay, nrow, ncol, rwcl);
+    need_cells(budt, nlay, nrow, ncol, "budget term");
+    if (static_cast<std::int64_t>(ibound.size()) < cell_count(nlay, nrow, ncol))
+        platform::bad_value("The IBOUND array holds fewer words than the grid has cells");
+
+    const float noflow = covpmr[14];
+    const float dry = covpmr[15];
+    const Term term = term_of(static_cast<int>(covpmr[0]));
+    write_text(platform::screen_unit, term.console_progress);
+    write_text(lu, term.progress);
+
+    auto fail = [&] {
+        gis::write_termination(lu, word, gis::First::console);
+        return 1;
+    };
+    TableFiles files{{"budgetitems", 91}, {"budgetitem", 92}, {"arccmd", 93}};
+    const std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, term.item, 6);
+    if (open_table(files, view, coverage, items) != 0) return fail();
+
+    if (view.o == 5 || view.o == 6)
+        console_then_listing(lu, {"      .Processing the cell-by-cell flow terms " + orientation_progress_tail(view, nlay)});
+    else
+        console_then_listing(lu, {orientation_progress(view, "      .Processing cell-by-cell budget terms ", nlay)});
+
+    write_blank_lines(lu, 3);
+    write_text(lu, std::string(40, ' ') + orientation_heading(view));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + padded("    DRY CELL VALUE", 30) + real_field(dry, "F20.6"));
+    write_text(lu, std::string(10, ' ') + padded("    NOFLOW CELL VALUE", 30) + real_field(noflow, "F20.6"));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + padded("    CELL VALUE", 30) + "       ROW" + "    COLUMN" + "     LAYER" +
+                       "    IBOUND");
+    write_rule(lu);
+
+    BudgetCounts counts;
+    const int out = files.data.unit;
+    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
+    auto classify = [&](std::int32_t ib, float v) {
+        if (ib == 0) return BudgetClass::inactive;
+        if (v == noflow) return BudgetClass::noflow;
+        if (v == dry) return BudgetClass::dry;
+        return BudgetClass::regular;
+    };
+    // Counts and lists a classified cell; a regular cell shows `shown`.
+    auto note = [&](BudgetClass c, float shown, int i, int j, int k, std::int32_t ib) {
+        switch (c) {
+            case BudgetClass::inactive:
+                ++counts.inactive;
+                write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
+                break;
+            case BudgetClass::noflow:
+                ++counts.noflow;
+                write_class_line(lu, "NO FLOW CELL", {i, j, k, ib});
+                break;
+            case BudgetClass::dry:
+                ++counts.dry;
+                write_class_line(lu, "DRY CELL", {i, j, k, ib});
+                break;
+            case BudgetClass::regular:
+                ++counts.regular;
+                write_text(lu, std::string(10, ' ') + real_field(shown, "F20.6") + std::string(10, ' ') +
+                                   int_field(i, 10) + int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
+                break;
+        }
+    };
+
+    if (view.profile()) {
+        walk_profile(
+            view, nlay, nrow, ncol, rwcl, ibound, laycon,
+            [&](const Cell& c, int k, std::int64_t) { note(BudgetClass::inactive, 0, c.row, c.column, k, 0); },
+            [&](const Cell& c, int k, std::int64_t n) {
+                const std::size_t x = at(c.column, c.row, k);
+                const float values[] = {budt[x]};
+                write_profile_record(out, n, values);
+                note(classify(ibound[x], budt[x]), budt[x], c.row, c.column, k, ibound[x]);
+            },
+            [&](const Cell& c, int k, std::int64_t n) {
+                ++counts.beds;
+                write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, ibound[at(c.column, c.row, k)]});
+                const float values[] = {0.0f};
+                write_profile_record(out, n, values);
+            });
+    } else {
+        std::vector<float> column_values(static_cast<std::size_t>(nlay));
+        for (int i = 1; i <= nrow; ++i) {
+            for (int j = 1; j <= ncol; ++j) {
+                if (view.o == 0) {
+                    bool any = false;
+                    for (int k = 1; k <= nlay; ++k) {
+                        const std::size_t x = at(j, i, k);
+                        column_values[static_cast<std::size_t>(k - 1)] = budt[x];
+                        const BudgetClass c = classify(ibound[x], budt[x]);
+                        any = any || c == BudgetClass::regular;
+                        note(c, budt[x], i, j, k, ibound[x]);
+                    }
+                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values);
+                } else if (view.o == 4) {
+                    const int k = view.s;
+                    const std::size_t x = at(j, i, k);
+                    const BudgetClass c = classify(ibound[x], budt[x]);
+                    note(c, budt[x], i, j, k, ibound[x]);
+                    if (c == BudgetClass::regular) {
+                        const float values[] = {budt[x]};
+                        write_map_record(out, i, j, nrow, ncol, {}, values);
+                    }
+                } else if (view.o == 5) {
+                    bool matched = false;
+                    bool other = false;
+                    float sum = 0.0f;
+                    for (int k = 1; k <= nlay; ++k) {
+                        const std::size_t x = at(j, i, k);
+                        const std::int64_t b = ibound[x] < 0 ? -static_cast<std::int64_t>(ibound[x]) : ibound[x];
+                        if (b == view.s) {
+                            matched = true;
+                            const float v = budt[x];
+                            BudgetClass c = v == noflow ? BudgetClass::noflow : v == dry ? BudgetClass::dry
+                                                                                          : BudgetClass::regular;
+                            if (c == BudgetClass::regular) sum += v;
+                            note(c, sum, i, j, k, ibound[x]);
+                        } else if (b != 0) {
+                            other = true;
+                        }
+                    }
+                    if (matched) {
+                        const float values[] = {sum};
+                        write_map_record(out, i, j, nrow, ncol, {view.s}, values);
+                    } else if (!other) {
+                        ++counts.inactive;
+                        write_text(lu, std::string(10, ' ') + padded("INACTIVE CELL", 30) + int_field(i, 10) +
+                                           int_field(j, 10) + "   NONE   " + "   NONE   ");
+                    } else {
+                        ++counts.other_ibound;
+                        write_text(lu, std::string(10, ' ') + "IBOUND != " + int_field(view.s, 10) +
+                                           std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) +
+                                           int_field(-999, 10) + int_field(-999, 10));
+                    }
+                } else {
+                    int top = 0;
+                    for (int k = 1; k <= nlay && top == 0; ++k)
+                        if (ibound[at(j, i, k)] != 0) top = k;
+                    if (top == 0) {
+                        ++counts.inactive;
+                        write_text(lu, std::string(10, ' ') + padded("INACTIVE CELL", 30) + int_field(i, 10) +
+                                           int_field(j, 10) + "   NONE   " + int_field(0, 10));
+                        continue;
+                    }
+                    const std::size_t x = at(j, i, top);
+                    const BudgetClass c = classify(ibound[x], budt[x]);
+                    note(c, budt[x], i, j, top, ibound[x]);
+                    if (c == BudgetClass::regular) {
+                        const std::int64_t b = ibound[x] < 0 ? -static_cast<std::int64_t>(ibound[x]) : ibound[x];
+                        const float values[] = {budt[x]};
+                        write_map_record(out, i, j, nrow, ncol, {top, b}, values);
+                    }
+                }
+            }
+        }
+    }
+
+    write_table_end(lu);
+    if (gis::close(files.data) != 0) return fail();
+
+    std::vector<std::string> summary = {
+        "      .Cell-by-cell budget term file " + first_word(coverage) + " consists of ",
+        "      ." + int_field(counts.regular, 10) + " cells",
+        "      ." + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)",
+        "      ." + int_field(counts.dry, 10) + " cells were ommited (dry)",
+        "      ." + int_field(counts.noflow, 10) + " cells were ommited (noflow)"};
+    if (view.o == 5) summary.push_back("      .." + int_field(counts.other_ibound, 10) + " cells were ommited (wrong ibound)");
+    summary.push_back("      ." + int_field(counts.beds, 10) + " cells were in confining layer");
+    gis::write_console_then_listing(lu, summary);
+
+    if (write_command_script(files, view, coverage) != 0) return fail();
+    return 0;
+}
+
+}  // namespace converter
