@@ -1137,7 +1137,9 @@ struct FormattedWriter::State {
         if (at + n > out.size()) out.extend(at, at + n);
         return out.data() + at;
     }
-    void put(const char* s, std::size_t n) { std::memcpy(field(n), s, n); }
+    void put(const char* s, std::size_t n) {
+        if (n != 0) std::memcpy(field(n), s, n);  // an empty text may have no storage
+    }
 
     // The data descriptor for the next item.
     const Insn& next() {

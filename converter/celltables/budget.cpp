@@ -66,8 +66,8 @@ int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
     write_value_line(lu, "STARTING ARRAY INDEX FOR BUDGET TERMS", lcbudt, " LCBUDT");
     write_rule(lu);
     write_text(lu, std::string(10, ' ') + int_field(nrcl, 8) +
-                       "ELEMENTS IN COMMON BLOCK ARRAY USED FOR CELL-BY-CELL BUDGET TERMS PACKAGE");
-    write_text(lu, std::string(10, ' ') + int_field(isum - 1, 8) + "ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
+                       " ELEMENTS IN COMMON BLOCK ARRAY USED FOR CELL-BY-CELL BUDGET TERMS PACKAGE");
+    write_text(lu, std::string(10, ' ') + int_field(isum - 1, 8) + " ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
                        int_field(lenx, 8));
     if (lenx < isum - 1) {
         const std::string numbers = int_field(isum - 1, 10) + " > LENX " + int_field(lenx, 10);

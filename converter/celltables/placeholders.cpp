@@ -71,12 +71,6 @@ namespace {
 
 std::int64_t cells(int nlay, int nrow, int ncol) { return times(times(nlay, nrow), ncol); }
 
-int reserve_one(int lu, std::int64_t lenx, std::int64_t words, std::int64_t& isum, std::int64_t& start,
-                std::string_view routine) {
-    start = hand_out(isum, words);
-    if (isum - 1 > lenx) return too_small(lu, lenx, isum - 1, routine);
-    return 0;
-}
 
 }  // namespace
 
@@ -100,20 +94,6 @@ int pelcbc(int lu, const std::string&, int, int, int, int, std::span<float>, std
            std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>, std::span<float>,
            std::span<float>, std::span<float>) {
     return not_built(lu, "cell-by-cell flow term tables", "Pelcbc");
-}
-
-int arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcbudt) {
-    return reserve_one(lu, lenx, cells(nlay, nrow, ncol), isum, lcbudt, "Arrall");
-}
-
-int arrrp1(const std::string&, int lu, const std::string&, int, const std::string&, int, int, int, int, int,
-           std::span<float>, std::span<float>) {
-    return not_built(lu, "gridded array reader", "Arrrp1");
-}
-
-int pelarr(int lu, const std::string&, int, int, int, int, std::span<float>, std::span<std::int32_t>,
-           std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>) {
-    return not_built(lu, "gridded array table", "Pelarr");
 }
 
 int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream_unit, std::int64_t& isum,

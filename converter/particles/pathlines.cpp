@@ -405,6 +405,7 @@ int Pathlines::run(const std::string& pathline_name, int pathline_unit, const st
         c(p, 2) = 0.0f;
         c(p, 25) = 0.0f;
         c(p, 43) = 0.0f;
+        c(p, final_done) = 0.0f;
     }
     ylen_ = 0.0f;
     for (int i = 0; i < nrow_; ++i) ylen_ += delx_[static_cast<std::size_t>(ncol_ + i)];

@@ -207,3 +207,10 @@ TEST(FormatCompile, BadTextsAreReported) {
 }
 
 }  // namespace
+
+// An empty text item (which may have no storage at all) writes an empty field.
+TEST(FormatWrite, EmptyTextItemStartingARecord) {
+    const platform::Format f = platform::Format::compile("(A,I2)");
+    EXPECT_EQ(platform::format_text(f, std::string_view(), 7), " 7\n");
+    EXPECT_EQ(platform::format_text(platform::Format::compile("(A)"), std::string_view()), "\n");
+}

@@ -1,0 +1,343 @@
+// Gridded arrays: the allocator, the reader (through the format-control
+// file readers, layer by layer or as one 3-D array) and the table writer,
+// which takes the number of decimals of its map-view records from the range
+// of the data.
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arrayio/fmtctl.hpp"
+#include "converter/celltables/celltable.hpp"
+#include "converter/celltables/coverages.hpp"
+#include "converter/framework/kvtext.hpp"
+#include "converter/geometry/gisout.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace converter {
+
+using namespace celltables;
+
+namespace {
+
+const std::string gridded_package = "         MISCELLANEOUS GRIDDED TERMS PACKAGE";
+
+std::int32_t magnitude(std::int32_t b) { return b < 0 ? -b : b; }
+
+// The first e of 0..13 for which 10^e * x, rounded to single precision, is
+// 1 or more; 14 when there is none.  The magnitude counts, so that negative
+// values get the decimals their size needs, and 0 needs none.
+int decimals_for(float x) {
+    const double a = std::fabs(static_cast<double>(x));
+    if (a == 0.0) return 0;
+    double power = 1.0;
+    for (int e = 0; e <= 13; ++e) {
+        if (static_cast<float>(power * a) >= 1.0f) return e;
+        power *= 10.0;
+    }
+    return 14;
+}
+
+// The extremes of the values a table carries: `largest` and `smallest`
+// start where the summary expects them; the decimals come from the values
+// actually seen.
+struct Extremes {
+    float largest = 1.0E-14f;
+    float smallest = 1.0E+14f;
+    bool seen = false;
+    float seen_max = 0.0f;
+    float seen_min = 0.0f;
+
+    void add(float v) {
+        if (v > largest) largest = v;
+        if (v < smallest) smallest = v;
+        if (!seen || v > seen_max) seen_max = v;
+        if (!seen || v < seen_min) seen_min = v;
+        seen = true;
+    }
+    // Two more decimals than the larger need of the two extremes: 2 to 16.
+    int decimals() const {
+        if (!seen) return 2;
+        const int a = decimals_for(seen_max);
+        const int b = decimals_for(seen_min);
+        return (a > b ? a : b) + 2;
+    }
+};
+
+struct ArrayCounts {
+    std::int64_t written = 0;
+    std::int64_t inactive = 0;
+    std::int64_t other_ibound = 0;
+    std::int64_t beds = 0;
+};
+
+}  // namespace
+
+int arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcbudt) {
+    const std::int64_t nrcl = cell_count(nlay, nrow, ncol);
+    lcbudt = reserve(isum, nrcl);
+    write_blank_lines(lu, 3);
+    gis::write_banner(lu, gridded_package, "                 ALLOCATION MODULE ");
+    write_blank_lines(lu, 2);
+    write_text(lu, "1" + std::string(38, ' ') + "COMMON BLOCK INDEX LISTING");
+    write_rule(lu);
+    write_value_line(lu, "MAXIMUM NUMBER OF GRIDDED TERMS", nrcl, " NRCL");
+    write_value_line(lu, "STARTING ARRAY INDEX FOR GRIDDED TERMS", lcbudt, " LCBUDT");
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + int_field(nrcl, 8) +
+                       "ELEMENTS IN COMMON BLOCK ARRAY USED FOR MISCELLANEOUS GRIDDED TERMS PACKAGE");
+    write_text(lu, std::string(10, ' ') + int_field(isum - 1, 8) + "ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
+                       int_field(lenx, 8));
+    if (lenx < isum - 1) {
+        const std::string numbers = int_field(isum - 1, 10) + " > LENX " + int_field(lenx, 10);
+        const std::string termination = " Abnormal termination of Arrall_Subroutine";
+        write_after_blank_lines(lu, 2, "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM " + numbers);
+        write_after_blank_lines(lu, 2, termination);
+        write_after_blank_lines(platform::screen_unit, 2, " Cell array must be dimensioned larger ISUM " + numbers);
+        write_after_blank_lines(platform::screen_unit, 2, termination);
+        return 1;
+    }
+    return 0;
+}
+
+int arrrp1(const std::string&, int lu, const std::string& name, int unit, const std::string& control_name,
+           int control_unit, int, int nlay, int nrow, int ncol, std::span<float> covpmr, std::span<float> budt) {
+    need_cells(budt, nlay, nrow, ncol, "gridded term");
+    auto fail = [&] {
+        write_reader_termination(lu, "Arrrp1_Subroutine");
+        return 1;
+    };
+    write_blank_lines(lu, 3);
+    gis::write_banner(lu, "        MISCELLANEOUS GRIDDED TERMS PACKAGE", "                READ/PREPARE MODULE ");
+
+    const int dimension = static_cast<int>(covpmr[11]) % 100;
+    const int kper = static_cast<int>(covpmr[12]);
+    const int kstp = static_cast<int>(covpmr[13]);
+    console_then_listing(lu, {"      .Reading cell_by_cell miscellaneous terms",
+                              "      ..for Grundel stress period " + int_field(kper, 10),
+                              "      ..for Grundel time step " + int_field(kstp, 10)});
+    if (unit == 0) {
+        console_then_listing(lu, {"      .No file containing miscellaneous terms specified in KORVELIN name file"});
+        return fail();
+    }
+    console_then_listing(lu, {std::string(unit < 0 ? "      .Reading binary formatted " : "      .Reading text formatted ") +
+                                  "miscellaneous gridded terms ",
+                              "      ..recorded in file " + first_word(name),
+                              "      ..on unit " + int_field(unit < 0 ? -static_cast<std::int64_t>(unit) : unit, 10)});
+    if (control_unit == 0) {
+        console_then_listing(lu, {std::string("      .Need file containing ") + (dimension == 2 ? "U2DREL" : "U3DREL") +
+                                  " control lines for format of miscellaneous terms file"});
+        return fail();
+    }
+    console_then_listing(lu, {"      .Using control lines ", "      ..recorded in file " + first_word(control_name),
+                              "      ..on unit " + int_field(control_unit, 10)});
+
+    const std::size_t n = static_cast<std::size_t>(cell_count(nlay, nrow, ncol));
+    std::span<float> values = budt.first(n);
+    for (float& v : values) v = covpmr[14];
+    std::string data = name;
+    int data_unit = unit;
+    std::string control = control_name;
+    const int status =
+        dimension == 2
+            ? arrayio::u2dary(values, "MISCELLANEO TERM", nrow, ncol, nlay, data, data_unit, control, control_unit, lu,
+                              kper, kstp)
+            : arrayio::u3dary(values, "MISCELLANEO TERM", nrow, ncol, nlay, data, data_unit, control, control_unit, lu,
+                              kper, kstp);
+    if (status != 0) return fail();
+    return 0;
+}
+
+int pelarr(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
+           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+           std::span<float> budt) {
+    write_writer_banner(lu, gridded_package);
+
+    const View view = view_of(covpmr);
+    check_view(view, nlay, nrow, ncol, rwcl);
+    need_cells(budt, nlay, nrow, ncol, "gridded term");
+    if (static_cast<std::int64_t>(ibound.size()) < cell_count(nlay, nrow, ncol))
+        platform::bad_value("The IBOUND array holds fewer words than the grid has cells");
+
+    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
+    auto fail = [&] {
+        gis::write_termination(lu, "Pelarr_Subroutine", gis::First::console);
+        return 1;
+    };
+
+    // The values the records carry, visited in record order; a profile
+    // visits its active layer cells.
+    Extremes extremes;
+    if (view.profile()) {
+        walk_profile(
+            view, nlay, nrow, ncol, rwcl, ibound, laycon, [](const Cell&, int, std::int64_t) {},
+            [&](const Cell& c, int k, std::int64_t) { extremes.add(budt[at(c.column, c.row, k)]); },
+            [](const Cell&, int, std::int64_t) {});
+    } else {
+        for (int i = 1; i <= nrow; ++i) {
+            for (int j = 1; j <= ncol; ++j) {
+                if (view.o == 0) {
+                    for (int k = 1; k <= nlay; ++k)
+                        if (ibound[at(j, i, k)] != 0) extremes.add(budt[at(j, i, k)]);
+                } else if (view.o == 4) {
+                    if (ibound[at(j, i, view.s)] != 0) extremes.add(budt[at(j, i, view.s)]);
+                } else if (view.o == 5) {
+                    bool matched = false;
+                    float sum = 0.0f;
+                    for (int k = 1; k <= nlay; ++k) {
+                        if (magnitude(ibound[at(j, i, k)]) != view.s) continue;
+                        matched = true;
+                        sum += budt[at(j, i, k)];
+                    }
+                    if (matched) extremes.add(sum);
+                } else {
+                    for (int k = 1; k <= nlay; ++k) {
+                        if (ibound[at(j, i, k)] == 0) continue;
+                        extremes.add(budt[at(j, i, k)]);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    const int ndec = extremes.decimals();
+    const std::string map_descriptor = "F16." + std::to_string(ndec);
+
+    TableFiles files{{"budgetitems", 91}, {"budgetitem", 92}, {"arccmd", 93}};
+    const std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, "UNKTRM", ndec);
+    if (open_table(files, view, coverage, items) != 0) return fail();
+
+    console_then_listing(lu, {"      .Miscellaneous Gridded Terms ",
+                              orientation_progress(view, "      .Processing miscellaneous gridded terms ", nlay)});
+
+    write_blank_lines(lu, 3);
+    write_text(lu, std::string(10, ' ') + " MISCELLANEOUS CELL-BY-CELL VALUES ");
+    write_text(lu, std::string(40, ' ') + orientation_heading(view));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + padded("    CELL VALUE", 30) + "       ROW" + "    COLUMN" + "     LAYER" +
+                       "    IBOUND");
+    write_rule(lu);
+
+    ArrayCounts counts;
+    const int out = files.data.unit;
+    auto value_line = [&](float v, std::string_view descriptor, int i, int j, int k, std::int64_t ib) {
+        write_text(lu, std::string(10, ' ') + real_field(v, descriptor) + std::string(10, ' ') + int_field(i, 10) +
+                           int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
+    };
+    auto inactive_line = [&](int i, int j, int k) {
+        ++counts.inactive;
+        write_class_line(lu, "INACTIVE CELL", {i, j, k, 0});
+    };
+
+    if (view.profile()) {
+        counts.written = walk_profile(
+            view, nlay, nrow, ncol, rwcl, ibound, laycon,
+            [&](const Cell& c, int k, std::int64_t) { inactive_line(c.row, c.column, k); },
+            [&](const Cell& c, int k, std::int64_t n) {
+                const std::size_t x = at(c.column, c.row, k);
+                const float values[] = {budt[x]};
+                write_profile_record(out, n, values, "F16.6");
+                value_line(budt[x], "F20.6", c.row, c.column, k, ibound[x]);
+            },
+            [&](const Cell& c, int k, std::int64_t n) {
+                ++counts.beds;
+                write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, ibound[at(c.column, c.row, k)]});
+                const float values[] = {0.0f};
+                write_profile_record(out, n, values, "F16.6");
+            });
+    } else {
+        std::vector<float> column_values(static_cast<std::size_t>(nlay));
+        for (int i = 1; i <= nrow; ++i) {
+            for (int j = 1; j <= ncol; ++j) {
+                if (view.o == 0) {
+                    for (int k = 1; k <= nlay; ++k) column_values[static_cast<std::size_t>(k - 1)] = budt[at(j, i, k)];
+                    write_map_record(out, i, j, nrow, ncol, {}, column_values, map_descriptor);
+                    for (int k = 1; k <= nlay; ++k) {
+                        const std::size_t x = at(j, i, k);
+                        if (ibound[x] == 0) {
+                            inactive_line(i, j, k);
+                            continue;
+                        }
+                        ++counts.written;
+                        value_line(budt[x], "F20.10", i, j, k, ibound[x]);
+                    }
+                } else if (view.o == 4) {
+                    const int k = view.s;
+                    const std::size_t x = at(j, i, k);
+                    if (ibound[x] == 0) {
+                        inactive_line(i, j, k);
+                        continue;
+                    }
+                    ++counts.written;
+                    const float values[] = {budt[x]};
+                    write_map_record(out, i, j, nrow, ncol, {}, values, map_descriptor);
+                    value_line(budt[x], "F20.10", i, j, k, ibound[x]);
+                } else if (view.o == 5) {
+                    bool matched = false;
+                    bool other = false;
+                    float sum = 0.0f;
+                    for (int k = 1; k <= nlay; ++k) {
+                        const std::int32_t b = magnitude(ibound[at(j, i, k)]);
+                        if (b == view.s) {
+                            matched = true;
+                            sum += budt[at(j, i, k)];
+                        } else if (b != 0) {
+                            other = true;
+                        }
+                    }
+                    if (matched) {
+                        ++counts.written;
+                        const float values[] = {sum};
+                        write_map_record(out, i, j, nrow, ncol, {view.s}, values);
+                        // The layer field shows the layer count after the
+                        // loop and the IBOUND field that of the last layer.
+                        value_line(sum, "F20.6", i, j, nlay + 1, magnitude(ibound[at(j, i, nlay)]));
+                    } else if (!other) {
+                        ++counts.inactive;
+                        write_text(lu, std::string(10, ' ') + padded("INACTIVE CELL", 30) + int_field(i, 10) +
+                                           int_field(j, 10) + "   NONE   " + "   NONE   ");
+                    } else {
+                        ++counts.other_ibound;
+                        write_text(lu, std::string(10, ' ') + "IBOUND != " + int_field(view.s, 10) +
+                                           std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) +
+                                           int_field(-999, 10) + int_field(-999, 10));
+                    }
+                } else {
+                    int top = 0;
+                    for (int k = 1; k <= nlay && top == 0; ++k)
+                        if (ibound[at(j, i, k)] != 0) top = k;
+                    if (top == 0) {
+                        ++counts.inactive;
+                        write_text(lu, std::string(10, ' ') + padded("INACTIVE CELL", 30) + int_field(i, 10) +
+                                           int_field(j, 10) + "   NONE   " + int_field(0, 10));
+                        continue;
+                    }
+                    ++counts.written;
+                    const std::size_t x = at(j, i, top);
+                    const float values[] = {budt[x]};
+                    write_map_record(out, i, j, nrow, ncol, {top, magnitude(ibound[x])}, values);
+                    value_line(budt[x], "F20.6", i, j, top, ibound[x]);
+                }
+            }
+        }
+    }
+
+    write_table_end(lu);
+    if (gis::close(files.data) != 0) return fail();
+
+    std::vector<std::string> summary = {
+        "      .Miscellaneous gridded term file " + first_word(coverage) + " consists of ",
+        "      ." + int_field(counts.written, 10) + " cells",
+        "      ." + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)"};
+    if (view.o == 5) summary.push_back("      .." + int_field(counts.other_ibound, 10) + " cells were ommited (wrong ibound)");
+    summary.push_back("      ." + int_field(counts.beds, 10) + " cells were in confining layer");
+    summary.push_back("      . Maximum value found in terms " + real_field(extremes.largest, "G20.10"));
+    summary.push_back("      . Minimum value found in terms " + real_field(extremes.smallest, "G20.10"));
+    gis::write_console_then_listing(lu, summary);
+
+    if (write_command_script(files, view, coverage) != 0) return fail();
+    return 0;
+}
+
+}  // namespace converter
