@@ -1138,7 +1138,10 @@ struct FormattedWriter::State {
         return out.data() + at;
     }
     void put(const char* s, std::size_t n) {
-        if (n != 0) std::memcpy(field(n), s, n);  // an empty text may have no storage
+        // field() also fills the positions skipped so far, even for n = 0;
+        // an empty text may have no storage, so only copy a non-empty one.
+        char* at = field(n);
+        if (n != 0) std::memcpy(at, s, n);
     }
 
     // The data descriptor for the next item.

@@ -84,6 +84,7 @@ int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
 int budrp1(const std::string&, int lu, const std::string& budget_name, int budget_unit,
            const std::string& control_name, int control_unit, const std::string& params_name, int, int nlay,
            int nrow, int ncol, std::span<float> covpmr, std::span<float> budt) {
+    need_parameters(covpmr);
     need_cells(budt, nlay, nrow, ncol, "budget term");
     const std::string word = "Budrp1_Subroutine";
     const std::string file = first_word(budget_name);
@@ -93,8 +94,8 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
     };
     write_blank_lines(lu, 3);
     gis::write_banner(lu, budget_package, "                READ/PREPARE MODULE ");
-    const int kper = static_cast<int>(covpmr[12]);
-    const int kstp = static_cast<int>(covpmr[13]);
+    const int kper = int_of(covpmr[12]);
+    const int kstp = int_of(covpmr[13]);
 
     // Line 12 of the coverage parameters file names the term.
     std::string params = params_name;
@@ -139,7 +140,7 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
                               "      ..Reading Cell-By-Cell " + header + " Terms ",
                               "      .. for Grundel stress period " + int_field(kper, 10),
                               "      .. for Grundel time step " + int_field(kstp, 10)});
-    console_then_listing(lu, {static_cast<int>(covpmr[11]) < 3 ? "      .. for a 2-D array" : "      .. for a 3-D array"});
+    console_then_listing(lu, {int_of(covpmr[11]) < 3 ? "      .. for a 2-D array" : "      .. for a 3-D array"});
 
     const std::size_t n = static_cast<std::size_t>(cell_count(nlay, nrow, ncol));
     for (std::size_t x = 0; x < n; ++x) budt[x] = covpmr[14];
@@ -220,6 +221,7 @@ int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     const std::string word = "Pelbud_Subroutine";
     write_writer_banner(lu, budget_package);
 
+    need_parameters(covpmr);
     const View view = view_of(covpmr);
     check_view(view, nlay, nrow, ncol, rwcl);
     need_cells(budt, nlay, nrow, ncol, "budget term");
@@ -228,7 +230,7 @@ int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
 
     const float noflow = covpmr[14];
     const float dry = covpmr[15];
-    const Term term = term_of(static_cast<int>(covpmr[0]));
+    const Term term = term_of(int_of(covpmr[0]));
     write_text(platform::screen_unit, term.console_progress);
     write_text(lu, term.progress);
 

@@ -28,9 +28,9 @@ std::string i10(std::int64_t n) {
     return s;
 }
 
-int truncated(float v) {
-    // INT() of a coverage parameter; values beyond the integer range are
-    // held at its ends so that the checks below see them as out of range.
+}  // namespace
+
+int int_of(float v) {
     const double d = static_cast<double>(v);
     if (!(d == d)) return 0;
     if (d >= 2147483647.0) return 2147483647;
@@ -38,14 +38,16 @@ int truncated(float v) {
     return static_cast<int>(d);
 }
 
-}  // namespace
+void need_parameters(std::span<const float> covpmr) {
+    if (covpmr.size() < 16) platform::bad_value("The cell-value tables need 16 coverage parameters");
+}
 
 // ---- Orientation and selection ---------------------------------------------
 
 View view_of(std::span<const float> covpmr) {
     View v;
-    if (covpmr.size() >= 10) v.o = truncated(covpmr[9]);
-    if (covpmr.size() >= 11) v.s = truncated(covpmr[10]);
+    if (covpmr.size() >= 10) v.o = int_of(covpmr[9]);
+    if (covpmr.size() >= 11) v.s = int_of(covpmr[10]);
     return v;
 }
 
@@ -54,6 +56,9 @@ void check_view(View view, int nlay, int nrow, int ncol, std::span<const std::in
         platform::bad_value("The cell-value table cannot use the selection " + std::to_string(view.s) + ": " + what +
                             " 1 to " + std::to_string(limit));
     };
+    if (nlay < 1 || nrow < 1 || ncol < 1)
+        platform::bad_value("The cell-value table cannot be written for a grid of " + std::to_string(nlay) +
+                            " layers, " + std::to_string(nrow) + " rows and " + std::to_string(ncol) + " columns");
     switch (view.o) {
         case 1:
             if (view.s < 1 || view.s > nrow) fail("the rows of the grid are", nrow);

@@ -31,8 +31,16 @@ struct View {
 };
 View view_of(std::span<const float> covpmr);
 
-// An orientation outside 0 to 6, or a selection the orientation cannot use
-// on this grid (a row, column or
+// INT() of a coverage parameter: truncated, held at the ends of the integer
+// range (0 for a value that is not a number).
+int int_of(float value);
+
+// Stops the run with a BadValue when fewer than the 16 coverage parameters
+// that the tables use are passed.
+void need_parameters(std::span<const float> covpmr);
+
+// A grid size below 1, an orientation outside 0 to 6, or a selection the
+// orientation cannot use on this grid (a row, column or
 // layer outside it; a path cell count below 0 or above NROW*NCOL; a path
 // cell outside the grid) stops the run with a BadValue naming it, before
 // any cell is indexed.

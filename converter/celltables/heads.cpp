@@ -168,7 +168,7 @@ const LayerTableTexts& head_texts() {
     return t;
 }
 
-int term_code(std::span<const float> covpmr) { return static_cast<int>(covpmr[0]); }
+int term_code(std::span<const float> covpmr) { return int_of(covpmr[0]); }
 
 }  // namespace
 
@@ -180,12 +180,13 @@ int hedall(const std::string& name, int unit, const std::string& control_name, i
 
 int hedrp1(const std::string&, int lu, const std::string& name, int unit, const std::string& control_name,
            int control_unit, int nlay, int nrow, int ncol, int, std::span<float> covpmr, std::span<float> head) {
+    need_parameters(covpmr);
     need_cells(head, nlay, nrow, ncol, "head");
     write_blank_lines(lu, 5);
     gis::write_banner(lu, head_texts().package_title, "                  READ/PREPARE MODULE ");
 
-    const int kper = static_cast<int>(covpmr[12]);
-    const int kstp = static_cast<int>(covpmr[13]);
+    const int kper = int_of(covpmr[12]);
+    const int kstp = int_of(covpmr[13]);
     const bool heads = term_code(covpmr) < 2;
     const std::string term = heads ? "head" : "drawdown";
     const std::string header = heads ? "            HEAD" : "        DRAWDOWN";
@@ -298,6 +299,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     const std::string package = head_texts().package_title;
     write_writer_banner(lu, package);
 
+    need_parameters(covpmr);
     const View view = view_of(covpmr);
     check_view(view, nlay, nrow, ncol, rwcl);
     need_cells(head, nlay, nrow, ncol, "head");

@@ -74,28 +74,6 @@ std::int64_t cells(int nlay, int nrow, int ncol) { return times(times(nlay, nrow
 
 }  // namespace
 
-int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcchdb,
-           std::int64_t& lcfffb, std::int64_t& lcflfb, std::int64_t& lcfrfb) {
-    const std::int64_t n = cells(nlay, nrow, ncol);
-    lcchdb = hand_out(isum, n);
-    lcfffb = hand_out(isum, n);
-    lcflfb = hand_out(isum, n);
-    lcfrfb = hand_out(isum, n);
-    if (isum - 1 > lenx) return too_small(lu, lenx, isum - 1, "Cbcall");
-    return 0;
-}
-
-int cbcrp1(const std::string&, int lu, const std::string&, int, const std::string&, int, int, int, int, int,
-           std::span<float>, std::span<float>, std::span<float>, std::span<float>, std::span<float>) {
-    return not_built(lu, "cell-by-cell flow term reader", "Cbcrp1");
-}
-
-int pelcbc(int lu, const std::string&, int, int, int, int, std::span<float>, std::span<std::int32_t>,
-           std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>, std::span<float>,
-           std::span<float>, std::span<float>) {
-    return not_built(lu, "cell-by-cell flow term tables", "Pelcbc");
-}
-
 int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream_unit, std::int64_t& isum,
            std::int64_t& maxstm, std::int64_t& lcbudt) {
     const std::string name = stream_name.substr(0, stream_name.find(' '));

@@ -42,14 +42,15 @@ int senall(const std::string& name, int unit, const std::string& control_name, i
 int senrp1(const std::string&, int lu, const std::string& name, int unit, const std::string& control_name,
            int control_unit, const std::string& params_name, int, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<float> budt) {
+    need_parameters(covpmr);
     need_cells(budt, nlay, nrow, ncol, "sensitivity");
     const std::string word = "Senrp1_Subroutine";
     const std::string file = first_word(name);
     write_blank_lines(lu, 5);
     gis::write_banner(lu, sensitivity_texts().package_title, "                  READ/PREPARE MODULE ");
 
-    const int kper = static_cast<int>(covpmr[12]);
-    const int kstp = static_cast<int>(covpmr[13]);
+    const int kper = int_of(covpmr[12]);
+    const int kstp = int_of(covpmr[13]);
 
     // The first 12 lines of the coverage parameters file; line 12 names the
     // parameter.

@@ -69,6 +69,23 @@ TEST(CheckView, SelectionsOutsideTheGridStopTheRun) {
     }
 }
 
+TEST(CheckView, EmptyGridsAndMissingParametersStopTheRun) {
+    const std::vector<std::int32_t> rwcl(8, 0);
+    for (const auto& [nlay, nrow, ncol] : {std::array<int, 3>{0, 2, 2}, {2, 0, 2}, {2, 2, -1}})
+        EXPECT_TRUE(testing_support::catch_stop([&] { ct::check_view({0, 0}, nlay, nrow, ncol, rwcl); }).has_value());
+    const std::vector<float> fifteen(15, 0.0f);
+    EXPECT_TRUE(testing_support::catch_stop([&] { ct::need_parameters(fifteen); }).has_value());
+    const std::vector<float> thirty(30, 0.0f);
+    EXPECT_FALSE(testing_support::catch_stop([&] { ct::need_parameters(thirty); }).has_value());
+}
+
+TEST(IntOf, TruncatesAndHoldsTheIntegerRange) {
+    EXPECT_EQ(ct::int_of(2.9f), 2);
+    EXPECT_EQ(ct::int_of(-2.9f), -2);
+    EXPECT_EQ(ct::int_of(1.0e20f), 2147483647);
+    EXPECT_EQ(ct::int_of(-1.0e20f), -2147483647 - 1);
+}
+
 TEST(TableItems, MapViewWidthsFollowTheGrid) {
     // NROW = 9, NCOL = 12: SEQNUM and ROWCOL width 3, ROW 1, COLUMN 2.
     std::string lines;

@@ -106,6 +106,14 @@ TEST_F(Allocators, MissingFilesAndASmallArrayFail) {
     EXPECT_TRUE(contains(listing(), "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM         54 > LENX         53\n"));
 }
 
+TEST_F(Allocators, LongFileNamesShowTheirFirstThirtyOfTheLastFortyEight) {
+    const std::string name = std::string(20, 'a') + std::string(20, 'b') + std::string(20, 'c');  // 60 characters
+    std::int64_t isum = 31, lchead = 0;
+    ASSERT_EQ(converter::hedall(name + " rest", -30, "", 0, lu, 100, 1, 1, 1, isum, lchead), 0);
+    EXPECT_TRUE(contains(listing(), pad("CELL-BY-CELL HEAD FILE [BINARY FORMAT]", 48) + std::string(8, 'a') +
+                                        std::string(20, 'b') + "cc\n"));
+}
+
 TEST_F(Allocators, SensitivityTextsAndExactFillAccepted) {
     std::int64_t isum = 31, lcbudt = 0;
     EXPECT_EQ(converter::senall("sens.bin", -40, "", 0, lu, 54, 2, 3, 4, isum, lcbudt), 0);

@@ -214,3 +214,8 @@ TEST(FormatWrite, EmptyTextItemStartingARecord) {
     EXPECT_EQ(platform::format_text(f, std::string_view(), 7), " 7\n");
     EXPECT_EQ(platform::format_text(platform::Format::compile("(A)"), std::string_view()), "\n");
 }
+
+// Positioning before an empty text item is still written out.
+TEST(FormatWrite, BlankBeforeAnEmptyTextItemIsKept) {
+    EXPECT_EQ(platform::format_text(platform::Format::compile("(1X,A)"), std::string_view()), " \n");
+}
