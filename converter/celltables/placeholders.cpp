@@ -67,13 +67,6 @@ int too_small(int lu, std::int64_t lenx, std::int64_t in_use, std::string_view r
 
 }  // namespace
 
-namespace {
-
-std::int64_t cells(int nlay, int nrow, int ncol) { return times(times(nlay, nrow), ncol); }
-
-
-}  // namespace
-
 int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream_unit, std::int64_t& isum,
            std::int64_t& maxstm, std::int64_t& lcbudt) {
     const std::string name = stream_name.substr(0, stream_name.find(' '));
@@ -143,44 +136,6 @@ int strrp1(const std::string&, int lu, const std::string&, int, int, std::int64_
 int pelstr(int lu, const std::string&, int, std::int64_t, int, int, int, std::span<float>,
            std::span<std::int32_t>, std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>) {
     return not_built(lu, "stream reach table", "Pelstr");
-}
-
-int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts,
-           std::int64_t& maxnum, std::int64_t& isum, std::int64_t& lcchdb, std::int64_t& lcfffb,
-           std::int64_t& lcflfb, std::int64_t& lcfrfb, std::int64_t& lchead, std::int64_t& lcporo,
-           std::int64_t& lcatrb) {
-    const std::int64_t n = cells(nlay, nrow, ncol);
-    maxnum = times(maxatb, maxpts);
-    lcchdb = hand_out(isum, n);
-    lcfffb = hand_out(isum, n);
-    lcflfb = hand_out(isum, n);
-    lcfrfb = hand_out(isum, n);
-    lchead = hand_out(isum, n);
-    lcporo = hand_out(isum, maxnum);
-    lcatrb = hand_out(isum, maxnum);
-    if (isum - 1 > lenx) return too_small(lu, lenx, isum - 1, "Velall");
-    if (maxnum / 10 < times(nrow, ncol)) {
-        for (int unit : {lu, platform::screen_unit}) {
-            after_two_blank_lines(unit, "    ***CELL ARRAY MUST BE DIMENSIONED LARGER***");
-            line(unit, " Increase maxpts or maxatb ");
-            line(unit, termination("Velall"));
-        }
-        return 1;
-    }
-    return 0;
-}
-
-int velrp1(const std::string&, int lu, const std::string&, int, const std::string&, int, int, int, int, int,
-           std::span<float>, std::span<float>) {
-    return not_built(lu, "porosity reader", "Velrp1");
-}
-
-int pelvel(int lu, const std::string&, std::int64_t, int, int, int, int, std::span<float>,
-           std::span<std::int32_t>, std::span<float>, std::span<float>, std::span<std::int32_t>,
-           std::span<std::int32_t>, std::span<std::int32_t>, std::span<float>, std::span<float>,
-           std::span<float>, std::span<float>, std::span<float>, std::span<float>, std::span<float>,
-           std::span<float>) {
-    return not_built(lu, "velocity-vector coverage", "Pelvel");
 }
 
 }  // namespace converter

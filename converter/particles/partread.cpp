@@ -260,10 +260,12 @@ ReadStatus ParticleReader::wrong_format() {
 ReadStatus ParticleReader::next(PathlineRecord& rec) {
     if (!open_) return ReadStatus::end;
     PathlineRecord v;
+    bool started = false;
     try {
         platform::UnitLines src(unit_);
         platform::ListReader in(src);
         in.i(v.particle);
+        started = true;
         in.r(v.x);
         in.r(v.y);
         in.r(v.local_z);
@@ -282,7 +284,9 @@ ReadStatus ParticleReader::next(PathlineRecord& rec) {
         }
         in.finish();
     } catch (const platform::EndOfFile&) {
-        return ReadStatus::end;
+        // A record that the end of the file cuts short is damaged, not
+        // the end of the data.
+        return started ? wrong_format() : ReadStatus::end;
     } catch (const platform::RunStop&) {
         return wrong_format();
     }
@@ -293,10 +297,12 @@ ReadStatus ParticleReader::next(PathlineRecord& rec) {
 ReadStatus ParticleReader::next(EndpointRecord& rec) {
     if (!open_) return ReadStatus::end;
     EndpointRecord v;
+    bool started = false;
     try {
         platform::UnitLines src(unit_);
         platform::ListReader in(src);
         in.i(v.final_zone);
+        started = true;
         if (form_ == RecordForm::compact) {
             std::int32_t final_cell = 0, start_cell = 0;
             in.i(final_cell);
@@ -340,7 +346,9 @@ ReadStatus ParticleReader::next(EndpointRecord& rec) {
             in.finish();
         }
     } catch (const platform::EndOfFile&) {
-        return ReadStatus::end;
+        // A record that the end of the file cuts short is damaged, not
+        // the end of the data.
+        return started ? wrong_format() : ReadStatus::end;
     } catch (const platform::RunStop&) {
         return wrong_format();
     }
@@ -351,10 +359,12 @@ ReadStatus ParticleReader::next(EndpointRecord& rec) {
 ReadStatus ParticleReader::next(TimeSeriesRecord& rec) {
     if (!open_) return ReadStatus::end;
     TimeSeriesRecord v;
+    bool started = false;
     try {
         platform::UnitLines src(unit_);
         platform::ListReader in(src);
         in.i(v.time_point);
+        started = true;
         in.i(v.particle);
         if (form_ == RecordForm::compact) {
             std::int32_t cell = 0;
@@ -373,7 +383,9 @@ ReadStatus ParticleReader::next(TimeSeriesRecord& rec) {
         if (form_ != RecordForm::version2) in.i(v.step);
         in.finish();
     } catch (const platform::EndOfFile&) {
-        return ReadStatus::end;
+        // A record that the end of the file cuts short is damaged, not
+        // the end of the data.
+        return started ? wrong_format() : ReadStatus::end;
     } catch (const platform::RunStop&) {
         return wrong_format();
     }

@@ -38,13 +38,15 @@ struct Field {
     }
     std::size_t nodes() const { return static_cast<std::size_t>(ncol) * nrow * nlay; }
 
-    // Clears the flows and sets IBOUND (all 1 when empty).
-    void reset(const std::vector<std::int32_t>& ib = {}) {
+    // Clears the flows and sets IBOUND to all 1.
+    void reset() {
         for (auto* v : {&qx, &qy, &qz, &qss}) std::fill(v->begin(), v->end(), 0.0f);
-        if (ib.empty())
-            std::fill(ibound.begin(), ibound.end(), 1);
-        else
-            std::copy(ib.begin(), ib.end(), ibound.begin());
+        std::fill(ibound.begin(), ibound.end(), 1);
+    }
+    // Clears the flows and sets IBOUND (all 1 when empty).
+    void reset(const std::vector<std::int32_t>& ib) {
+        reset();
+        std::copy(ib.begin(), ib.end(), ibound.begin());
     }
     float& QX(int j, int i, int k) { return qx[tracker::qx_at(j, i, k, ncol, nrow)]; }
     float& QY(int j, int i, int k) { return qy[tracker::qy_at(j, i, k, ncol, nrow)]; }

@@ -160,15 +160,18 @@ std::string run_input_case(const Header& h) {
                 if (kind == 'R') {
                     float v = -999.0f;
                     r.r(v);
-                    out += " " + hex_of(v);
+                    out += ' ';
+                    out += hex_of(v);
                 } else if (kind == 'D') {
                     double v = -999.0;
                     r.d(v);
-                    out += " " + hex_of(v);
+                    out += ' ';
+                    out += hex_of(v);
                 } else {
                     std::int32_t v = -999;
                     r.i(v);
-                    out += " " + std::to_string(v);
+                    out += ' ';
+                    out += std::to_string(v);
                 }
             }
             r.finish();
@@ -178,10 +181,11 @@ std::string run_input_case(const Header& h) {
                 out += " [" + r.a(n) + "]";
             } else {
                 for (std::size_t k = 0; k < n; ++k) {
-                    if (kind == 'R') out += " " + hex_of(r.r());
-                    else if (kind == 'D') out += " " + hex_of(r.d());
-                    else if (kind == 'I') out += " " + std::to_string(r.i());
-                    else out += std::string(" ") + (r.l() ? "T" : "F");
+                    out += ' ';
+                    if (kind == 'R') out += hex_of(r.r());
+                    else if (kind == 'D') out += hex_of(r.d());
+                    else if (kind == 'I') out += std::to_string(r.i());
+                    else out += r.l() ? "T" : "F";
                 }
             }
             r.finish();

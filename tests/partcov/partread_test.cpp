@@ -172,6 +172,38 @@ TEST_F(ReaderTest, WrongFormatClosesTheFile) {
     EXPECT_NE(listing().find("\n\n Wrong format in Pathline file\n"), std::string::npos);
 }
 
+TEST_F(ReaderTest, RecordCutShortByTheEndOfFileIsAWrongFormat) {
+    particle_file("ts.txt", 0, 0.0f, [](int u) {
+        tracker::writts(u, 0, 0, 1, 1, 1, 1, 1.0f, 2.0f, 3.0f, 0.5f, 0.0f, 1, 3, 4);
+        platform::units().write_line(u, "   1       1    1    1    1  2.0");
+    });
+    ParticleReader r = reader(peltim_style());
+    std::string name = "ts.txt";
+    ASSERT_EQ(r.open(name, file_unit), 0);
+    TimeSeriesRecord t;
+    EXPECT_EQ(r.next(t), ReadStatus::record);
+    EXPECT_EQ(r.next(t), ReadStatus::failed);
+    EXPECT_NE(screen.str().find("\n\n\n Wrong format in Timeseries file\n"), std::string::npos);
+}
+
+// A record may continue over lines, and blank lines between records are
+// passed over.
+TEST_F(ReaderTest, RecordOverTwoLines) {
+    testing_support::write_file("path.txt", "@ [ Version 3.00 (TREF=   0.000000E+00 ) ]\n"
+                                            "      4 1.0 2.0 0.5\n 3.0 4.0 1 2 1 7\n\n      5 1 1 1 1 1 1 1 1 1\n");
+    ParticleReader r = reader(pellns_style());
+    std::string name = "path.txt";
+    ASSERT_EQ(r.open(name, file_unit), 0);
+    PathlineRecord p;
+    ASSERT_EQ(r.next(p), ReadStatus::record);
+    EXPECT_EQ(p.particle, 4);
+    EXPECT_FLOAT_EQ(p.time, 4.0f);
+    EXPECT_EQ(p.step, 7);
+    ASSERT_EQ(r.next(p), ReadStatus::record);
+    EXPECT_EQ(p.particle, 5);
+    EXPECT_EQ(r.next(p), ReadStatus::end);
+}
+
 TEST_F(ReaderTest, UnformattedFileCannotBeReadAsText) {
     particle_file("path.bin", 2, 5.0f, [](int u) {
         tracker::writpl(u, 2, 1, 1.0f, 2.0f, 0.5f, 4.0f, 8.0f, 1, 2, 2, 9, 3, 4);

@@ -153,7 +153,12 @@ TEST_F(ListingTest, StripWidthsAndRulersByCode) {
     arrayio::ulaprs(v, "", 0, 0, 1, 1, 0, 12, listing_unit);  // 10, width 12
     arrayio::ulaprs(v, "", 0, 0, 1, 1, 0, 15, listing_unit);  // 10, width 7, 3 spaces
     const auto sp = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
-    const auto dots = [](int n) { return " " + std::string(static_cast<std::size_t>(n), '.') + "\n"; };
+    const auto dots = [](int n) {
+        std::string s = " ";
+        s.append(static_cast<std::size_t>(n), '.');
+        s += '\n';
+        return s;
+    };
     EXPECT_EQ(listing(),
               " \n" + sp(1 + 13) + "1\n" + dots(14) + "0  1    2.50000    \n" +  //
               " \n" + sp(1 + 3 + 7) + "1\n" + dots(11) + "0  1    2.500\n" +    //

@@ -103,17 +103,23 @@ struct Particle {
 constexpr int start_step = 1;
 int ipcode(const Particle& p) { return 10 * p.stop_step + p.status; }
 
+// Appends each field after one blank.
+template <class... Field>
+void fields(std::string& s, const Field&... f) {
+    ((s += ' ', s += f), ...);
+}
+
 std::string endpoint_record_full(const Particle& p) {
     std::string s;
     s += iw(p.final_zone, 3);
-    s += " " + iw(p.final_j, 4) + " " + iw(p.i, 4) + " " + iw(p.k, 4);
-    s += " " + e12(p.final_x) + " " + e12(p.y) + " " + e12(p.final_gz) + " " + e12(p.final_lz);
-    s += " " + e12(p.time);
-    s += " " + e12(p.x) + " " + e12(p.y) + " " + e12(p.lz);
-    s += " " + iw(p.j, 4) + " " + iw(p.i, 4) + " " + iw(p.k, 4);
-    s += " " + iw(1, 3);  // start zone
-    s += " " + iw(start_step, 5) + " " + iw(ipcode(p), 6);
-    s += " " + e12(p.release);
+    fields(s, iw(p.final_j, 4), iw(p.i, 4), iw(p.k, 4));
+    fields(s, e12(p.final_x), e12(p.y), e12(p.final_gz), e12(p.final_lz));
+    fields(s, e12(p.time));
+    fields(s, e12(p.x), e12(p.y), e12(p.lz));
+    fields(s, iw(p.j, 4), iw(p.i, 4), iw(p.k, 4));
+    fields(s, iw(1, 3));  // start zone
+    fields(s, iw(start_step, 5), iw(ipcode(p), 6));
+    fields(s, e12(p.release));
     return s;
 }
 
@@ -121,11 +127,12 @@ std::string endpoint_record_full(const Particle& p) {
 // and one layer here, so the cell number is the column), no global z.
 std::string endpoint_record_compact(const Particle& p) {
     std::string s;
-    s += iw(p.final_zone, 3) + " " + iw(p.final_j, 6);
-    s += " " + e12(p.final_x) + " " + e12(p.y) + " " + e12(p.final_lz) + " " + e12(p.time);
-    s += " " + e12(p.x) + " " + e12(p.y) + " " + e12(p.lz);
-    s += " " + iw(p.j, 6) + " " + iw(1, 3) + " " + iw(start_step, 5) + " " + iw(ipcode(p), 6);
-    s += " " + e12(p.release);
+    s += iw(p.final_zone, 3);
+    fields(s, iw(p.final_j, 6));
+    fields(s, e12(p.final_x), e12(p.y), e12(p.final_lz), e12(p.time));
+    fields(s, e12(p.x), e12(p.y), e12(p.lz));
+    fields(s, iw(p.j, 6), iw(1, 3), iw(start_step, 5), iw(ipcode(p), 6));
+    fields(s, e12(p.release));
     return s;
 }
 

@@ -1,0 +1,34 @@
+// The tracker's head reader on arbitrary bytes: byte 0 selects the file
+// (even: binary, length-marked records; odd: formatted text); the rest is the
+// head file of a 4 x 3 grid, read layer by layer.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.hpp"
+#include "platform/units.hpp"
+#include "tracker/setup/budgetread.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const bool text_file = data[0] & 1;
+    fuzz::fresh_run();
+    fuzz::write_file("heads.dat", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    constexpr int unit = 31, listing = 97, ncol = 4, nrow = 3;
+    auto& u = platform::units();
+    u.open(listing, {"listing.txt", platform::Status::replace});
+    u.open(unit, {"heads.dat", platform::Status::old_file,
+                  text_file ? platform::Form::formatted : platform::Form::unformatted,
+                  platform::Access::sequential});
+    std::vector<float> buff(static_cast<std::size_t>(ncol) * nrow);
+    fuzz::guarded([&] {
+        int kstp = 0, kper = 0, nc = 0, nr = 0, layer = 0, iend = 0;
+        float pertim = 0.0f, totim = 0.0f;
+        for (int k = 0; k < 32; ++k) {
+            tracker::getlay(buff, kstp, kper, pertim, totim, "HEAD", nc, nr, layer, ncol, nrow,
+                            text_file ? unit : -unit, listing, iend);
+            if (iend != 0) break;
+        }
+    });
+    return 0;
+}

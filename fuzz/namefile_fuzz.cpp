@@ -1,0 +1,39 @@
+// The tracker's name file on arbitrary text.  Every '/' and '\' of the
+// input is made '_', so the files it names stay in the working directory.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "fuzz_support.hpp"
+#include "platform/units.hpp"
+#include "tracker/setup/namefile.hpp"
+#include "tracker/setup/prompt_state.hpp"
+#include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
+#include "tracker/setup/startup.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::fresh_run();
+    fuzz::write_file("names.nam", fuzz::confined(data, size));
+    tracker::reset_run_state();
+    tracker::reset_prompt_state();
+    tracker::sparam(tracker::ki_interactive, 1);
+    tracker::sparam(tracker::ki_recording, 0);
+    tracker::sparam(tracker::ki_echo, 0);
+    tracker::sparam(tracker::ki_help_unit_1, -1);
+    tracker::sparam(tracker::ki_help_unit_2, -1);
+    // The name-file question is answered once; a re-prompt meets the end of
+    // the keyboard.
+    std::istringstream keyboard("names.nam\n");
+    platform::units().attach_keyboard(&keyboard);
+    int main_unit = 0, listing_unit = 97;
+    tracker::Iunit iunit{};
+    const auto types = tracker::file_type_table();
+    fuzz::guarded([&] {
+        tracker::files(tracker::name_file_unit, main_unit, listing_unit, 0, iunit, types,
+                       tracker::reserved_units, tracker::version_text());
+    });
+    platform::units().close_all();
+    platform::units().attach_keyboard(nullptr);
+    return 0;
+}

@@ -1,0 +1,60 @@
+// The starting-locations reader on an arbitrary file (a locations file or,
+// by its first line, an ENDPOINT file).  A steady run on a 4 x 3 x 2 grid
+// with uniform layers and a confining bed, room for 8 particles; byte 0
+// selects the tracking direction (bit 0) and dries one cell (bit 1).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.hpp"
+#include "platform/units.hpp"
+#include "tracker/engine/release.hpp"
+#include "tracker/engine/startloc.hpp"
+#include "tracker/setup/prompt_state.hpp"
+#include "tracker/setup/runstate.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const int sel = data[0];
+    constexpr int ncol = 4, nrow = 3, nlay = 2, npart = 8;
+    constexpr int listing = 97, locations = 96, scratch = 95, cbf = 90;
+    constexpr float hnoflo = 999.0f, hdry = -888.0f;
+    fuzz::fresh_run();
+    fuzz::write_file("locs.dat", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    tracker::reset_prompt_state();
+    tracker::reset_run_state();
+    auto& d = tracker::idat1();
+    d.ncol = ncol;
+    d.nrow = nrow;
+    d.nlay = nlay;
+    d.ncbl = 1;
+    d.igrid = 1;
+    d.nzdim = nlay;
+    d.npartmax = npart;
+    d.iuloc = locations;
+    d.iulist = listing;
+    d.iuscr = scratch;
+    d.iucbf = cbf;
+    d.isteady = 1;
+    d.nper = 1;
+    auto& u = platform::units();
+    u.open(listing, {"summary.pel", platform::Status::replace});
+    u.open(locations, {"locs.dat", platform::Status::old_file});
+    tracker::open_particle_scratch(scratch);
+
+    const std::vector<float> xf{10, 20, 30, 40}, yf{30, 20, 10}, ztop{100, 40}, zbot{50, 0};
+    const std::vector<std::int32_t> laycon{0, 0}, ncon{1, 0};
+    std::vector<float> head(ncol * nrow * nlay, 75.0f);
+    if (sel & 2) head[5] = hdry;
+    const std::vector<float> perlen{2.0f}, tsmult{1.0f};
+    const std::vector<std::int32_t> nstp{2};
+    std::vector<std::int32_t> jp(npart), ip(npart), kp(npart), cell(npart);
+    std::vector<float> xp(npart), yp(npart), zp(npart), zlp(npart), slot(npart);
+    fuzz::guarded([&] {
+        int count = 0;
+        tracker::read_starting_locations(count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen, nstp, tsmult,
+                                         xf, yf, ztop, zbot, head, laycon, ncon, hnoflo, hdry, jp,
+                                         ip, kp, xp, yp, zp, zlp, slot, cell);
+    });
+    return 0;
+}
