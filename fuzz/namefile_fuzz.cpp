@@ -15,6 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::fresh_run();
     fuzz::write_file("names.nam", fuzz::confined(data, size));
+    // Files for the name file to name.
+    for (const char* f : {"main.dat", "heads.bin", "budget.bin", "locs.dat"}) fuzz::write_file(f, "x\n");
     tracker::reset_run_state();
     tracker::reset_prompt_state();
     tracker::sparam(tracker::ki_interactive, 1);
