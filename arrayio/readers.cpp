@@ -310,6 +310,30 @@ void multiply(std::span<std::int32_t> values, std::int32_t factor, std::string_v
     }
 }
 
+// The listing lines that announce a layer read: for a layer (> 0), a
+// single array (0) or a cross section (< 0).  The real and integer readers
+// word their binary announcements alike but indent the single-array and
+// cross-section forms differently, so those two formats are passed in.
+void announce_text_read(int iout, std::string_view title, int layer, const Control& c) {
+    const Formats& f = formats();
+    if (layer > 0)
+        platform::write_formatted(iout, f.text_read_layer, title, layer, c.locat, c.fmtin);
+    else if (layer == 0)
+        platform::write_formatted(iout, f.text_read, title, c.locat, c.fmtin);
+    else
+        platform::write_formatted(iout, f.text_read_section, title, c.locat, c.fmtin);
+}
+
+void announce_binary_read(int iout, std::string_view title, int layer, int unit, const Format& single,
+                          const Format& section) {
+    if (layer > 0)
+        platform::write_formatted(iout, formats().binary_read_layer, title, layer, unit);
+    else if (layer == 0)
+        platform::write_formatted(iout, single, title, unit);
+    else
+        platform::write_formatted(iout, section, title, unit);
+}
+
 }  // namespace
 
 void set_nunopn(int unit) { open_close_unit = unit; }
@@ -456,12 +480,7 @@ void u2drel(std::span<float> values, std::string_view title, int nrow, int ncol,
     const Formats& f = formats();
     if (c.locat < 0) {
         const int unit = -c.locat;
-        if (layer > 0)
-            platform::write_formatted(iout, f.binary_read_layer, title, layer, unit);
-        else if (layer == 0)
-            platform::write_formatted(iout, f.binary_read_1, title, unit);
-        else
-            platform::write_formatted(iout, f.binary_read_section_1, title, unit);
+        announce_binary_read(iout, title, layer, unit, f.binary_read_1, f.binary_read_section_1);
         std::array<std::byte, layer_header_bytes> header{};
         units().read_record(unit, header);
         units().read_record(unit, std::as_writable_bytes(a));
@@ -473,12 +492,7 @@ void u2drel(std::span<float> values, std::string_view title, int nrow, int ncol,
             platform::write_formatted(iout, f.constant_real, title, c.cnstnt);
         return;
     } else {
-        if (layer > 0)
-            platform::write_formatted(iout, f.text_read_layer, title, layer, c.locat, c.fmtin);
-        else if (layer == 0)
-            platform::write_formatted(iout, f.text_read, title, c.locat, c.fmtin);
-        else
-            platform::write_formatted(iout, f.text_read_section, title, c.locat, c.fmtin);
+        announce_text_read(iout, title, layer, c);
         read_text_layer(a, ncol, nrow, c.locat, c.fmtin, title);
     }
     file.close();
@@ -498,12 +512,7 @@ void u2dint(std::span<std::int32_t> values, std::string_view title, int nrow, in
     const Formats& f = formats();
     if (c.locat < 0) {
         const int unit = -c.locat;
-        if (layer > 0)
-            platform::write_formatted(iout, f.binary_read_layer, title, layer, unit);
-        else if (layer == 0)
-            platform::write_formatted(iout, f.binary_read_11, title, unit);
-        else
-            platform::write_formatted(iout, f.binary_read_section_11, title, unit);
+        announce_binary_read(iout, title, layer, unit, f.binary_read_11, f.binary_read_section_11);
         units().skip_record(unit);
         units().read_record(unit, std::as_writable_bytes(a));
     } else if (c.locat == 0) {
@@ -514,12 +523,7 @@ void u2dint(std::span<std::int32_t> values, std::string_view title, int nrow, in
             platform::write_formatted(iout, f.constant_int, title, c.icnst);
         return;
     } else {
-        if (layer > 0)
-            platform::write_formatted(iout, f.text_read_layer, title, layer, c.locat, c.fmtin);
-        else if (layer == 0)
-            platform::write_formatted(iout, f.text_read, title, c.locat, c.fmtin);
-        else
-            platform::write_formatted(iout, f.text_read_section, title, c.locat, c.fmtin);
+        announce_text_read(iout, title, layer, c);
         read_text_layer(a, ncol, nrow, c.locat, c.fmtin, title);
     }
     file.close();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,9 +64,20 @@ void write_file(const char* name, std::string_view bytes) {
 
 std::string confined(const std::uint8_t* data, std::size_t size) {
     std::string s(reinterpret_cast<const char*>(data), size);
-    for (char& c : s)
-        if (c == '/' || c == '\\') c = '_';
+    const auto keyword_at = [&](std::size_t k) {  // the '/' of OPEN/CLOSE
+        if (k < 4 || k + 6 > s.size()) return false;
+        std::string w = s.substr(k - 4, 10);
+        for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return w == "OPEN/CLOSE";
+    };
+    for (std::size_t k = 0; k < s.size(); ++k)
+        if ((s[k] == '/' && !keyword_at(k)) || s[k] == '\\') s[k] = '_';
     return s;
+}
+
+bool trace() {
+    static const bool on = std::getenv("PK_FUZZ_TRACE") != nullptr;
+    return on;
 }
 
 std::string screen_text() { return screen().str(); }

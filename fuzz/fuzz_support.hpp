@@ -24,19 +24,25 @@ void fresh_run();
 // Writes bytes to a file of the working directory.
 void write_file(const char* name, std::string_view bytes);
 
-// Input bytes as text with every '/' and '\\' made '_', for readers that take
-// file names from their input: no path can then leave the working directory.
+// Input bytes as text with every '/' and '\\' made '_' (but for the keyword
+// OPEN/CLOSE), for readers that take file names from their input: no path
+// can then leave the working directory.
 std::string confined(const std::uint8_t* data, std::size_t size);
 
 // The screen output of the current run (kept so that it is not printed).
 std::string screen_text();
+
+// True when PK_FUZZ_TRACE is set: each stop is then told on stderr (to see
+// how far an input gets).
+bool trace();
 
 // Runs one phase of a target; a RunStop ends it normally.
 template <class F>
 void guarded(F&& body) {
     try {
         body();
-    } catch (const platform::RunStop&) {
+    } catch (const platform::RunStop& stop) {
+        if (trace()) std::fprintf(stderr, "stop %d: %s\n", stop.status(), stop.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz finding: uncaught %s: %s\n", typeid(e).name(), e.what());
         std::abort();

@@ -87,6 +87,15 @@ TEST_F(Gridded, ZeroAndNegativeValuesCountByTheirSize) {
                            "         2,12,         1,         2,          0.0000,\n");
     EXPECT_TRUE(contains(screen(), "      . Maximum value found in terms     0.9999999825E-14\n"
                                    "      . Minimum value found in terms    -0.5000000075E-01\n"));
+
+    // Positive values below 1.0E-13 take all 16 columns for decimals.
+    Model tiny(1, 1, 1);
+    tiny.values = {1.0E-15f};
+    tiny.view(4, 1);
+    ASSERT_EQ(write(tiny, "tiny"), 0);
+    EXPECT_EQ(file("budgetitems"), item("SEQNUM", 2, 2, 'I', 0) + item("ROWCOL", 2, 2, 'C', 0) + item("ROW", 1, 1, 'I', 0) +
+                                       item("COLUMN", 1, 1, 'I', 0) + item("LAYER_1", 8, 16, 'F', 16));
+    EXPECT_EQ(file("tiny"), "         1,11,         1,         1,****************,\n");
 }
 
 TEST_F(Gridded, IboundSumsAndUppermostCellsCarryThreeDecimals) {

@@ -131,7 +131,7 @@ TEST_F(CoverageServicesTest, VelocityBlockMustHoldTheGrid) {
     EXPECT_EQ(velall(lu, LENX, 1, 800, 1000, MAXATB, MAXPTS, maxnum, isum, a, b, c, d, e, f, g), 1);
     const std::string lines = "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER***\n"
                               " Increase maxpts or maxatb \n"
-                              " Abnormal termination of Velall_Subroutine\n";
+                              "\n\n Abnormal termination of Velall_Subroutine\n";
     EXPECT_TRUE(ends_with(screen.str(), lines)) << screen.str();
     EXPECT_TRUE(ends_with(listing(), lines));
 }

@@ -173,6 +173,37 @@ TEST_F(ZotTest, ProfileVerticesAreClippedToTheSection) {
     EXPECT_NEAR(rows[0][2], 5.0 - 0.999 * 5.0, 1e-3);
 }
 
+// A column profile runs from the north edge: row 1 lies at its left end.
+// Release in row 2 (h = YLEN - y = 15, z 5); particle 1 moves into row 1
+// (h 5), particle 2 into row 3 (h 25), both at mid-height.  Particle 1
+// falls in sector 3 (180 degrees), whose middle ray (225) leaves the
+// section through its bottom near h 10; particle 2 in sector 1, whose ray
+// (45) leaves through the top near h 20.
+TEST_F(ZotTest, ColumnProfileRunsFromTheNorthEdge) {
+    covpmr[10 - 1] = 2.0f;
+    covpmr[28 - 1] = 30.0f;
+    covpmr[29 - 1] = 10.0f;
+    put("ts.txt", header() +
+                      "0 1 2 2 1 15 15 5 0.5 0 1\n0 2 2 2 1 15 15 5 0.5 0 1\n"
+                      "1 1 2 1 1 15 25 5 0.5 10 2\n1 2 2 3 1 15 5 5 0.5 10 2\n");
+    ASSERT_EQ(zot(), 0) << screen.str();
+    std::istringstream pts(file("timpnts"));
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(pts, line) && line != "END";) {
+        std::vector<double> v;
+        std::stringstream ss(line);
+        for (std::string f; std::getline(ss, f, ',');) v.push_back(std::stod(f));
+        rows.push_back(v);
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], 2.0);  // sector 1 first
+    EXPECT_NEAR(rows[0][1], 20.0, 1e-4);
+    EXPECT_NEAR(rows[0][2], 10.0, 1e-9);
+    EXPECT_EQ(rows[1][0], 1.0);
+    EXPECT_NEAR(rows[1][1], 10.0, 1e-4);
+    EXPECT_NEAR(rows[1][2], 0.0, 1e-9);
+}
+
 struct SectorCase {
     float parameter;
     const char* keyboard;
