@@ -2,7 +2,8 @@
 // data.  Input: byte 0 a selector (bit 0: the data file on unit 30 is
 // unformatted; bits 1-2: u2drel, u2dint, u3drel or u1drel; bits 3-4: the
 // conversion code of urword), then the input file (control records and
-// internal data, on unit 10) up to the first NUL byte, then the data file.
+// internal data, on unit 10) up to the first NUL byte, then the data file
+// (also as array.dat, not connected, for OPEN/CLOSE).
 // A 4 x 3 x 2 grid; OPEN/CLOSE names stay in the working directory.
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& u = platform::units();
     fuzz::write_file("input.txt", input);
     fuzz::write_file("data.bin", data_file);
+    fuzz::write_file("array.dat", data_file);  // for an OPEN/CLOSE record
     u.open(listing, {"listing.txt", platform::Status::replace});
     u.open(in, {"input.txt", platform::Status::old_file});
     u.open(data_unit, {"data.bin", platform::Status::old_file,

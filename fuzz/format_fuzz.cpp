@@ -3,6 +3,7 @@
 // D double, A character*8, L logical, S three reals, N two integers), the
 // remaining lines the records the READ takes.
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string error;
     const auto format = platform::Format::try_compile(text, &error);
-    if (!format) return 0;
+    if (!format) {
+        if (fuzz::trace()) std::fprintf(stderr, "not compiled: %s\n", error.c_str());
+        return 0;
+    }
 
     fuzz::guarded([&] {
         platform::FormattedWriter w(*format);

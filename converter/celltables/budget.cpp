@@ -100,30 +100,16 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
     // Line 12 of the coverage parameters file names the term.
     std::string params = params_name;
     int punit = 99;
-    int kind = 1;
-    int prompt = 1;
-    if (open_file(punit, params, kind, prompt) != 0) return fail();
+    if (open_existing(punit, params) != 0) return fail();
     std::string line12;
     {
-        auto& units = platform::units();
         std::string text;
         int lines = 0;
-        bool ended = false;
-        bool failed = false;
-        try {
-            while (lines < 12) {
-                if (!units.try_read_line(punit, text)) {
-                    ended = true;
-                    break;
-                }
-                ++lines;
-            }
-        } catch (const platform::IoError&) {
-            failed = true;
-        }
-        if (ended || failed) {
-            const std::string line = std::string(ended ? " Unable to read values for " : " Unable to read header line for ") +
-                                     "flow terms from file " + file;
+        const LeadingLines got = read_leading_lines(punit, 12, text, lines);
+        if (got != LeadingLines::read) {
+            const std::string line =
+                std::string(got == LeadingLines::ended ? " Unable to read values for " : " Unable to read header line for ") +
+                "flow terms from file " + file;
             write_after_blank_lines(platform::screen_unit, 2, line);
             write_after_blank_lines(lu, 2, line);
             close_file(params);
@@ -151,22 +137,9 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
                                   "      ....recorded in file " + file, "      ....on unit " + int_field(u, 10)});
         int found = 0;
         arrayio::read_ubudsv(budget_name, header, kper, kstp, budt.first(n), found);
-        if (found == nlay) {
-            console_then_listing(lu, {"      .....loaded cell_by_cell terms " + header});
-            write_text(lu, " ");
-            write_blank_lines(lu, 2);
-            write_text(lu, std::string(11, ' ') + header + " FOR ALL LAYERS ");
-            write_text(lu, "  READING BINARY ON UNIT " + int_field(u, 4));
-            return 0;
-        }
-        if (found >= 0 && found < nlay) {
-            console_then_listing(lu, {"      ....Warning:Did not find cell_by_cell " + header + " terms for every layer",
-                                      "      .        or for proper stress period or time step",
-                                      "      .  in file " + file});
-            return 0;
-        }
-        console_then_listing(lu, {"      ....Did not find cell_by_cell " + header + " terms in file " + file});
-        return fail();
+        const LayerSearch got = report_layer_search(lu, found, nlay, header, file);
+        if (got == LayerSearch::every_layer) write_binary_loaded(lu, header, header + " FOR ALL LAYERS ", u);
+        return got == LayerSearch::not_found ? fail() : 0;
     }
     if (budget_unit == 0) {
         console_then_listing(lu, {"      ....No file containing cell_by_cell terms specified in NAME file"});
@@ -185,14 +158,9 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
     }
     std::string control = control_name;
     int cunit = control_unit;
-    kind = 1;
-    prompt = 1;
-    if (open_file(cunit, control, kind, prompt) != 0) return fail();
     std::string data = budget_name;
     int dunit = budget_unit;
-    kind = 1;
-    prompt = 1;
-    if (open_file(dunit, data, kind, prompt) != 0) return fail();
+    if (open_existing(cunit, control) != 0 || open_existing(dunit, data) != 0) return fail();
     console_then_listing(lu, {"      ....recorded in file " + first_word(data), "      ....on unit " + int_field(dunit, 10),
                               "      ....Using control lines ", "      ....recorded in file " + first_word(control)});
     arrayio::u3drel(budt.first(n), "CELL_BY_CELL BUDGET TERM", nrow, ncol, nlay, cunit, lu);
@@ -225,8 +193,7 @@ int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     const View view = view_of(covpmr);
     check_view(view, nlay, nrow, ncol, rwcl);
     need_cells(budt, nlay, nrow, ncol, "budget term");
-    if (static_cast<std::int64_t>(ibound.size()) < cell_count(nlay, nrow, ncol))
-        platform::bad_value("The IBOUND array holds fewer words than the grid has cells");
+    need_cells(ibound, nlay, nrow, ncol, "IBOUND");
 
     const float noflow = covpmr[14];
     const float dry = covpmr[15];

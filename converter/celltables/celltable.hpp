@@ -221,6 +221,32 @@ int allocate_layer_table(const LayerTableTexts& texts, const std::string& name, 
 // Stops the run with a BadValue when a cell array holds fewer words than
 // NLAY*NROW*NCOL.
 void need_cells(std::span<const float> values, int nlay, int nrow, int ncol, std::string_view what);
+void need_cells(std::span<const std::int32_t> values, int nlay, int nrow, int ncol, std::string_view what);
+
+// Opens an existing file (kind 1, with the prompt); the service may change
+// the name and the unit.  0, or the service's failure code.
+int open_existing(int& unit, std::string& name);
+
+// Reads the first `count` lines of the text file open on `unit`: the last
+// one read is left in `text` and the number read in `lines`.  `ended` when
+// the file ends first, `failed` when a read fails.
+enum class LeadingLines { read, ended, failed };
+LeadingLines read_leading_lines(int unit, int count, std::string& text, int& lines);
+
+// What a search of a binary file for the NLAY layers of a term found:
+// `found` equal to NLAY is every layer, 0 to NLAY-1 some layers, anything
+// else none.  Some layers writes the three-line warning ("....Warning:Did
+// not find cell_by_cell <term> terms for every layer" ...), none the line
+// "....Did not find cell_by_cell <term> terms in file <file>", both on the
+// console and then on the listing; every layer writes nothing.
+enum class LayerSearch { every_layer, some_layers, not_found };
+LayerSearch report_layer_search(int lu, int found, int nlay, std::string_view term, std::string_view file);
+
+// The lines of a binary read that found every layer: six blanks,
+// ".....loaded cell_by_cell terms " and `loaded` on the console and on the
+// listing, then on the listing " ", two empty lines, 11 blanks and
+// `heading`, and "  READING BINARY ON UNIT " with `unit` in I4.
+void write_binary_loaded(int lu, std::string_view loaded, std::string_view heading, int unit);
 
 // The text form of a layer-array reader: opens the control file and then
 // the data file as existing files, writes the file lines, reads layers
@@ -230,5 +256,25 @@ void need_cells(std::span<const float> values, int nlay, int nrow, int ncol, std
 int read_layers_as_text(int lu, std::string_view term, const std::string& name, int unit,
                         const std::string& control_name, int control_unit, int nlay, int nrow, int ncol,
                         std::string_view title, std::span<float> values, std::string_view word);
+
+// A layer-array reader by the form of its file.  A binary file (unit < 0):
+// `binary_lead`, the file and unit lines, the search for the NLAY layers
+// labelled `label` of stress period KPER and time step KSTP, and its
+// report; every layer gives 0, some layers 0 when `partial_ok` is set;
+// otherwise the file is closed and 1 follows the termination line.  No file
+// (unit 0): "..No file containing cell_by_cell <term> terms specified in
+// KORVELIN name file" and 1 after the termination line.  A text file:
+// read_layers_as_text.
+struct LayerFileTexts {
+    std::string term;         // term of the messages
+    std::string label;        // label of the layers in a binary file
+    std::string binary_lead;  // first line for a binary file
+    std::string title;        // title of the layers of a text file
+    std::string word;         // termination word
+    bool partial_ok = false;  // layers missing from a binary file only warn
+};
+int read_layer_file(const LayerFileTexts& texts, int lu, const std::string& name, int unit,
+                    const std::string& control_name, int control_unit, int nlay, int nrow, int ncol, int kper,
+                    int kstp, std::span<float> values);
 
 }  // namespace converter::celltables

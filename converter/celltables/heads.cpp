@@ -109,17 +109,9 @@ int read_layers_as_text(int lu, std::string_view term, const std::string& name, 
     }
     std::string control = control_name;
     int cunit = control_unit;
-    int kind = 1;
-    int prompt = 1;
-    if (open_file(cunit, control, kind, prompt) != 0) {
-        write_reader_termination(lu, word);
-        return 1;
-    }
     std::string data = name;
     int dunit = unit;
-    kind = 1;
-    prompt = 1;
-    if (open_file(dunit, data, kind, prompt) != 0) {
+    if (open_existing(cunit, control) != 0 || open_existing(dunit, data) != 0) {
         write_reader_termination(lu, word);
         return 1;
     }
@@ -146,9 +138,90 @@ int read_layers_as_text(int lu, std::string_view term, const std::string& name, 
     return 0;
 }
 
-void need_cells(std::span<const float> values, int nlay, int nrow, int ncol, std::string_view what) {
-    if (static_cast<std::int64_t>(values.size()) < cell_count(nlay, nrow, ncol))
+int read_layer_file(const LayerFileTexts& texts, int lu, const std::string& name, int unit,
+                    const std::string& control_name, int control_unit, int nlay, int nrow, int ncol, int kper,
+                    int kstp, std::span<float> values) {
+    const std::string file = first_word(name);
+    if (unit < 0) {
+        console_then_listing(lu, {texts.binary_lead});
+        console_then_listing(lu, {"      ..recorded in file " + file, "      ..on unit " + int_field(-unit, 10)});
+        int found = 0;
+        arrayio::read_ulasav(name, texts.label, kper, kstp,
+                             values.first(static_cast<std::size_t>(cell_count(nlay, nrow, ncol))), found);
+        const LayerSearch got = report_layer_search(lu, found, nlay, texts.term, file);
+        if (got == LayerSearch::every_layer)
+            write_binary_loaded(lu, "", texts.label + " FOR " + int_field(nlay, 10) + " LAYERS ", unit);
+        if (got == LayerSearch::every_layer || (got == LayerSearch::some_layers && texts.partial_ok)) return 0;
+        close_file(name);
+        write_reader_termination(lu, texts.word);
+        return 1;
+    }
+    if (unit == 0) {
+        console_then_listing(lu, {"      ..No file containing cell_by_cell " + texts.term +
+                                  " terms specified in KORVELIN name file"});
+        write_reader_termination(lu, texts.word);
+        return 1;
+    }
+    return read_layers_as_text(lu, texts.term, name, unit, control_name, control_unit, nlay, nrow, ncol, texts.title,
+                               values, texts.word);
+}
+
+namespace {
+
+void need_words(std::size_t words, int nlay, int nrow, int ncol, std::string_view what) {
+    if (static_cast<std::int64_t>(words) < cell_count(nlay, nrow, ncol))
         platform::bad_value("The " + std::string(what) + " array holds fewer words than the grid has cells");
+}
+
+}  // namespace
+
+void need_cells(std::span<const float> values, int nlay, int nrow, int ncol, std::string_view what) {
+    need_words(values.size(), nlay, nrow, ncol, what);
+}
+
+void need_cells(std::span<const std::int32_t> values, int nlay, int nrow, int ncol, std::string_view what) {
+    need_words(values.size(), nlay, nrow, ncol, what);
+}
+
+int open_existing(int& unit, std::string& name) {
+    int kind = 1;
+    int prompt = 1;
+    return open_file(unit, name, kind, prompt);
+}
+
+LeadingLines read_leading_lines(int unit, int count, std::string& text, int& lines) {
+    auto& units = platform::units();
+    lines = 0;
+    try {
+        while (lines < count) {
+            if (!units.try_read_line(unit, text)) return LeadingLines::ended;
+            ++lines;
+        }
+    } catch (const platform::IoError&) {
+        return LeadingLines::failed;
+    }
+    return LeadingLines::read;
+}
+
+LayerSearch report_layer_search(int lu, int found, int nlay, std::string_view term, std::string_view file) {
+    if (found == nlay) return LayerSearch::every_layer;
+    const std::string t(term);
+    const std::string f(file);
+    if (found >= 0 && found < nlay) {
+        console_then_listing(lu, {"      ....Warning:Did not find cell_by_cell " + t + " terms for every layer",
+                                  "      .        or for proper stress period or time step", "      .  in file " + f});
+        return LayerSearch::some_layers;
+    }
+    console_then_listing(lu, {"      ....Did not find cell_by_cell " + t + " terms in file " + f});
+    return LayerSearch::not_found;
+}
+
+void write_binary_loaded(int lu, std::string_view loaded, std::string_view heading, int unit) {
+    console_then_listing(lu, {"      .....loaded cell_by_cell terms " + std::string(loaded)});
+    write_text(lu, " ");
+    write_blank_lines(lu, 2);
+    write_text(lu, std::string(11, ' ') + std::string(heading));
+    write_text(lu, "  READING BINARY ON UNIT " + int_field(unit, 4));
 }
 
 }  // namespace celltables
@@ -190,44 +263,11 @@ int hedrp1(const std::string&, int lu, const std::string& name, int unit, const 
     const bool heads = term_code(covpmr) < 2;
     const std::string term = heads ? "head" : "drawdown";
     const std::string header = heads ? "            HEAD" : "        DRAWDOWN";
-    const std::string file = first_word(name);
-    const std::string word = "Hedrp1_Subroutine";
 
     console_then_listing(lu, {"      .Reading " + term + " cell_by_cell " + term + " terms "});
-
-    if (unit < 0) {
-        console_then_listing(lu, {"      ..reading unformatted cell_by_cell " + term + " terms "});
-        console_then_listing(lu, {"      ..recorded in file " + file, "      ..on unit " + int_field(-unit, 10)});
-        int found = 0;
-        arrayio::read_ulasav(name, header, kper, kstp, head.first(static_cast<std::size_t>(cell_count(nlay, nrow, ncol))),
-                             found);
-        if (found == nlay) {
-            console_then_listing(lu, {"      .....loaded cell_by_cell terms "});
-            write_text(lu, " ");
-            write_blank_lines(lu, 2);
-            write_text(lu, std::string(11, ' ') + header + " FOR " + int_field(nlay, 10) + " LAYERS ");
-            write_text(lu, "  READING BINARY ON UNIT " + int_field(unit, 4));
-            return 0;
-        }
-        if (found >= 0 && found < nlay) {
-            console_then_listing(lu, {"      ....Warning:Did not find cell_by_cell " + term + " terms for every layer",
-                                      "      .        or for proper stress period or time step",
-                                      "      .  in file " + file});
-        } else {
-            console_then_listing(lu, {"      ....Did not find cell_by_cell " + term + " terms in file " + file});
-        }
-        close_file(name);
-        write_reader_termination(lu, word);
-        return 1;
-    }
-    if (unit == 0) {
-        console_then_listing(lu, {"      ..No file containing cell_by_cell " + term +
-                                  " terms specified in KORVELIN name file"});
-        write_reader_termination(lu, word);
-        return 1;
-    }
-    return read_layers_as_text(lu, term, name, unit, control_name, control_unit, nlay, nrow, ncol,
-                               " COMPUTED HYDRAULIC HEAD", head, word);
+    const LayerFileTexts texts{term, header, "      ..reading unformatted cell_by_cell " + term + " terms ",
+                               " COMPUTED HYDRAULIC HEAD", "Hedrp1_Subroutine", false};
+    return read_layer_file(texts, lu, name, unit, control_name, control_unit, nlay, nrow, ncol, kper, kstp, head);
 }
 
 namespace {
@@ -305,8 +345,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     need_cells(head, nlay, nrow, ncol, "head");
     need_cells(ztop, nlay, nrow, ncol, "cell top");
     need_cells(zbot, nlay, nrow, ncol, "cell bottom");
-    if (static_cast<std::int64_t>(ibound.size()) < cell_count(nlay, nrow, ncol))
-        platform::bad_value("The IBOUND array holds fewer words than the grid has cells");
+    need_cells(ibound, nlay, nrow, ncol, "IBOUND");
 
     const HeadRules rules{covpmr[14], covpmr[15]};
     const bool heads = term_code(covpmr) == 1;

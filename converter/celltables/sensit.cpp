@@ -56,32 +56,17 @@ int senrp1(const std::string&, int lu, const std::string& name, int unit, const 
     // parameter.
     std::string params = params_name;
     int punit = 60;
-    int kind = 1;
-    int prompt = 1;
-    if (open_file(punit, params, kind, prompt) != 0) {
+    if (open_existing(punit, params) != 0) {
         write_reader_termination(lu, word);
         return 1;
     }
     std::string line12;
     {
-        auto& units = platform::units();
         std::string text;
         int lines = 0;
-        bool ended = false;
-        bool failed = false;
-        try {
-            while (lines < 12) {
-                if (!units.try_read_line(punit, text)) {
-                    ended = true;
-                    break;
-                }
-                ++lines;
-            }
-        } catch (const platform::IoError&) {
-            failed = true;
-        }
-        if (ended || failed) {
-            if (ended) {
+        const LeadingLines got = read_leading_lines(punit, 12, text, lines);
+        if (got != LeadingLines::read) {
+            if (got == LeadingLines::ended) {
                 write_after_blank_lines(platform::screen_unit, 2,
                                         " Unable to read values for head terms from file " + file);
                 write_after_blank_lines(lu, 2, " Unable to read header line for head terms from file " + file);
@@ -119,38 +104,9 @@ int senrp1(const std::string&, int lu, const std::string& name, int unit, const 
     const std::size_t n = static_cast<std::size_t>(cell_count(nlay, nrow, ncol));
     for (std::size_t x = 0; x < n; ++x) budt[x] = covpmr[14];
 
-    if (unit < 0) {
-        console_then_listing(lu, {"      ..reading unformatted cell_by_cell terms from " + padded(name, 256)});
-        console_then_listing(lu, {"      ..recorded in file " + file, "      ..on unit " + int_field(-unit, 10)});
-        int found = 0;
-        arrayio::read_ulasav(name, label, kper, kstp, budt.first(n), found);
-        if (found == nlay) {
-            console_then_listing(lu, {"      .....loaded cell_by_cell terms "});
-            write_text(lu, " ");
-            write_blank_lines(lu, 2);
-            write_text(lu, std::string(11, ' ') + label + " FOR " + int_field(nlay, 10) + " LAYERS ");
-            write_text(lu, "  READING BINARY ON UNIT " + int_field(unit, 4));
-            return 0;
-        }
-        if (found >= 0 && found < nlay) {
-            console_then_listing(lu, {"      ....Warning:Did not find cell_by_cell " + term + " terms for every layer",
-                                      "      .        or for proper stress period or time step",
-                                      "      .  in file " + file});
-            return 0;
-        }
-        console_then_listing(lu, {"      ....Did not find cell_by_cell " + term + " terms in file " + file});
-        close_file(name);
-        write_reader_termination(lu, word);
-        return 1;
-    }
-    if (unit == 0) {
-        console_then_listing(lu, {"      ..No file containing cell_by_cell " + term +
-                                  " terms specified in KORVELIN name file"});
-        write_reader_termination(lu, word);
-        return 1;
-    }
-    return read_layers_as_text(lu, term, name, unit, control_name, control_unit, nlay, nrow, ncol,
-                               " COMPUTED SENSITIVITIES ", budt, word);
+    const LayerFileTexts texts{term, label, "      ..reading unformatted cell_by_cell terms from " + padded(name, 256),
+                               " COMPUTED SENSITIVITIES ", word, true};
+    return read_layer_file(texts, lu, name, unit, control_name, control_unit, nlay, nrow, ncol, kper, kstp, budt);
 }
 
 }  // namespace converter

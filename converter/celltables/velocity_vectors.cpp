@@ -61,9 +61,10 @@ float floored(float v) {
 
 std::string g10(float v) { return real_field(static_cast<double>(v), "G10.3"); }
 
-// 15 blanks, a 25-character label and the values in G10.3.
+// 15 blanks, the label padded to 25 characters (a longer one as it is) and
+// the values in G10.3.
 void write_values_line(int lu, std::string_view label, std::initializer_list<float> values) {
-    std::string line = std::string(15, ' ') + padded(label, 25);
+    std::string line = std::string(15, ' ') + (label.size() < 25 ? padded(label, 25) : std::string(label));
     for (float v : values) line += g10(v);
     write_text(lu, line);
 }
@@ -391,7 +392,7 @@ struct MapRun {
                 fy *= share;
                 wqx += fx;
                 wqy += fy;
-                write_values_line(lu, "FLOW                          WEIGHTED FLOW", {wqx, wqy, qz});
+                write_values_line(lu, "FLOW                          WEIGHTED FLOW            ", {wqx, wqy, qz});
             }
             const float porosity = g.poro[c];
             note_porosity(lu, g, i, j, k, ib);

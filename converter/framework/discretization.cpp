@@ -20,90 +20,6 @@ using platform::Format;
 using platform::units;
 constexpr int screen = platform::screen_unit;
 
-// Reads of one routine: each names the current label in its messages.
-class LabelledFile {
-public:
-    LabelledFile(int lu, std::string& name, int unit, std::string_view routine, bool listing_termination,
-                 std::size_t width)
-        : lu_(lu), name_(name), unit_(unit), routine_(routine), listing_termination_(listing_termination),
-          width_(width) {}
-
-    void label(std::string_view text) { label_ = padded(text, 80); }
-    void set_unit(int unit) { unit_ = unit; }
-
-    // The next line, cut to the routine's line width; false after reporting
-    // an end of file or a read error.
-    bool line(std::string& out) {
-        try {
-            if (units().try_read_line(unit_, out)) {
-                if (out.size() > width_) out.resize(width_);
-                return true;
-            }
-        } catch (const platform::IoError&) {
-            return report(false);
-        }
-        return report(true);
-    }
-    // The next line that does not begin with "#".
-    bool data_line(std::string& out) {
-        do {
-            if (!line(out)) return false;
-        } while (!out.empty() && out[0] == '#');
-        return true;
-    }
-
-    // Free-format reads from one line (an internal file of one record):
-    // too few values are an end of file.
-    template <class Fn>
-    bool parse(const std::string& text, Fn&& fn) {
-        try {
-            platform::StringLines source(text);
-            platform::ListReader rd(source);
-            fn(rd);
-            rd.finish();
-            return true;
-        } catch (const platform::EndOfFile&) {
-            return report(true);
-        } catch (const platform::IoError&) {
-            return report(false);
-        }
-    }
-
-    // The end of a read failure: message, close, termination line; false.
-    bool report(bool end_of_file) {
-        const std::string msg = (end_of_file ? " End-of-file; Unable to read " : " Unable to read ") + label_ +
-                                " from file " + first_word(name_);
-        write_after_blank_lines(screen, 2, msg);
-        write_after_blank_lines(lu_, 2, msg);
-        close_file(name_);
-        terminate();
-        return false;
-    }
-
-    void terminate() const {
-        const std::string end = " Abnormal Termination of " + routine_ + "_Subroutine";
-        write_after_blank_lines(screen, 2, end);
-        if (listing_termination_) write_after_blank_lines(lu_, 2, end);
-    }
-
-    // Closes the file; a failure closes it again and fails.
-    bool close() {
-        if (close_file(name_) == 0) return true;
-        close_file(name_);
-        terminate();
-        return false;
-    }
-
-private:
-    int lu_;
-    std::string& name_;
-    int unit_;
-    std::string routine_;
-    bool listing_termination_;
-    std::size_t width_;
-    std::string label_;
-};
-
 bool open_existing(std::string& name, int& unit) {
     int kind = 1, prompt = 1;
     return open_file(unit, name, kind, prompt) == 0;
@@ -147,7 +63,7 @@ void require(bool ok, const char* what) {
 int dispre(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_unit, int& nlay, int& nrow,
            int& ncol, int& nper, int& itmuni, int& lenuni, int& ncbl) {
     write_module_banner(lu, "DISCRETIZATION PREPARATION MODULE", 40, 2, 2);
-    LabelledFile dis(lu, dis_name, 0, "Dispre", false, 128);
+    LabelledReader dis(lu, dis_name, 0, "Dispre", false, 128);
     if (!open_existing(dis_name, dis_unit)) {
         dis.terminate();
         return 1;
@@ -170,10 +86,7 @@ int dispre(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_un
     // Every later size is taken from these three: a grid without a layer, a
     // row or a column has no cells to lay out.
     if (nlay < 1 || nrow < 1 || ncol < 1) {
-        static const Format f = Format::compile("(//,' Grid dimensions NLAY, NROW, NCOL of',3I12,' in file ',A,"
-                                                "' must each be at least 1')");
-        platform::write_formatted(screen, f, nlay, nrow, ncol, first_word(dis_name));
-        platform::write_formatted(lu, f, nlay, nrow, ncol, first_word(dis_name));
+        write_empty_grid_refusal(lu, nlay, nrow, ncol, dis_name);
         close_file(dis_name);
         dis.terminate();
         return 1;
@@ -220,6 +133,32 @@ std::int64_t cell_width_words(int nrow, int ncol) {
     return std::max(words_times(nrow, ncol), words_plus(nrow, ncol));
 }
 
+void write_operation_parameters(int lu, std::int64_t lenx, std::int64_t isum1, int maxpmr, int nlay, int nrow,
+                                int ncol, int ncbl, int nper) {
+    write_blank_lines(lu, 2);
+    write_list_title(lu, "KORVELIN OPERATION PARAMETERS LIST");
+    write_rule(lu);
+    write_blank_lines(lu, 2);
+    write_value_line(lu, "MAXIMUM DIMENSION OF THE COMMON BLOCK ARRAY", lenx, " LENX");
+    write_value_line(lu, "ELEMENTS IN THE COMMON BLOCK ARRAY USED", isum1, " ISUM");
+    write_value_line(lu, "MAXIMUM NUMBER OF COVERAGE PARAMETERS", maxpmr, " MAXPMR");
+    write_value_line(lu, "NUMBER OF MODEL LAYERS", nlay, " NLAY");
+    write_value_line(lu, "NUMBER OF MODEL ROWS", nrow, " NROW");
+    write_value_line(lu, "NUMBER OF MODEL COLUMNS", ncol, " NCOL");
+    write_value_line(lu, "QUASI-3D CONFINING FLAG", ncbl, " NCBL");
+    write_value_line(lu, nper == 0 ? "STEADY-STATE GROUND-WATER SIMULATION" : "TRANSIENT GROUND-WATER SIMULATION",
+                     nper, " NPER");
+    write_rule(lu);
+    write_blank_lines(lu, 2);
+}
+
+void write_empty_grid_refusal(int lu, int nlay, int nrow, int ncol, const std::string& file_name) {
+    static const Format f = Format::compile(
+        "(//,' Grid dimensions NLAY, NROW, NCOL of',3I12,' in file ',A,' must each be at least 1')");
+    platform::write_formatted(screen, f, nlay, nrow, ncol, first_word(file_name));
+    platform::write_formatted(lu, f, nlay, nrow, ncol, first_word(file_name));
+}
+
 int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
            std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
            std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
@@ -241,21 +180,7 @@ int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
     hand_out(lczcon, ncell);
     const std::int64_t isum1 = isum - 1;
 
-    write_blank_lines(lu, 2);
-    write_list_title(lu, "KORVELIN OPERATION PARAMETERS LIST");
-    write_rule(lu);
-    write_blank_lines(lu, 2);
-    write_value_line(lu, "MAXIMUM DIMENSION OF THE COMMON BLOCK ARRAY", lenx, " LENX");
-    write_value_line(lu, "ELEMENTS IN THE COMMON BLOCK ARRAY USED", isum1, " ISUM");
-    write_value_line(lu, "MAXIMUM NUMBER OF COVERAGE PARAMETERS", maxpmr, " MAXPMR");
-    write_value_line(lu, "NUMBER OF MODEL LAYERS", nlay, " NLAY");
-    write_value_line(lu, "NUMBER OF MODEL ROWS", nrow, " NROW");
-    write_value_line(lu, "NUMBER OF MODEL COLUMNS", ncol, " NCOL");
-    write_value_line(lu, "QUASI-3D CONFINING FLAG", ncbl, " NCBL");
-    write_value_line(lu, nper == 0 ? "STEADY-STATE GROUND-WATER SIMULATION" : "TRANSIENT GROUND-WATER SIMULATION",
-                     nper, " NPER");
-    write_rule(lu);
-    write_blank_lines(lu, 2);
+    write_operation_parameters(lu, lenx, isum1, maxpmr, nlay, nrow, ncol, ncbl, nper);
 
     if (isum1 > lenx) return allocation_failure(lu, isum1, lenx, "Disall");
 
@@ -289,7 +214,7 @@ int disrp1(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_un
     require(zbot.size() >= ncell && ztop.size() >= ncell && zcon.size() >= ncell, "the elevations");
 
     write_module_banner(lu, "DISCRETIZATION READ/PREPARE MODULE", 35, 3, 3);
-    LabelledFile dis(lu, dis_name, 0, "Disrp1", true, 132);
+    LabelledReader dis(lu, dis_name, 0, "Disrp1", true, 132);
     if (dis_unit <= 0) {
         static const std::string none = "      .No GRUNDEL discretization file specified Name file";
         write_screen(none);
@@ -352,7 +277,7 @@ int disbas(const std::string& /*ln*/, int lu, std::string& bas_name, int& bas_un
     require(covpmr.size() >= 15, "the coverage parameters");
 
     write_module_banner(lu, "BASIC PACKAGE READ/PREPARE MODULE", 35, 3, 3);
-    LabelledFile bas(lu, bas_name, 0, "Disbas", true, 132);
+    LabelledReader bas(lu, bas_name, 0, "Disbas", true, 132);
     if (bas_unit <= 0) {
         static const std::string none = "      .No GRUNDEL Basic file specified Name file";
         write_screen(none);

@@ -21,6 +21,17 @@ int dispre(const std::string& ln, int lu, std::string& dis_name, int& dis_unit, 
 // room for the path length of every cell of a particle path.
 std::int64_t cell_width_words(int nrow, int ncol);
 
+// The "KORVELIN OPERATION PARAMETERS LIST" of the grid allocators (disall
+// and pelall of oldinput.hpp) on the listing unit: the array sizes and
+// words in use (`isum1`), the grid dimensions, NCBL and the steady-state or
+// transient NPER line, framed by rules and empty lines.
+void write_operation_parameters(int lu, std::int64_t lenx, std::int64_t isum1, int maxpmr, int nlay, int nrow,
+                                int ncol, int ncbl, int nper);
+
+// The refusal of a grid whose NLAY, NROW or NCOL is below 1, read from the
+// file `file_name`: one message on the console and on the listing unit.
+void write_empty_grid_refusal(int lu, int nlay, int nrow, int ncol, const std::string& file_name);
+
 // Lays out the grid arrays from ISUM (advanced past them): LAYCON (NLAY),
 // LAYCBD (NLAY), LCDELX (cell_width_words), LCIBOU (NCELL), LCRWCL
 // (2*NROW*NCOL), LCZBOT, LCZTOP, LCZCON (NCELL each), NCELL being

@@ -110,6 +110,30 @@ platform::Form form_of(int& unit) {
     return platform::Form::formatted;
 }
 
+// The form in which an existing file is opened for the unit's sign (a
+// negative unit made positive).  A negative unit is refused when
+// `refuse_unformatted`, a positive one when the file is known to be
+// unformatted only; a refusal prints its line, leaves 99 or -99 in `unit`
+// and gives false.
+bool existing_form(int& unit, const FileReport& r, bool refuse_unformatted, platform::Form& form) {
+    if (unit < 0) {
+        if (refuse_unformatted) {
+            write_after_blank_lines(screen, 1, " File is formatted not unformatted");
+            unit = 99;
+            return false;
+        }
+        form = form_of(unit);
+        return true;
+    }
+    if (r.unformatted == Known::yes && r.formatted == Known::no) {
+        write_after_blank_lines(screen, 1, " File is unformatted not formatted");
+        unit = -99;
+        return false;
+    }
+    form = platform::Form::formatted;
+    return true;
+}
+
 }  // namespace
 
 int open_file(int& unit, std::string& name, int& kind, int& prompt) {
@@ -159,22 +183,8 @@ int open_file(int& unit, std::string& name, int& kind, int& prompt) {
                     return open_failed();
                 }
                 platform::Form form;
-                if (unit < 0) {
-                    if (r.formatted == Known::yes && r.unformatted == Known::no) {
-                        write_after_blank_lines(screen, 1, " File is formatted not unformatted");
-                        unit = 99;
-                        return open_failed();
-                    }
-                    unit = -unit;
-                    form = platform::Form::unformatted;
-                } else {
-                    if (r.unformatted == Known::yes && r.formatted == Known::no) {
-                        write_after_blank_lines(screen, 1, " File is unformatted not formatted");
-                        unit = -99;
-                        return open_failed();
-                    }
-                    form = platform::Form::formatted;
-                }
+                const bool refuse_unformatted = r.formatted == Known::yes && r.unformatted == Known::no;
+                if (!existing_form(unit, r, refuse_unformatted, form)) return open_failed();
                 return connect(unit, name, Status::old_file, form, kind > 0 ? Access::sequential : Access::stream);
             }
 
@@ -221,22 +231,8 @@ int open_file(int& unit, std::string& name, int& kind, int& prompt) {
                     return open_failed();
                 }
                 platform::Form form;
-                if (unit < 0) {
-                    if (r.formatted == Known::no && r.unformatted == Known::no) {
-                        write_after_blank_lines(screen, 1, " File is formatted not unformatted");
-                        unit = 99;
-                        return open_failed();
-                    }
-                    unit = -unit;
-                    form = platform::Form::unformatted;
-                } else {
-                    if (r.unformatted == Known::yes && r.formatted == Known::no) {
-                        write_after_blank_lines(screen, 1, " File is unformatted not formatted");
-                        unit = -99;
-                        return open_failed();
-                    }
-                    form = platform::Form::formatted;
-                }
+                const bool refuse_unformatted = r.formatted == Known::no && r.unformatted == Known::no;
+                if (!existing_form(unit, r, refuse_unformatted, form)) return open_failed();
                 return connect(unit, name, Status::old_file, form, access);
             }
 
@@ -289,6 +285,98 @@ int close_file(std::string_view name_text) {
         return 1;
     }
     return 0;
+}
+
+LabelledReader::LabelledReader(int lu, std::string& name, int unit, std::string_view routine,
+                               bool listing_termination, std::size_t width)
+    : lu_(lu), name_(name), unit_(unit), routine_(routine), listing_termination_(listing_termination),
+      width_(width) {}
+
+void LabelledReader::label(std::string_view text) { label_ = padded(text, 80); }
+
+bool LabelledReader::line(std::string& out) {
+    try {
+        if (units().try_read_line(unit_, out)) {
+            if (out.size() > width_) out.resize(width_);
+            return true;
+        }
+    } catch (const platform::IoError&) {
+        return report(false);
+    }
+    return report(true);
+}
+
+bool LabelledReader::data_line(std::string& out) {
+    do {
+        if (!line(out)) return false;
+    } while (!out.empty() && out[0] == '#');
+    return true;
+}
+
+bool LabelledReader::parse(const std::string& text, const std::function<void(platform::ListReader&)>& fn) {
+    try {
+        platform::StringLines source(text);
+        platform::ListReader rd(source);
+        fn(rd);
+        rd.finish();
+        return true;
+    } catch (const platform::EndOfFile&) {
+        return report(true);
+    } catch (const platform::IoError&) {
+        return report(false);
+    }
+}
+
+bool LabelledReader::parse_file(const std::function<void(platform::ListReader&)>& fn) {
+    try {
+        platform::UnitLines source(unit_);
+        platform::ListReader rd(source);
+        fn(rd);
+        rd.finish();
+        return true;
+    } catch (const platform::EndOfFile&) {
+        return report(true);
+    } catch (const platform::IoError&) {
+        return report(false);
+    }
+}
+
+bool LabelledReader::formatted(const platform::Format& f,
+                               const std::function<void(platform::FormattedReader&)>& fn) {
+    try {
+        platform::UnitLines source(unit_);
+        platform::FormattedReader rd(f, source);
+        fn(rd);
+        rd.finish();
+        return true;
+    } catch (const platform::EndOfFile&) {
+        return report(true);
+    } catch (const platform::IoError&) {
+        return report(false);
+    }
+}
+
+bool LabelledReader::report(bool end_of_file) {
+    const std::string msg = (end_of_file ? " End-of-file; Unable to read " : " Unable to read ") + label_ +
+                            " from file " + first_word(name_);
+    write_after_blank_lines(screen, 2, msg);
+    write_after_blank_lines(lu_, 2, msg);
+    close_file(name_);
+    terminate();
+    return false;
+}
+
+void LabelledReader::terminate() const {
+    const std::string end = " Abnormal Termination of " + routine_ + "_Subroutine";
+    write_after_blank_lines(screen, 2, end);
+    if (listing_termination_) write_after_blank_lines(lu_, 2, end);
+}
+
+bool LabelledReader::close() {
+    if (close_file(name_) == 0) return true;
+    close_file(name_);
+    terminate();
+    return false;
 }
 
 }  // namespace converter

@@ -44,93 +44,6 @@ void require(bool ok, const char* what) {
     if (!ok) throw std::invalid_argument(std::string("array too small for ") + what);
 }
 
-// The reads of one routine from one file, each under the label that its
-// failure messages name.
-class ItemReader {
-public:
-    ItemReader(int lu, std::string& name, int unit, std::string_view routine, bool listing_termination)
-        : lu_(lu), name_(name), unit_(unit), routine_(routine), listing_termination_(listing_termination) {}
-
-    void label(std::string_view text) { label_ = padded(text, 80); }
-
-    // The next line, cut to `width` characters.
-    bool line(std::string& out, std::size_t width) {
-        try {
-            if (units().try_read_line(unit_, out)) {
-                if (out.size() > width) out.resize(width);
-                return true;
-            }
-        } catch (const platform::IoError&) {
-            return report(false);
-        }
-        return report(true);
-    }
-
-    // A free-format read, from one line of text or (text null) from the file.
-    template <class Fn>
-    bool free_format(const std::string* text, Fn&& fn) {
-        try {
-            if (text != nullptr) {
-                platform::StringLines source(*text);
-                platform::ListReader rd(source);
-                fn(rd);
-                rd.finish();
-            } else {
-                platform::UnitLines source(unit_);
-                platform::ListReader rd(source);
-                fn(rd);
-                rd.finish();
-            }
-            return true;
-        } catch (const platform::EndOfFile&) {
-            return report(true);
-        } catch (const platform::IoError&) {
-            return report(false);
-        }
-    }
-
-    // One formatted read from the file.
-    template <class Fn>
-    bool formatted(const Format& f, Fn&& fn) {
-        try {
-            platform::UnitLines source(unit_);
-            platform::FormattedReader rd(f, source);
-            fn(rd);
-            rd.finish();
-            return true;
-        } catch (const platform::EndOfFile&) {
-            return report(true);
-        } catch (const platform::IoError&) {
-            return report(false);
-        }
-    }
-
-    // A read failure: the message, the file closed, the termination line.
-    bool report(bool end_of_file) {
-        const std::string msg = (end_of_file ? " End-of-file; Unable to read " : " Unable to read ") + label_ +
-                                " from file " + first_word(name_);
-        write_after_blank_lines(screen, 2, msg);
-        write_after_blank_lines(lu_, 2, msg);
-        close_file(name_);
-        terminate();
-        return false;
-    }
-
-    void terminate() const {
-        const std::string end = " Abnormal Termination of " + routine_ + "_Subroutine";
-        write_after_blank_lines(screen, 2, end);
-        if (listing_termination_) write_after_blank_lines(lu_, 2, end);
-    }
-
-private:
-    int lu_;
-    std::string& name_;
-    int unit_;
-    std::string routine_;
-    bool listing_termination_;
-    std::string label_;
-};
-
 void write_real_line(int lu, std::string_view label, float value, std::string_view tag) {
     static const Format f = Format::compile("(10X,A,10X,G15.6,A)");
     platform::write_formatted(lu, f, padded(label, 47), value, tag);
@@ -159,17 +72,17 @@ int pelbas(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
     nper = 0;
     hnoflo = 1.0e30f;
     hdry = 1.0e30f;
-    ItemReader file(lu, main_name, 0, "Pelbas", false);
+    LabelledReader file(lu, main_name, 0, "Pelbas", false, 128);
     if (!open_existing(main_name, main_unit)) {
         file.terminate();
         return 1;
     }
-    ItemReader rd(lu, main_name, main_unit, "Pelbas", false);
+    LabelledReader rd(lu, main_name, main_unit, "Pelbas", false, 128);
     rd.label("PELTRAK_ROW_COLUMN_DATA");
     std::string record;
-    if (!rd.line(record, 128)) return 1;
+    if (!rd.line(record)) return 1;
     std::int32_t size_limit = 0;
-    if (!rd.free_format(&record, [&](platform::ListReader& r) {
+    if (!rd.parse(record, [&](platform::ListReader& r) {
             r.i(ncol);
             r.i(nrow);
             r.i(nlay);
@@ -187,10 +100,7 @@ int pelbas(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
     }
     // Every later size comes from these three.
     if (nlay < 1 || nrow < 1 || ncol < 1) {
-        static const Format f = Format::compile(
-            "(//,' Grid dimensions NLAY, NROW, NCOL of',3I12,' in file ',A,' must each be at least 1')");
-        platform::write_formatted(screen, f, nlay, nrow, ncol, first_word(main_name));
-        platform::write_formatted(lu, f, nlay, nrow, ncol, first_word(main_name));
+        write_empty_grid_refusal(lu, nlay, nrow, ncol, main_name);
         rd.terminate();
         return 1;
     }
@@ -234,21 +144,7 @@ int pelall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
     hand_out(lcporo, ncell);
     const std::int64_t isum1 = isum - 1;
 
-    write_blank_lines(lu, 2);
-    write_list_title(lu, "KORVELIN OPERATION PARAMETERS LIST");
-    write_rule(lu);
-    write_blank_lines(lu, 2);
-    write_value_line(lu, "MAXIMUM DIMENSION OF THE COMMON BLOCK ARRAY", lenx, " LENX");
-    write_value_line(lu, "ELEMENTS IN THE COMMON BLOCK ARRAY USED", isum1, " ISUM");
-    write_value_line(lu, "MAXIMUM NUMBER OF COVERAGE PARAMETERS", maxpmr, " MAXPMR");
-    write_value_line(lu, "NUMBER OF MODEL LAYERS", nlay, " NLAY");
-    write_value_line(lu, "NUMBER OF MODEL ROWS", nrow, " NROW");
-    write_value_line(lu, "NUMBER OF MODEL COLUMNS", ncol, " NCOL");
-    write_value_line(lu, "QUASI-3D CONFINING FLAG", ncbl, " NCBL");
-    write_value_line(lu, nper == 0 ? "STEADY-STATE GROUND-WATER SIMULATION" : "TRANSIENT GROUND-WATER SIMULATION",
-                     nper, " NPER");
-    write_rule(lu);
-    write_blank_lines(lu, 2);
+    write_operation_parameters(lu, lenx, isum1, maxpmr, nlay, nrow, ncol, ncbl, nper);
 
     if (isum1 > lenx) return allocation_failure(lu, isum1, lenx, "Pelall");
 
@@ -279,7 +175,7 @@ bool heads_as_tops(int lu, bool thickness_form, std::string& head_name, int& hea
                    std::string& control_name, int& control_unit, int nrow, int ncol, std::span<float> top1) {
     const std::string substituting = "        .Substituting cell hydraulic head for top of unconfined layer 1";
     const std::string cannot = "        .Can not substitute cell hydraulic head for top of unconfined layer 1 ";
-    ItemReader heads(lu, head_name, 0, "Pelrp1", true);
+    LabelledReader heads(lu, head_name, 0, "Pelrp1", true, 132);
     if (head_unit == 0) {
         if (thickness_form) {
             to_both(lu, cannot);
@@ -320,7 +216,7 @@ bool heads_as_tops(int lu, bool thickness_form, std::string& head_name, int& hea
         heads.terminate();
         return false;
     }
-    ItemReader rd(lu, head_name, head_unit, "Pelrp1", true);
+    LabelledReader rd(lu, head_name, head_unit, "Pelrp1", true, 132);
     rd.label("SIMULATED HEAD FOR LAYER 1");
     std::vector<std::byte> header(44);
     const std::span<std::byte> layer(reinterpret_cast<std::byte*>(top1.data()),
@@ -376,7 +272,7 @@ int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
     const bool porosity = option == 8;
     if (porosity) require(poro.size() >= ncell, "the porosity");
 
-    ItemReader none(lu, main_name, 0, "Pelrp1", true);
+    LabelledReader none(lu, main_name, 0, "Pelrp1", true, 132);
     if (main_unit <= 0) {
         to_both(lu, "      .No Main file specified in PELTRAK name file");
         none.terminate();
@@ -387,7 +283,7 @@ int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
         return 1;
     }
     const int in = main_unit;
-    ItemReader rd(lu, main_name, in, "Pelrp1", true);
+    LabelledReader rd(lu, main_name, in, "Pelrp1", true, 132);
     const auto fail_closed = [&] {
         close_file(main_name);
         return 1;
@@ -395,16 +291,16 @@ int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
 
     std::string record;
     rd.label("PELTRAK DATA ITEM 1");
-    if (!rd.line(record, 132)) return 1;
+    if (!rd.line(record)) return 1;
     rd.label("PELTRAK DATA ITEM 2");
-    if (!rd.line(record, 132)) return 1;
+    if (!rd.line(record)) return 1;
     covpmr[static_cast<std::size_t>(maxpmr - 5)] = format_code(record);
 
     rd.label("PELTRAK DATA ITEM 3");
-    if (!rd.free_format(nullptr, [&](platform::ListReader& r) { r.i(laycon.first(nl)); })) return 1;
+    if (!rd.parse_file([&](platform::ListReader& r) { r.i(laycon.first(nl)); })) return 1;
     if (ncbl > 0) {
         rd.label("PELTRAK DATA ITEM 4");
-        if (!rd.free_format(nullptr, [&](platform::ListReader& r) { r.r(dzcb.first(nl)); })) return 1;
+        if (!rd.parse_file([&](platform::ListReader& r) { r.r(dzcb.first(nl)); })) return 1;
         for (auto& v : dzcb.first(nl)) v = -v;
     } else {
         std::fill_n(dzcb.begin(), nl, 0.0f);
@@ -427,7 +323,7 @@ int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
                 std::fill_n(dzcb.begin(), nl, 0.0f);
             float bottom1 = 0.0f;
             rd.label("ZBL1");
-            if (!rd.free_format(nullptr, [&](platform::ListReader& r) { r.r(bottom1); })) return 1;
+            if (!rd.parse_file([&](platform::ListReader& r) { r.r(bottom1); })) return 1;
             for (std::size_t k = 0; k < nl; ++k) {
                 for (std::size_t c = 0; c < layer; ++c) {
                     const std::size_t at = k * layer + c;

@@ -1031,8 +1031,13 @@ void say_rule() { say(std::string(69, '-')); }
 void help_line(std::string_view text) {
     if (text.empty())
         say("");
-    else
-        say(" " + std::string(text));
+    else {
+        std::string line;
+        line.reserve(text.size() + 1);
+        line += ' ';
+        line += text;
+        say(line);
+    }
 }
 
 std::string help_pause() {

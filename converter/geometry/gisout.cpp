@@ -100,6 +100,11 @@ int create_new(OutputFile& file) {
     return 0;
 }
 
+int create_new(int unit, std::string_view name) {
+    OutputFile file{std::string(name), unit};
+    return create_new(file);
+}
+
 int create_new(std::span<OutputFile> files) {
     for (OutputFile& f : files)
         if (create_new(f) != 0) return 1;

@@ -63,6 +63,9 @@ struct OutputFile {
 // Deletes the file and creates it new on its unit (kind 2, prompt flag 1).
 // 0, or 1 after the file service's own messages.
 int create_new(OutputFile& file);
+// create_new for a fixed name on a unit, where the caller keeps neither a
+// replaced name nor the unit: 0, or 1 after the file service's messages.
+int create_new(int unit, std::string_view name);
 // Does create_new for every file in table order; stops at the first failure.
 int create_new(std::span<OutputFile> files);
 // Closes the file by its name: 0 or 1.

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/particles/coverages.hpp"
@@ -29,6 +30,49 @@ std::size_t AttributeTable::index(std::int64_t row, int column) const {
 
 float& AttributeTable::at(std::int64_t row, int column) { return words_[index(row, column)]; }
 float AttributeTable::at(std::int64_t row, int column) const { return words_[index(row, column)]; }
+
+int write_particle_item_files(int nlay, int nrow, int ncol) {
+    static constexpr std::string_view names[particle_item_count] = {
+        "PARTID", "STRSTP", "STRROW", "STRCOL", "STRLAY", "STRIBD", "STRXGC", "STRXLC", "STRYGC", "STRYLC",
+        "STRZGC", "STRZLC", "STRTIM", "LSTROW", "LSTCOL", "LSTLAY", "LSTIBD", "LSTXGC", "LSTXLC", "LSTYGC",
+        "LSTYLC", "LSTZGC", "LSTZLC", "LSTTIM", "PRESTP", "PREROW", "PRECOL", "PRELAY", "PREIBD", "PREXGC",
+        "PREXLC", "PREYGC", "PREYLC", "PREZGC", "PREZLC", "PRETIM", "PRETRV", "PREXVL", "PREYVL", "PREZVL",
+        "PRESPD", "PARTID", "FINSTP", "FINROW", "FINCOL", "FINLAY", "FINIBD", "FINXGC", "FINXLC", "FINYGC",
+        "FINYLC", "FINZGC", "FINZLC", "FINTIM", "FINXVL", "FINYVL", "FINZVL", "FINSPD", "CUMXVL", "CUMYVL",
+        "CUMZVL", "CUMSPD", "MODSTP"};
+    std::string_view types[particle_item_count];
+    int widths[particle_item_count], outputs[particle_item_count], decimals[particle_item_count];
+    for (int k = 0; k < particle_item_count; ++k) {
+        const int item = k + 1;
+        const bool integer = item <= 6 || (item >= 14 && item <= 17) || (item >= 25 && item <= 29) ||
+                             (item >= 42 && item <= 47) || item == 63;
+        const bool velocity = (item >= 38 && item <= 41) || (item >= 55 && item <= 62);
+        types[k] = integer ? "I" : "F";
+        widths[k] = integer ? 10 : 8;
+        outputs[k] = integer ? 10 : 16;
+        decimals[k] = integer ? 0 : velocity ? 8 : 3;
+        const std::string_view n = names[k];
+        int w = 0;
+        if (n.ends_with("ROW")) w = gis::digit_width(nrow);
+        else if (n.ends_with("COL")) w = gis::digit_width(ncol);
+        else if (n.ends_with("LAY")) w = gis::digit_width(nlay);
+        if (w > 0) widths[k] = outputs[k] = w;
+    }
+    struct File {
+        const char* name;
+        int unit, first, last;
+    };
+    for (const File& fl : {File{"startitems", 98, 1, 13}, File{"lastitems", 97, 14, 24},
+                           File{"presentitems", 96, 25, 41}, File{"finalitems", 95, 42, 58},
+                           File{"cumitems", 94, 59, 63}}) {
+        std::string name = fl.name;
+        int unit = fl.unit;
+        if (item_files(name, unit, fl.first, fl.last, particle_item_count, decimals, names, outputs, types,
+                       widths) != 0)
+            return 1;
+    }
+    return 0;
+}
 
 }  // namespace converter::particles
 

@@ -73,6 +73,29 @@ void decode_cell(std::int32_t cell, int nrow, int ncol, std::int32_t& row, std::
     layer = k;
 }
 
+// Reads one free-format record of a text particle file into `rec`: the
+// first field, then `rest` (which ends with the reader's finish).  A record
+// that the end of the file cuts short after its first field is damaged, not
+// the end of the data; so is any value the reader refuses.
+template <class Record, class Field, class Wrong, class Rest>
+ReadStatus read_text_record(int unit, Record& rec, Field Record::*first, Wrong&& wrong_format, Rest&& rest) {
+    Record v;
+    bool started = false;
+    try {
+        platform::UnitLines src(unit);
+        platform::ListReader in(src);
+        in.i(v.*first);
+        started = true;
+        rest(in, v);
+    } catch (const platform::EndOfFile&) {
+        return started ? wrong_format() : ReadStatus::end;
+    } catch (const platform::RunStop&) {
+        return wrong_format();
+    }
+    rec = v;
+    return ReadStatus::record;
+}
+
 }  // namespace
 
 ReaderStyle pellns_style() {
@@ -259,13 +282,7 @@ ReadStatus ParticleReader::wrong_format() {
 
 ReadStatus ParticleReader::next(PathlineRecord& rec) {
     if (!open_) return ReadStatus::end;
-    PathlineRecord v;
-    bool started = false;
-    try {
-        platform::UnitLines src(unit_);
-        platform::ListReader in(src);
-        in.i(v.particle);
-        started = true;
+    const auto rest = [&](platform::ListReader& in, PathlineRecord& v) {
         in.r(v.x);
         in.r(v.y);
         in.r(v.local_z);
@@ -283,26 +300,13 @@ ReadStatus ParticleReader::next(PathlineRecord& rec) {
             if (form_ != RecordForm::version2) in.i(v.step);
         }
         in.finish();
-    } catch (const platform::EndOfFile&) {
-        // A record that the end of the file cuts short is damaged, not
-        // the end of the data.
-        return started ? wrong_format() : ReadStatus::end;
-    } catch (const platform::RunStop&) {
-        return wrong_format();
-    }
-    rec = v;
-    return ReadStatus::record;
+    };
+    return read_text_record(unit_, rec, &PathlineRecord::particle, [this] { return wrong_format(); }, rest);
 }
 
 ReadStatus ParticleReader::next(EndpointRecord& rec) {
     if (!open_) return ReadStatus::end;
-    EndpointRecord v;
-    bool started = false;
-    try {
-        platform::UnitLines src(unit_);
-        platform::ListReader in(src);
-        in.i(v.final_zone);
-        started = true;
+    const auto rest = [&](platform::ListReader& in, EndpointRecord& v) {
         if (form_ == RecordForm::compact) {
             std::int32_t final_cell = 0, start_cell = 0;
             in.i(final_cell);
@@ -345,26 +349,13 @@ ReadStatus ParticleReader::next(EndpointRecord& rec) {
             }
             in.finish();
         }
-    } catch (const platform::EndOfFile&) {
-        // A record that the end of the file cuts short is damaged, not
-        // the end of the data.
-        return started ? wrong_format() : ReadStatus::end;
-    } catch (const platform::RunStop&) {
-        return wrong_format();
-    }
-    rec = v;
-    return ReadStatus::record;
+    };
+    return read_text_record(unit_, rec, &EndpointRecord::final_zone, [this] { return wrong_format(); }, rest);
 }
 
 ReadStatus ParticleReader::next(TimeSeriesRecord& rec) {
     if (!open_) return ReadStatus::end;
-    TimeSeriesRecord v;
-    bool started = false;
-    try {
-        platform::UnitLines src(unit_);
-        platform::ListReader in(src);
-        in.i(v.time_point);
-        started = true;
+    const auto rest = [&](platform::ListReader& in, TimeSeriesRecord& v) {
         in.i(v.particle);
         if (form_ == RecordForm::compact) {
             std::int32_t cell = 0;
@@ -382,15 +373,8 @@ ReadStatus ParticleReader::next(TimeSeriesRecord& rec) {
         in.r(v.time);
         if (form_ != RecordForm::version2) in.i(v.step);
         in.finish();
-    } catch (const platform::EndOfFile&) {
-        // A record that the end of the file cuts short is damaged, not
-        // the end of the data.
-        return started ? wrong_format() : ReadStatus::end;
-    } catch (const platform::RunStop&) {
-        return wrong_format();
-    }
-    rec = v;
-    return ReadStatus::record;
+    };
+    return read_text_record(unit_, rec, &TimeSeriesRecord::time_point, [this] { return wrong_format(); }, rest);
 }
 
 }  // namespace converter::particles

@@ -15,6 +15,7 @@
 #include "converter/framework/kvtext.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "converter/particles/attrtable.hpp"
+#include "converter/geometry/gisout.hpp"
 #include "converter/particles/coverages.hpp"
 #include "converter/particles/partread.hpp"
 #include "platform/format.hpp"
@@ -28,92 +29,16 @@ namespace {
 using platform::Format;
 using platform::write_formatted;
 constexpr int screen = platform::screen_unit;
+using particles::floor_component;
+using particles::floor_speed;
+using particles::particle_item_count;
+using particles::write_particle_item_files;
 
 constexpr std::string_view termination = " Abnormal termination of Pelprt_Subroutine";
-
-// The 63 items of the five attribute tables of a particle coverage, in
-// record order: start (1-13), last (14-24), present (25-41), final (42-58)
-// and cumulative values (59-63).
-constexpr int particle_item_count = 63;
-
-int digit_count(int n) { return n < 10 ? 1 : n <= 99 ? 2 : n <= 999 ? 3 : 4; }
-
-// Writes the five item-definition files; the ROW, COL and LAY items take
-// the digit-count widths of the grid.
-int write_particle_item_files(int nlay, int nrow, int ncol) {
-    static constexpr std::string_view names[particle_item_count] = {
-        "PARTID", "STRSTP", "STRROW", "STRCOL", "STRLAY", "STRIBD", "STRXGC", "STRXLC", "STRYGC", "STRYLC",
-        "STRZGC", "STRZLC", "STRTIM", "LSTROW", "LSTCOL", "LSTLAY", "LSTIBD", "LSTXGC", "LSTXLC", "LSTYGC",
-        "LSTYLC", "LSTZGC", "LSTZLC", "LSTTIM", "PRESTP", "PREROW", "PRECOL", "PRELAY", "PREIBD", "PREXGC",
-        "PREXLC", "PREYGC", "PREYLC", "PREZGC", "PREZLC", "PRETIM", "PRETRV", "PREXVL", "PREYVL", "PREZVL",
-        "PRESPD", "PARTID", "FINSTP", "FINROW", "FINCOL", "FINLAY", "FINIBD", "FINXGC", "FINXLC", "FINYGC",
-        "FINYLC", "FINZGC", "FINZLC", "FINTIM", "FINXVL", "FINYVL", "FINZVL", "FINSPD", "CUMXVL", "CUMYVL",
-        "CUMZVL", "CUMSPD", "MODSTP"};
-    std::string_view types[particle_item_count];
-    int widths[particle_item_count], outputs[particle_item_count], decimals[particle_item_count];
-    for (int k = 0; k < particle_item_count; ++k) {
-        const int item = k + 1;
-        const bool integer = item <= 6 || (item >= 14 && item <= 17) || (item >= 25 && item <= 29) ||
-                             (item >= 42 && item <= 47) || item == 63;
-        const bool velocity = (item >= 38 && item <= 41) || (item >= 55 && item <= 62);
-        types[k] = integer ? "I" : "F";
-        widths[k] = integer ? 10 : 8;
-        outputs[k] = integer ? 10 : 16;
-        decimals[k] = integer ? 0 : velocity ? 8 : 3;
-        const std::string_view n = names[k];
-        int w = 0;
-        if (n.ends_with("ROW")) w = digit_count(nrow);
-        else if (n.ends_with("COL")) w = digit_count(ncol);
-        else if (n.ends_with("LAY")) w = digit_count(nlay);
-        if (w > 0) widths[k] = outputs[k] = w;
-    }
-    struct File {
-        const char* name;
-        int unit, first, last;
-    };
-    for (const File& fl : {File{"startitems", 98, 1, 13}, File{"lastitems", 97, 14, 24},
-                           File{"presentitems", 96, 25, 41}, File{"finalitems", 95, 42, 58},
-                           File{"cumitems", 94, 59, 63}}) {
-        std::string name = fl.name;
-        int unit = fl.unit;
-        if (item_files(name, unit, fl.first, fl.last, particle_item_count, decimals, names, outputs, types,
-                       widths) != 0)
-            return 1;
-    }
-    return 0;
-}
-
-// A velocity component of at most 1.0E-8 in size becomes 1.0E-8 with its
-// sign (+ for 0), so that the GIS never divides by a zero velocity.
-float floor_component(float v) {
-    if (std::fabs(v) <= 1.0e-8f) return v < 0.0f ? -1.0e-8f : 1.0e-8f;
-    return v;
-}
-float floor_speed(float v) { return v <= 1.0e-8f ? 1.0e-8f : v; }
 
 int failed() {
     write_after_blank_lines(screen, 2, termination);
     return 1;
-}
-
-// A fresh output file on its unit.
-int create_file(int unit, std::string_view file) {
-    std::string name(file);
-    if (delete_file(name) != 0) return 1;
-    int u = unit, kind = 2, prompt = 1;
-    return open_file(u, name, kind, prompt);
-}
-
-void write_banner(int lu) {
-    write_rule(lu);
-    write_text(lu, std::string(37, ' ') + "SINGLE PARTICLE GIS OUTPUT PACKAGE");
-    write_rule(lu);
-    write_text(lu, std::string(30, ' ') + version_line());
-    write_rule(lu, '*');
-    write_rule(lu);
-    write_text(lu, std::string(48, ' ') + "GIS OUTPUT MODULE");
-    write_rule(lu, '=');
-    write_blank_lines(lu, 3);
 }
 
 std::string dashes(int n) { return std::string(10, ' ') + std::string(static_cast<std::size_t>(n), '-'); }
@@ -154,7 +79,8 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     static const Format f_cmd3 = Format::compile("(A,3(1X,A))");
     static const Format f_cmd6 = Format::compile("(A,6(1X,A))");
 
-    write_banner(lu);
+    gis::write_banner(lu, std::string(7, ' ') + "SINGLE PARTICLE GIS OUTPUT PACKAGE",
+                      std::string(18, ' ') + "GIS OUTPUT MODULE");
 
     const std::string file_word = first_word(pathline_name);
     const particles::ReaderStyle style = particles::pelprt_style();
@@ -326,7 +252,7 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     constexpr Out start_file{"start", 98}, last_file{"last", 97}, present_file{"present", 96},
         final_file{"final", 95}, cum_file{"cum", 94}, arcs_file{"arcs", 93};
     for (const Out& o : {start_file, last_file, present_file, cum_file, final_file, arcs_file})
-        if (create_file(o.unit, o.name) != 0) return failed();
+        if (gis::create_new(o.unit, o.name) != 0) return failed();
 
     write_text(lu, dashes(95));
     write_text(lu, std::string(10, ' ') + "PARTICLES POSITIONS IN FLOWLINE COVERAGE");
@@ -468,7 +394,7 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     }
 
     // GIS command script.
-    if (create_file(92, "arccmd") != 0) return failed();
+    if (gis::create_new(92, "arccmd") != 0) return failed();
     const std::string aat = first_word(padded(cov_word + ".AAT", 128));
     const std::string id = first_word(padded(cov_word + "-ID", 16));
     write_formatted(92, f_cmd1, "create", cov_word);

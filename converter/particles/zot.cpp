@@ -12,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -357,7 +356,7 @@ int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, cons
     }
 
     // Pass 2: the particles and the sectors they reach.
-    std::int64_t total = 0, polygons = 0, counted = 0, updates = 0, time_points = 0;
+    std::int64_t total = 0, polygons = 0, counted = 0, updates = 0;
     std::int32_t previous = 0;
     bool point_open = false;
     const auto close_point = [&] {
@@ -389,7 +388,6 @@ int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, cons
                 write_formatted(screen, f_step, r.time_point);
                 previous = r.time_point;
                 point_open = true;
-                ++time_points;
                 write_formatted(lu, f_interval, d);
                 write_formatted(lu, f_sector_heads, "TIME_STEP", "SECTOR", "PARTICLE", h_head, v_head, h_head,
                                 v_head, "RADIUS", "ANGLE");

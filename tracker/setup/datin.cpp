@@ -105,8 +105,10 @@ void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std:
         sparam(ki_recording, recording);
     }
     std::string answer;
-    for (int v = 0; v < n; ++v)
-        answer += (v == 0 ? "" : " ") + std::to_string(values[static_cast<std::size_t>(v)]);
+    for (int v = 0; v < n; ++v) {
+        if (v > 0) answer += ' ';
+        answer += std::to_string(values[static_cast<std::size_t>(v)]);
+    }
     putstr(answer);
 }
 

@@ -101,7 +101,13 @@ std::string upper(std::string text) {
 void screen(std::string_view line) { platform::units().write_line(platform::screen_unit, line); }
 
 // A free-format line: one blank, then the text.
-std::string free_line(std::string_view text) { return " " + std::string(text); }
+std::string free_line(std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line += ' ';
+    line += text;
+    return line;
+}
 
 int kv(int word) { return keyinp()(word); }
 
@@ -412,12 +418,12 @@ void pkrmpt(std::string_view text) {
 void putstr(std::string_view text) {
     if (kv(ki_recording) != 1) return;
     std::string t = trim(text);
-    if (t.empty()) t = " ";
+    if (t.empty()) t.push_back(' ');
     platform::units().write_line(kv(ki_response_unit), t);
 }
 
 void putscr(std::string_view text) {
-    if (kv(ki_silent) != 1) screen(" " + trim(text));
+    if (kv(ki_silent) != 1) screen(free_line(trim(text)));
 }
 
 void cpfile(std::string_view name, int input_unit, int scratch_unit) {
@@ -426,7 +432,7 @@ void cpfile(std::string_view name, int input_unit, int scratch_unit) {
     in.name = trim(name);
     in.status = platform::Status::old_file;
     if (u.try_open(input_unit, in) != 0)
-        stop_with(lines({free_line("THE FOLLOWING FILE DOES NOT EXIST:"), " " + trim(name)}));
+        stop_with(lines({free_line("THE FOLLOWING FILE DOES NOT EXIST:"), free_line(trim(name))}));
     platform::OpenRequest scratch;
     scratch.status = platform::Status::scratch;
     u.open(scratch_unit, scratch);
@@ -470,7 +476,7 @@ void strip(std::string& line, char prompt_mark, char marker_mark, std::string_vi
     if (found == 0) return;
     for (const auto& p : prompts) {
         std::string shown = p.substr(0, std::min(p.size(), p.find('@')));
-        screen(" " + trim(shown));
+        screen(free_line(trim(shown)));
     }
 }
 
@@ -712,7 +718,7 @@ void gethlp(std::string_view label, int kind, int unit) {
         std::string line;
         for (int k = 0; k < count; ++k) {
             if (!u.try_read_line(unit, line)) return false;
-            screen(" " + trim(cut(line, 78)));
+            screen(free_line(trim(cut(line, 78))));
         }
         return true;
     };

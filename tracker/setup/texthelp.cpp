@@ -86,7 +86,9 @@ void ask_again(std::string& name, int batch, bool listing, int iout, const char*
     auto& u = platform::units();
     if (batch == 0) {
         screen(std::string(" ") + keyboard_text);
-        screen(" " + trimmed(name));
+        std::string shown(1, ' ');
+        shown += trimmed(name);
+        screen(shown);
         screen(std::string(" ") + prompt_text);
         std::string answer = u.read_line(platform::keyboard_unit);
         if (chop(answer) == 0) platform::stop_run();
