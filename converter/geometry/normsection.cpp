@@ -35,14 +35,10 @@ int pelnor(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nr
         return 1;
     };
 
-    gis::write_banner(lu, "MODEL GRID GIS OUTPUT PACKAGE", "NORMALIZED CROSS-SECTION MODULE");
-    const Setup s = reset_parameters(covpmr);
-    write_section_line("       .Constructing normalized vertical profile ", s);
+    Setup s;
     std::vector<ProfileCell> cells;
-    if (!profile_cells(lu, g, s, cells)) return fail();
-
-    auto files = output_files();
-    if (!start_files(files, coverage, g)) return fail();
+    std::array<gis::OutputFile, 4> files;
+    if (!open_section(lu, g, "NORMALIZED CROSS-SECTION MODULE", "       .Constructing normalized vertical profile ", coverage, s, cells, files)) return fail();
 
     // Refusal and averaging pass, layer by layer.  The bed averages are taken
     // over the same valid cells as the cell averages, so that a refused or
@@ -101,14 +97,7 @@ int pelnor(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nr
     const Drawing d = draw(lu, g, s, cells, lowest, true, files[2].unit, files[1].unit);
     covpmr[27] = d.x;
 
-    write_rule(lu);
-    gis::write_end(files[2].unit);
-    if (gis::close(files[2]) != 0) return fail();
-    if (gis::close(files[1]) != 0) return fail();
-
-    write_statistics(lu, coverage, r, d, highest, lowest, "F15.6");
-    write_script(files[3].unit, coverage, highest_scaled, lowest);
-    if (gis::close(files[3]) != 0) return fail();
+    if (!finish_section(lu, coverage, files, r, d, highest, lowest, highest_scaled, "F15.6")) return fail();
     return 0;
 }
 

@@ -111,6 +111,22 @@ void write_drawing_heads(int lu);
 void write_statistics(int lu, std::string_view coverage, const Refusals& r, const Drawing& d, float highest,
                       float lowest, std::string_view extreme_descriptor);
 
+// The opening that both sections share: the banner with `module_title`,
+// the reset of the coverage parameters into `s`, the console line with
+// `lead`, the profile cells and the four output files started.  False
+// after a failure's own messages; the caller writes the termination line.
+bool open_section(int lu, const Grid& g, std::string_view module_title, std::string_view lead,
+                  std::string_view coverage, Setup& s, std::vector<ProfileCell>& cells,
+                  std::array<gis::OutputFile, 4>& files);
+
+// The end that both sections share after the drawing pass: the rule, the
+// closing END of the generate file, the closes of the generate and data
+// files, the statistics, the command script and its close.  False on a
+// close failure (the caller writes the termination line).
+bool finish_section(int lu, std::string_view coverage, std::array<gis::OutputFile, 4>& files, const Refusals& r,
+                    const Drawing& d, float highest, float lowest, float highest_scaled,
+                    std::string_view extreme_descriptor);
+
 // The command lines of `arccrs`, with the clean tolerance
 // |highest_scaled - lowest| / 10^9.
 void write_script(int unit, std::string_view coverage, float highest_scaled, float lowest);

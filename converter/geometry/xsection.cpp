@@ -301,6 +301,31 @@ void write_script(int unit, std::string_view coverage, float highest_scaled, flo
     gis::write_command(unit, "build", {cov, "line"});
 }
 
+bool open_section(int lu, const Grid& g, std::string_view module_title, std::string_view lead,
+                  std::string_view coverage, Setup& s, std::vector<ProfileCell>& cells,
+                  std::array<gis::OutputFile, 4>& files) {
+    gis::write_banner(lu, "MODEL GRID GIS OUTPUT PACKAGE", module_title);
+    s = reset_parameters(g.covpmr);
+    write_section_line(lead, s);
+    if (!profile_cells(lu, g, s, cells)) return false;
+
+    files = output_files();
+    return start_files(files, coverage, g);
+}
+
+bool finish_section(int lu, std::string_view coverage, std::array<gis::OutputFile, 4>& files, const Refusals& r,
+                    const Drawing& d, float highest, float lowest, float highest_scaled,
+                    std::string_view extreme_descriptor) {
+    write_rule(lu);
+    gis::write_end(files[2].unit);
+    if (gis::close(files[2]) != 0) return false;
+    if (gis::close(files[1]) != 0) return false;
+
+    write_statistics(lu, coverage, r, d, highest, lowest, extreme_descriptor);
+    write_script(files[3].unit, coverage, highest_scaled, lowest);
+    return gis::close(files[3]) == 0;
+}
+
 }  // namespace section
 
 int pelcrs(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nrow, int ncol,
@@ -315,14 +340,10 @@ int pelcrs(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nr
         return 1;
     };
 
-    gis::write_banner(lu, "MODEL GRID GIS OUTPUT PACKAGE", "TRUE CROSS-SECTION MODULE");
-    const Setup s = reset_parameters(covpmr);
-    write_section_line("       .Processing vertical profile Information ", s);
+    Setup s;
     std::vector<ProfileCell> cells;
-    if (!profile_cells(lu, g, s, cells)) return fail();
-
-    auto files = output_files();
-    if (!start_files(files, coverage, g)) return fail();
+    std::array<gis::OutputFile, 4> files;
+    if (!open_section(lu, g, "TRUE CROSS-SECTION MODULE", "       .Processing vertical profile Information ", coverage, s, cells, files)) return fail();
 
     // Refusal pass: cells with unusable elevations leave the section (and
     // every later coverage of the run) with IBOUND 0.
@@ -351,14 +372,7 @@ int pelcrs(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nr
     write_drawing_heads(lu);
     const Drawing d = draw(lu, g, s, cells, lowest, false, files[2].unit, files[1].unit);
 
-    write_rule(lu);
-    gis::write_end(files[2].unit);
-    if (gis::close(files[2]) != 0) return fail();
-    if (gis::close(files[1]) != 0) return fail();
-
-    write_statistics(lu, coverage, r, d, highest, lowest, "E15.6");
-    write_script(files[3].unit, coverage, highest_scaled, lowest);
-    if (gis::close(files[3]) != 0) return fail();
+    if (!finish_section(lu, coverage, files, r, d, highest, lowest, highest_scaled, "E15.6")) return fail();
     return 0;
 }
 
