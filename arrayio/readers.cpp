@@ -574,4 +574,24 @@ void u3drel(std::span<float> values, std::string_view title, int nrow, int ncol,
     }
 }
 
+LineWords::LineWords(int in, std::size_t width, int iout) : in_(in), iout_(iout) {
+    line_ = units().read_line(in);
+    line_.resize(width, ' ');
+    line_.push_back(' ');
+}
+
+int LineWords::integer() {
+    int n = 0;
+    float r = 0.0f;
+    urword(line_, icol_, istart_, istop_, 2, n, r, iout_, in_);
+    return n;
+}
+
+float LineWords::real() {
+    int n = 0;
+    float r = 0.0f;
+    urword(line_, icol_, istart_, istop_, 3, n, r, iout_, in_);
+    return r;
+}
+
 }  // namespace arrayio

@@ -4,6 +4,7 @@
 // listing unit and stop the run; input-layer errors (end of file, an
 // unreadable value, a missing OPEN/CLOSE file, a short binary record) are
 // runtime-error reports.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,23 @@ int nunopn();
 // 3 (real).  The line's last character is set to a blank.
 void urword(std::string& line, int& icol, int& istart, int& istop, int ncode, int& n, float& r,
             int iout, int in);
+
+// The words of one input line, taken one after another with urword.  The
+// line is the next line of unit `in`, blank padded to `width` characters
+// and one blank more, so that a word ending in the last column is kept
+// whole.  A word that is not a number stops the run as urword does.
+class LineWords {
+public:
+    LineWords(int in, std::size_t width, int iout);
+    int integer();
+    float real();
+
+private:
+    std::string line_;
+    int in_;
+    int iout_;
+    int icol_ = 1, istart_ = 0, istop_ = 0;
+};
 
 void u1drel(std::span<float> values, std::string_view title, int n, int in, int iout);
 void u2drel(std::span<float> values, std::string_view title, int nrow, int ncol, int layer, int in,

@@ -214,6 +214,29 @@ bool is_later(int kper_h, int kstp_h, int kper, int kstp) {
     return kper_h > kper || (kper_h >= kper && kstp_h > kstp);
 }
 
+// The start of a search: the console announcement and the open of the
+// file; false after the open failure's lines and `termination`.
+bool start_search(Screen& screen, SearchFile& file, const std::string& name, const std::string& sought, int kper,
+                  int kstp, const char* termination) {
+    screen.put(printf_text("\n     ..Searching file %s for text string !%s! \n  at time step %d in stress period %d",
+                           name.c_str(), sought.c_str(), kstp, kper));
+    if (!file.open(name)) {
+        screen.put(printf_text("\nCan not open data file %s for reading\n", name.c_str()));
+        screen.put(termination);
+        return false;
+    }
+    return true;
+}
+
+// Closes the searched file; false after the failure's lines and
+// `termination`.
+bool close_searched(Screen& screen, SearchFile& file, const std::string& name, const char* termination) {
+    if (file.close()) return true;
+    screen.put(printf_text("\nUnable to close file %s\n", name.c_str()));
+    screen.put(termination);
+    return false;
+}
+
 }  // namespace
 
 void read_ulasav(std::string_view file_name, std::string_view text, int kper, int kstp,
@@ -224,15 +247,8 @@ void read_ulasav(std::string_view file_name, std::string_view text, int kper, in
     const std::string sought = fitted_text(text);
 
     layers_found = not_found;
-    screen.put(printf_text("\n     ..Searching file %s for text string !%s! \n  at time step %d in stress period %d",
-                           name.c_str(), sought.c_str(), kstp, kper));
-
     SearchFile file;
-    if (!file.open(name)) {
-        screen.put(printf_text("\nCan not open data file %s for reading\n", name.c_str()));
-        screen.put(termination);
-        return;
-    }
+    if (!start_search(screen, file, name, sought, kper, kstp, termination)) return;
     const std::int64_t s = file.size();
 
     int last_layer = 0;
@@ -282,11 +298,7 @@ void read_ulasav(std::string_view file_name, std::string_view text, int kper, in
         if (file.position() >= s - 1) break;
     }
 
-    if (!file.close()) {
-        screen.put(printf_text("\nUnable to close file %s\n", name.c_str()));
-        screen.put(termination);
-        return;
-    }
+    if (!close_searched(screen, file, name, termination)) return;
     if (last_layer > 0) {
         screen.put(printf_text("\n\nFound data for %s in file %s for %d layers\n", sought.c_str(), name.c_str(),
                                last_layer));
@@ -462,15 +474,8 @@ void read_ubudsv(std::string_view file_name, std::string_view text, int kper, in
     const std::string sought = fitted_text(text);
 
     layers_found = not_found;
-    screen.put(printf_text("\n     ..Searching file %s for text string !%s! \n  at time step %d in stress period %d",
-                           name.c_str(), sought.c_str(), kstp, kper));
-
     SearchFile file;
-    if (!file.open(name)) {
-        screen.put(printf_text("\nCan not open data file %s for reading\n", name.c_str()));
-        screen.put(termination);
-        return;
-    }
+    if (!start_search(screen, file, name, sought, kper, kstp, termination)) return;
     const std::int64_t s = file.size();
 
     bool found = false;
@@ -549,11 +554,7 @@ void read_ubudsv(std::string_view file_name, std::string_view text, int kper, in
         if (file.position() >= s - 1) break;
     }
 
-    if (!file.close()) {
-        screen.put(printf_text("\nUnable to close file %s\n", name.c_str()));
-        screen.put(termination);
-        return;
-    }
+    if (!close_searched(screen, file, name, termination)) return;
     if (found) {
         screen.put(printf_text("\n\n     ..Found data for %s in file %s for %d layers\n", sought.c_str(),
                                name.c_str(), static_cast<int>(last_nlay)));

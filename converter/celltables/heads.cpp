@@ -1,7 +1,8 @@
 // Heads and drawdowns: the allocator, the reader (binary layer-array file
 // or text file under array control records) and the table writer.  The
-// allocator and the text form of the reader are shared with the
-// sensitivities.
+// allocator and the file forms of the reader are shared with the
+// sensitivities; the reading of the coverage parameters file's first lines
+// and the report of a binary search also serve the budget-term reader.
 #include <string>
 #include <string_view>
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "arrayio/search.hpp"
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/fileservice.hpp"

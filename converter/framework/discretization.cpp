@@ -133,6 +133,8 @@ std::int64_t cell_width_words(int nrow, int ncol) {
     return std::max(words_times(nrow, ncol), words_plus(nrow, ncol));
 }
 
+namespace {
+
 void write_operation_parameters(int lu, std::int64_t lenx, std::int64_t isum1, int maxpmr, int nlay, int nrow,
                                 int ncol, int ncbl, int nper) {
     write_blank_lines(lu, 2);
@@ -152,6 +154,33 @@ void write_operation_parameters(int lu, std::int64_t lenx, std::int64_t isum1, i
     write_blank_lines(lu, 2);
 }
 
+}  // namespace
+
+int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
+                 std::int64_t& isum, std::int64_t lccvpr, std::span<const GridBlock> blocks,
+                 std::string_view routine) {
+    write_module_banner(lu, "ALLOCATION MODULE", 48, 2, 2);
+    for (const GridBlock& b : blocks) {
+        *b.start = isum;
+        isum = words_plus(isum, std::max<std::int64_t>(b.words, 0));
+    }
+    const std::int64_t isum1 = isum - 1;
+
+    write_operation_parameters(lu, lenx, isum1, maxpmr, nlay, nrow, ncol, ncbl, nper);
+
+    if (isum1 > lenx) return allocation_failure(lu, isum1, lenx, routine);
+
+    write_blank_lines(lu, 2);
+    write_list_title(lu, "KORVELIN COMMON BLOCK INDEX LISTING");
+    write_rule(lu);
+    write_value_line(lu, "STARTING ARRAY INDEX FOR COVERAGE PARAMETERS", lccvpr, " LCCVPR");
+    for (const GridBlock& b : blocks) write_value_line(lu, b.label, *b.start, b.tag);
+    write_value_line(lu, "TOTAL NUMBER OF ELEMENTS USED IN COMMON BLOCK", isum1, " ISUM1");
+    write_rule(lu);
+    write_blank_lines(lu, 2);
+    return 0;
+}
+
 void write_empty_grid_refusal(int lu, int nlay, int nrow, int ncol, const std::string& file_name) {
     static const Format f = Format::compile(
         "(//,' Grid dimensions NLAY, NROW, NCOL of',3I12,' in file ',A,' must each be at least 1')");
@@ -163,43 +192,19 @@ int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
            std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
            std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
            std::int64_t& lcztop, std::int64_t& lczcon) {
-    write_module_banner(lu, "ALLOCATION MODULE", 48, 2, 2);
     const std::int64_t layer = words_times(nrow, ncol);
     const std::int64_t ncell = words_times(layer, nlay);
-    auto hand_out = [&](std::int64_t& start, std::int64_t words) {
-        start = isum;
-        isum = words_plus(isum, std::max<std::int64_t>(words, 0));
+    const GridBlock blocks[] = {
+        {&laycon, nlay, "STARTING ARRAY INDEX FOR LAYER TYPE CODES", " LAYCON"},
+        {&laycbd, nlay, "STARTING ARRAY INDEX FOR CONFINING LAYER CODES", " LAYCBD"},
+        {&lcdelx, cell_width_words(nrow, ncol), "STARTING ARRAY INDEX FOR CELL WIDTHS", " LCDELX"},
+        {&lcibou, ncell, "STARTING ARRAY INDEX FOR IBOUND ARRAY", " LCIBOU"},
+        {&lcrwcl, words_times(2, layer), "STARTING ARRAY INDEX FOR CELL ROW AND COLUMN", " LCRWCL"},
+        {&lczbot, ncell, "STARTING ARRAY INDEX FOR CELL BOTTOM ELEVATION", " LCZBOT"},
+        {&lcztop, ncell, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", " LCZTOP"},
+        {&lczcon, ncell, "STARTING ARRAY INDEX FOR CONFINING BOTTOMS", " LCZCON"},
     };
-    hand_out(laycon, nlay);
-    hand_out(laycbd, nlay);
-    hand_out(lcdelx, cell_width_words(nrow, ncol));
-    hand_out(lcibou, ncell);
-    hand_out(lcrwcl, words_times(2, layer));
-    hand_out(lczbot, ncell);
-    hand_out(lcztop, ncell);
-    hand_out(lczcon, ncell);
-    const std::int64_t isum1 = isum - 1;
-
-    write_operation_parameters(lu, lenx, isum1, maxpmr, nlay, nrow, ncol, ncbl, nper);
-
-    if (isum1 > lenx) return allocation_failure(lu, isum1, lenx, "Disall");
-
-    write_blank_lines(lu, 2);
-    write_list_title(lu, "KORVELIN COMMON BLOCK INDEX LISTING");
-    write_rule(lu);
-    write_value_line(lu, "STARTING ARRAY INDEX FOR COVERAGE PARAMETERS", lccvpr, " LCCVPR");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR LAYER TYPE CODES", laycon, " LAYCON");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CONFINING LAYER CODES", laycbd, " LAYCBD");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL WIDTHS", lcdelx, " LCDELX");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR IBOUND ARRAY", lcibou, " LCIBOU");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL ROW AND COLUMN", lcrwcl, " LCRWCL");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL BOTTOM ELEVATION", lczbot, " LCZBOT");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", lcztop, " LCZTOP");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CONFINING BOTTOMS", lczcon, " LCZCON");
-    write_value_line(lu, "TOTAL NUMBER OF ELEMENTS USED IN COMMON BLOCK", isum1, " ISUM1");
-    write_rule(lu);
-    write_blank_lines(lu, 2);
-    return 0;
+    return lay_out_grid(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, blocks, "Disall");
 }
 
 int disrp1(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_unit, int /*option*/,

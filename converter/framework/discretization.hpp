@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace converter {
 
@@ -21,12 +22,24 @@ int dispre(const std::string& ln, int lu, std::string& dis_name, int& dis_unit, 
 // room for the path length of every cell of a particle path.
 std::int64_t cell_width_words(int nrow, int ncol);
 
-// The "KORVELIN OPERATION PARAMETERS LIST" of the grid allocators (disall
-// and pelall of oldinput.hpp) on the listing unit: the array sizes and
-// words in use (`isum1`), the grid dimensions, NCBL and the steady-state or
-// transient NPER line, framed by rules and empty lines.
-void write_operation_parameters(int lu, std::int64_t lenx, std::int64_t isum1, int maxpmr, int nlay, int nrow,
-                                int ncol, int ncbl, int nper);
+// One block of the grid arrays: the start index that the layout sets, its
+// size in words (a negative size takes no words) and its line in the index
+// listing.
+struct GridBlock {
+    std::int64_t* start;
+    std::int64_t words;
+    std::string_view label;
+    std::string_view tag;
+};
+
+// The layout that disall and pelall (oldinput.hpp) share: the allocation
+// banner; the blocks handed out in order from ISUM (advanced past them);
+// the "KORVELIN OPERATION PARAMETERS LIST" of the sizes; the failure of
+// `routine` when the words in use exceed `lenx`; otherwise the "KORVELIN
+// COMMON BLOCK INDEX LISTING": LCCVPR, a line per block and ISUM1.
+int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
+                 std::int64_t& isum, std::int64_t lccvpr, std::span<const GridBlock> blocks,
+                 std::string_view routine);
 
 // The refusal of a grid whose NLAY, NROW or NCOL is below 1, read from the
 // file `file_name`: one message on the console and on the listing unit.

@@ -313,47 +313,50 @@ bool LabelledReader::data_line(std::string& out) {
     return true;
 }
 
-bool LabelledReader::parse(const std::string& text, const std::function<void(platform::ListReader&)>& fn) {
+namespace {
+
+// Runs one read of a labelled reader: an end of file or a read error is
+// reported under the reader's label, and gives false.
+template <class Read>
+bool guarded(LabelledReader& reader, Read&& read) {
     try {
+        read();
+        return true;
+    } catch (const platform::EndOfFile&) {
+        return reader.report(true);
+    } catch (const platform::IoError&) {
+        return reader.report(false);
+    }
+}
+
+}  // namespace
+
+bool LabelledReader::parse(const std::string& text, const std::function<void(platform::ListReader&)>& fn) {
+    return guarded(*this, [&] {
         platform::StringLines source(text);
         platform::ListReader rd(source);
         fn(rd);
         rd.finish();
-        return true;
-    } catch (const platform::EndOfFile&) {
-        return report(true);
-    } catch (const platform::IoError&) {
-        return report(false);
-    }
+    });
 }
 
 bool LabelledReader::parse_file(const std::function<void(platform::ListReader&)>& fn) {
-    try {
+    return guarded(*this, [&] {
         platform::UnitLines source(unit_);
         platform::ListReader rd(source);
         fn(rd);
         rd.finish();
-        return true;
-    } catch (const platform::EndOfFile&) {
-        return report(true);
-    } catch (const platform::IoError&) {
-        return report(false);
-    }
+    });
 }
 
 bool LabelledReader::formatted(const platform::Format& f,
                                const std::function<void(platform::FormattedReader&)>& fn) {
-    try {
+    return guarded(*this, [&] {
         platform::UnitLines source(unit_);
         platform::FormattedReader rd(f, source);
         fn(rd);
         rd.finish();
-        return true;
-    } catch (const platform::EndOfFile&) {
-        return report(true);
-    } catch (const platform::IoError&) {
-        return report(false);
-    }
+    });
 }
 
 bool LabelledReader::report(bool end_of_file) {

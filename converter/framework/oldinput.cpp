@@ -126,45 +126,20 @@ int pelall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
            std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& lcdelx,
            std::int64_t& lcdelz, std::int64_t& lcdzcb, std::int64_t& lcibou, std::int64_t& lcrwcl,
            std::int64_t& lczbot, std::int64_t& lcztop, std::int64_t& lcporo) {
-    write_module_banner(lu, "ALLOCATION MODULE", 48, 2, 2);
     const std::int64_t layer = words_times(nrow, ncol);
     const std::int64_t ncell = words_times(layer, nlay);
-    auto hand_out = [&](std::int64_t& start, std::int64_t words) {
-        start = isum;
-        isum = words_plus(isum, std::max<std::int64_t>(words, 0));
+    const GridBlock blocks[] = {
+        {&laycon, nlay, "STARTING ARRAY INDEX FOR LAYER TYPE CODES", " LAYCON"},
+        {&lcdelx, cell_width_words(nrow, ncol), "STARTING ARRAY INDEX FOR CELL WIDTHS", " LCDELX"},
+        {&lcdelz, nlay, "STARTING ARRAY INDEX FOR MODEL LAYERS/UNITS", " LCDELZ"},
+        {&lcdzcb, nlay, "STARTING ARRAY INDEX FOR CONFINING LAYERS", " LCDZCB"},
+        {&lcibou, ncell, "STARTING ARRAY INDEX FOR IBOUND ARRAY", " LCIBOU"},
+        {&lcrwcl, words_times(2, layer), "STARTING ARRAY INDEX FOR CELL ROW AND COLUMN", " LCRWCL"},
+        {&lczbot, ncell, "STARTING ARRAY INDEX FOR CELL BOTTOM ELEVATION", " LCZBOT"},
+        {&lcztop, ncell, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", " LCZTOP"},
+        {&lcporo, ncell, "STARTING ARRAY INDEX FOR POROSITY TERMS", " LCPORO"},
     };
-    hand_out(laycon, nlay);
-    hand_out(lcdelx, cell_width_words(nrow, ncol));
-    hand_out(lcdelz, nlay);
-    hand_out(lcdzcb, nlay);
-    hand_out(lcibou, ncell);
-    hand_out(lcrwcl, words_times(2, layer));
-    hand_out(lczbot, ncell);
-    hand_out(lcztop, ncell);
-    hand_out(lcporo, ncell);
-    const std::int64_t isum1 = isum - 1;
-
-    write_operation_parameters(lu, lenx, isum1, maxpmr, nlay, nrow, ncol, ncbl, nper);
-
-    if (isum1 > lenx) return allocation_failure(lu, isum1, lenx, "Pelall");
-
-    write_blank_lines(lu, 2);
-    write_list_title(lu, "KORVELIN COMMON BLOCK INDEX LISTING");
-    write_rule(lu);
-    write_value_line(lu, "STARTING ARRAY INDEX FOR COVERAGE PARAMETERS", lccvpr, " LCCVPR");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR LAYER TYPE CODES", laycon, " LAYCON");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL WIDTHS", lcdelx, " LCDELX");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR MODEL LAYERS/UNITS", lcdelz, " LCDELZ");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CONFINING LAYERS", lcdzcb, " LCDZCB");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR IBOUND ARRAY", lcibou, " LCIBOU");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL ROW AND COLUMN", lcrwcl, " LCRWCL");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL BOTTOM ELEVATION", lczbot, " LCZBOT");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", lcztop, " LCZTOP");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR POROSITY TERMS", lcporo, " LCPORO");
-    write_value_line(lu, "TOTAL NUMBER OF ELEMENTS USED IN COMMON BLOCK", isum1, " ISUM1");
-    write_rule(lu);
-    write_blank_lines(lu, 2);
-    return 0;
+    return lay_out_grid(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, blocks, "Pelall");
 }
 
 namespace {

@@ -47,7 +47,6 @@ void tell(int lu, std::string_view line) {
     write_after_blank_lines(lu, 2, line);
 }
 
-
 int open_existing(int unit, std::string& name) {
     int u = unit, kind = 1, prompt = 1;
     return open_file(u, name, kind, prompt);

@@ -51,10 +51,9 @@ pk_e2e_test(NAME korvelin.recharge_layer PROGRAM korvelin CASE kv_recharge
 pk_e2e_test(NAME korvelin.contour_heads_layer PROGRAM korvelin CASE kv_contour
             OUTPUTS arccmd conitems conitem conarcs SUFFIX_OUTPUTS screen.txt)
 
-# Velocity vectors: the case folder kv_velocity holds the inputs; its test is
-# added once the velocity-vector creator is built and its references checked.
-# pk_e2e_test(NAME korvelin.velocity_layer PROGRAM korvelin CASE kv_velocity
-#             OUTPUTS arccmd ... SUFFIX_OUTPUTS screen.txt)
+# Velocity vectors of layer 1, porosity from constant control records.
+pk_e2e_test(NAME korvelin.velocity_layer PROGRAM korvelin CASE kv_velocity
+            OUTPUTS arccmd arcs veloitems veloitem SUFFIX_OUTPUTS screen.txt)
 
 # Abnormal ends: a refused orientation, and a budget term the file lacks.
 # The run still exits with status 0; the screen and the listing end with the

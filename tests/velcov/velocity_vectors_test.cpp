@@ -206,6 +206,21 @@ TEST_F(VelocityMap, LogarithmicScalingShiftsTheSmallestSpeedAboveOne) {
     EXPECT_TRUE(contains(screen(), "      .     1.00000     vector multipler \n"));
 }
 
+TEST_F(VelocityMap, LogarithmicScalingOfVerySlowFlow) {
+    // Velocities 3.0E-6 and 3.0E-4: log10(3.0E-6) = -5.52, F = 10^int(7.02)
+    // = 1.0E7, half-lengths log10(30) = 1.48 and log10(3000) = 3.48.
+    VelocityModel m(1, 1, 2);
+    m.frf[0] = 1.5e-4f;   // face-averaged 7.5E-5
+    m.frf[1] = 0.01485f;  // face-averaged 7.5E-3
+    m.covpmr[11] = -1.0f;
+    m.view(4, 1);
+    ASSERT_EQ(m.run(lu), 0);
+    const auto arcs = arcs_of(file("arcs"));
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_NEAR((arcs[0].hx - arcs[0].tx) / 2, std::log10(30.0), tol);
+    EXPECT_NEAR((arcs[1].hx - arcs[1].tx) / 2, std::log10(3000.0), tol);
+}
+
 TEST_F(VelocityMap, LogarithmicScalingOfSpeedsAboveOneNeedsNoShift) {
     // Velocities 2 and 4 with factor 3: half-lengths 3 log10(2), 3 log10(4).
     VelocityModel m(1, 1, 2);

@@ -36,39 +36,6 @@ const Format& fmt_codes() {
 void text_line(int iout, std::string_view text) { write_formatted(iout, fmt_text(), text); }
 void two_blanks(int iout) { write_formatted(iout, fmt_bare(), "  "); }
 
-// One line of up to `width` characters, ready for the word reader: blank
-// padded, with one more blank after the last column so that a word ending in
-// that column is kept whole.
-std::string word_line(int in, std::size_t width) {
-    std::string line = units().read_line(in);
-    line.resize(width, ' ');
-    line.push_back(' ');
-    return line;
-}
-
-class Words {
-public:
-    Words(std::string line, int in, int iout) : line_(std::move(line)), in_(in), iout_(iout) {}
-    int integer() {
-        int n = 0;
-        float r = 0.0f;
-        arrayio::urword(line_, icol_, istart_, istop_, 2, n, r, iout_, in_);
-        return n;
-    }
-    float real() {
-        int n = 0;
-        float r = 0.0f;
-        arrayio::urword(line_, icol_, istart_, istop_, 3, n, r, iout_, in_);
-        return r;
-    }
-
-private:
-    std::string line_;
-    int in_;
-    int iout_;
-    int icol_ = 1, istart_ = 0, istop_ = 0;
-};
-
 [[noreturn]] void stop_listing(int iout, std::initializer_list<std::string_view> lines) {
     for (auto l : lines) text_line(iout, l);
     platform::stop_run();
@@ -189,7 +156,7 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
             arrayio::u1drel(a.delzcb, title24("DELZCB (CB THICKNESS)"), nlay, in, iout);
         else
             for (int k = 1; k <= nlay; ++k) a.delzcb[at(k)] = 0.0f;
-        Words w(word_line(in, 132), in, iout);
+        arrayio::LineWords w(in, 132, iout);
         const float bottom = w.real();
         static const Format f = Format::compile("(' BOTTOM ELEVATION OF LAYER 1 IS',E13.5)");
         two_blanks(iout);
@@ -256,7 +223,7 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
 
     // Records 10 and 11: the time tables of a transient run.
     {
-        Words w(word_line(in, 132), in, iout);
+        arrayio::LineWords w(in, 132, iout);
         t0 = w.real();
     }
     static const Format f_t0 = Format::compile("(/' TIME AT BEGINNING OF SIMULATION = ',E14.6)");
@@ -264,7 +231,7 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
     static const Format f_per = Format::compile(
         "(' PERIOD',I4,':  LENGTH = ',E14.6,'  STEPS =',I4,'  EXPANSION FACTOR =',F6.3)");
     for (int p = 1; p <= d.nper; ++p) {
-        Words w(word_line(in, 132), in, iout);
+        arrayio::LineWords w(in, 132, iout);
         a.perlen[at(p)] = w.real();
         a.nstp[at(p)] = w.integer();
         a.tsmult[at(p)] = w.real();
@@ -294,7 +261,7 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
 
 void mdrange(int in, int iout, std::span<const std::int32_t> nstp, int nper, int& first,
              int& last) {
-    Words w(word_line(in, 80), in, iout);
+    arrayio::LineWords w(in, 80, iout);
     const int p1 = w.integer();
     const int s1 = w.integer();
     int p2 = w.integer();

@@ -23,34 +23,6 @@ const Format& fmt_text() {
     return f;
 }
 
-// One line of a package file split into words.
-class Words {
-public:
-    Words(int unit, std::size_t width, int iout) : in_(unit), iout_(iout) {
-        line_ = units().read_line(unit);
-        line_.resize(width, ' ');
-        line_.push_back(' ');
-    }
-    int integer() {
-        int n = 0;
-        float r = 0.0f;
-        arrayio::urword(line_, icol_, istart_, istop_, 2, n, r, iout_, in_);
-        return n;
-    }
-    float real() {
-        int n = 0;
-        float r = 0.0f;
-        arrayio::urword(line_, icol_, istart_, istop_, 3, n, r, iout_, in_);
-        return r;
-    }
-
-private:
-    std::string line_;
-    int in_;
-    int iout_;
-    int icol_ = 1, istart_ = 0, istop_ = 0;
-};
-
 // The name of the file connected to `unit`, up to its first blank.
 std::string file_name(int unit) {
     std::string name = units().inquire(unit).name;
@@ -142,7 +114,7 @@ void skipped_summary(const PackageGrid& g, std::string_view word, int skipped) {
 // negative count in stress period 1 has nothing to reuse.
 int block_count(int unit, std::size_t width, const PackageGrid& g, int kper, int newper) {
     if (newper != 1) return -1;
-    Words w(unit, width, g.iout);
+    arrayio::LineWords w(unit, width, g.iout);
     const int count = w.integer();
     if (count < 0 && kper == 1) {
         write_formatted(g.iout, fmt_text(), "ITMP < 0 FOR STRESS PERIOD 1. RUN STOPPED.");
@@ -182,7 +154,7 @@ void list_family(const ListPackage& pk, int unit, const PackageGrid& g, std::spa
         float* entry = list.data() + static_cast<std::size_t>(b - 1) * words_per_entry;
         int k = 0, i = 0, j = 0, face = 0;
         if (fresh) {
-            Words w(unit, pk.width, g.iout);
+            arrayio::LineWords w(unit, pk.width, g.iout);
             k = w.integer();
             i = w.integer();
             j = w.integer();
@@ -269,7 +241,7 @@ void welinp(int unit, const PackageGrid& g, int kper, std::span<float> list, std
         int k = 0, i = 0, j = 0, face = 0;
         float q = 0.0f;
         if (fresh) {
-            Words w(unit, 80, g.iout);
+            arrayio::LineWords w(unit, 80, g.iout);
             k = w.integer();
             i = w.integer();
             j = w.integer();
@@ -345,7 +317,7 @@ void rchinp(int unit, const PackageGrid& g, std::span<float> rech, std::span<std
 
     int inrech = -1, inirch = -1;
     if (newper == 1) {
-        Words w(unit, 80, g.iout);
+        arrayio::LineWords w(unit, 80, g.iout);
         inrech = w.integer();
         inirch = nrchop == 2 ? w.integer() : 0;
         if (kper == 1 && inrech < 0) {
