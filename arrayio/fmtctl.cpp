@@ -420,6 +420,26 @@ void search_warning(int iout, Search s, const std::string& shown_text, const std
     }
 }
 
+// The end of a binary search that found `found` layers: the data file is
+// connected again and the loaded lines are written.  False, for the caller
+// to close its files and fail, when the file cannot be connected again or
+// the search did not find exactly `nlay` layers (after the warning, which
+// names the terms as `shown_text`).
+bool binary_search_done(int iout, DataFile& data, int found, int nlay, const std::string& shown_text,
+                        std::string_view header, const std::string& data_name, int data_unit) {
+    if (!data.reconnect()) {
+        data.open = false;
+        return false;
+    }
+    const Search s = judge(found, nlay);
+    if (s != Search::complete) {
+        search_warning(iout, s, shown_text, data_name);
+        return false;
+    }
+    loaded_lines(iout, header, nlay, data_unit);
+    return true;
+}
+
 }  // namespace
 
 int u2dary(std::span<float> values, std::string_view text, int nrow, int ncol, int nlay,
@@ -474,18 +494,10 @@ int u2dary(std::span<float> values, std::string_view text, int nrow, int ncol, i
             int found = 0;
             data.release();
             read_ulasav(data_name, header, kper, kstp, grid, found);
-            if (!data.reconnect()) {
-                data.open = false;
+            if (!binary_search_done(iout, data, found, nlay, up_to_blank(header), header, data_name, data_unit)) {
                 close_both();
                 return fail();
             }
-            const Search s = judge(found, nlay);
-            if (s != Search::complete) {
-                search_warning(iout, s, up_to_blank(header), data_name);
-                close_both();
-                return fail();
-            }
-            loaded_lines(iout, header, nlay, data_unit);
             close_quietly(cu);
             summary(header, nlay, kper, kstp);
             return 0;
@@ -595,18 +607,10 @@ int u3dary(std::span<float> values, std::string_view text, int nrow, int ncol, i
         data.release();
         read_ubudsv(data_name, header, kper, kstp, a, found);
         oc.close();
-        if (!data.reconnect()) {
-            data.open = false;
+        if (!binary_search_done(iout, data, found, nlay, header, header, data_name, data_unit)) {
             close_both();
             return fail();
         }
-        const Search s = judge(found, nlay);
-        if (s != Search::complete) {
-            search_warning(iout, s, header, data_name);
-            close_both();
-            return fail();
-        }
-        loaded_lines(iout, header, nlay, data_unit);
         close_quietly(cu);
         summary(header, nlay, kper, kstp);
         return 0;

@@ -218,10 +218,22 @@ struct Grid {
         return type == 0 || type == 2 ? ztop[at(j, i, k)] : head[at(j, i, k)];
     }
     // Flows through the two faces of an axis, averaged; the face beyond the
-    // grid edge carries nothing.
-    float flow_x(int j, int i, int k) const { return (frf[at(j, i, k)] + (j > 1 ? frf[at(j - 1, i, k)] : 0.0f)) / 2.0f; }
-    float flow_y(int j, int i, int k) const { return (fff[at(j, i, k)] + (i > 1 ? fff[at(j, i - 1, k)] : 0.0f)) / 2.0f; }
-    float flow_z(int j, int i, int k) const { return (flf[at(j, i, k)] + (k > 1 ? flf[at(j, i, k - 1)] : 0.0f)) / 2.0f; }
+    // grid edge carries nothing.  A grid of one column, one row or one
+    // layer has no flow term of that axis: its array holds only the fill
+    // value of the flow reader (the no-flow head), which is no flow, so the
+    // axis carries nothing either.
+    float flow_x(int j, int i, int k) const {
+        if (ncol < 2) return 0.0f;
+        return (frf[at(j, i, k)] + (j > 1 ? frf[at(j - 1, i, k)] : 0.0f)) / 2.0f;
+    }
+    float flow_y(int j, int i, int k) const {
+        if (nrow < 2) return 0.0f;
+        return (fff[at(j, i, k)] + (i > 1 ? fff[at(j, i - 1, k)] : 0.0f)) / 2.0f;
+    }
+    float flow_z(int j, int i, int k) const {
+        if (nlay < 2) return 0.0f;
+        return (flf[at(j, i, k)] + (k > 1 ? flf[at(j, i, k - 1)] : 0.0f)) / 2.0f;
+    }
 };
 
 // A velocity component: the flow over porosity and area; 0 for a face of

@@ -37,6 +37,8 @@ std::string velocity_items(const std::string& id, int rowcol, int row, int colum
     return s;
 }
 
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
 // Two rows of three cells with flow to the east: right-face flows 100, 100
 // and 0 (the east edge) give face-averaged flows 50, 100, 50 and velocities
 // 2, 4, 2 in both rows.
@@ -156,8 +158,9 @@ TEST_F(VelocityMap, MultiplierAndOriginShiftWithoutRotation) {
 }
 
 TEST_F(VelocityMap, EachQuadrantPointsTheVectorAlongTheVelocity) {
-    // One cell: right-face flow r and front-face flow f give VX = r / 50
-    // and VY = -f / 50 (the front face lies toward the next row, south).
+    // The north-west cell of a 2 x 2 grid: its right-face flow r and
+    // front-face flow f give VX = r / 50 and VY = -f / 50 (the front face
+    // lies toward the next row, south).
     struct Case {
         float r, f, scale;
         double tx, ty, hx, hy;
@@ -173,14 +176,15 @@ TEST_F(VelocityMap, EachQuadrantPointsTheVectorAlongTheVelocity) {
         {150, 200, 2, -1, 3, 11, -13},
     };
     for (const Case& c : cases) {
-        VelocityModel m(1, 1, 1);
+        VelocityModel m(1, 2, 2);
         m.frf[0] = c.r;
         m.fff[0] = c.f;
         m.covpmr[11] = c.scale;
         m.view(4, 1);
         ASSERT_EQ(m.run(lu), 0);
         const auto arcs = arcs_of(file("arcs"));
-        ASSERT_EQ(arcs.size(), 1u) << c.r << " " << c.f;
+        ASSERT_FALSE(arcs.empty()) << c.r << " " << c.f;
+        EXPECT_EQ(arcs[0].id, "11");
         EXPECT_NEAR(arcs[0].tx, c.tx, tol) << c.r << " " << c.f;
         EXPECT_NEAR(arcs[0].ty, c.ty, tol) << c.r << " " << c.f;
         EXPECT_NEAR(arcs[0].hx, c.hx, tol) << c.r << " " << c.f;
@@ -245,28 +249,29 @@ TEST_F(VelocityMap, ScaleZeroIsTakenAsOne) {
 }
 
 TEST_F(VelocityMap, CoincidentVectorIsListedCountedAndNotDrawn) {
-    // VX = 5.0E-6: end points 1.0E-5 apart.
-    VelocityModel m(1, 1, 1);
+    // VX = 5.0E-6 in both cells: end points 1.0E-5 apart.
+    VelocityModel m(1, 1, 2);
     m.frf[0] = 2.5e-4f;
     m.view(4, 1);
     ASSERT_EQ(m.run(lu), 0);
     EXPECT_EQ(file("arcs"), "END\n");
     EXPECT_EQ(file("veloitem"), "");
-    EXPECT_TRUE(contains(screen(), "      .         1 cells were ommited (too little flow through cell)\n"
-                                   "      .         1 total cells with ommited (no flow through faces)\n"));
+    EXPECT_TRUE(contains(screen(), "      .         2 cells were ommited (too little flow through cell)\n"
+                                   "      .         2 total cells with ommited (no flow through faces)\n"));
     EXPECT_TRUE(contains(listing(), "                   1         1         1         1 ##---> CONCIDENT VECTOR IN "
                                     "CELL <---##\n"));
 }
 
 TEST_F(VelocityMap, TinyMagnitudesAreWrittenAsTheFloorButDrawnUnrounded) {
-    // VX = 2.0E-11 and VY = 2: XVELOCITY and XZ-SPEED take the floor.
-    VelocityModel m(1, 1, 1);
+    // The north-west cell of a 2 x 2 grid: VX = 2.0E-11 and VY = 2;
+    // XVELOCITY and XZ-SPEED take the floor.
+    VelocityModel m(1, 2, 2);
     m.frf[0] = 1.0e-9f;
     m.fff[0] = -100.0f;
     m.view(4, 1);
     ASSERT_EQ(m.run(lu), 0);
-    EXPECT_EQ(file("veloitem"), record("11", 1, 1, 1, 1, 1, {1.0e-10, 2, 0, 2, 1.0e-10, 2}));
-    EXPECT_EQ(file("arcs"), arc("11", 5, -7, 5, -3) + "END\n");
+    EXPECT_EQ(first_line(file("veloitem")), record("11", 1, 1, 1, 1, 1, {1.0e-10, 2, 0, 2, 1.0e-10, 2}));
+    EXPECT_EQ(file("arcs").substr(0, arc("11", 5, -7, 5, -3).size()), arc("11", 5, -7, 5, -3));
 }
 
 TEST_F(VelocityMap, InactiveDryAndNoFlowCellsGiveNoVectorAndDryCellsBecomeInactive) {
@@ -291,7 +296,8 @@ TEST_F(VelocityMap, InactiveDryAndNoFlowCellsGiveNoVectorAndDryCellsBecomeInacti
 }
 
 TEST_F(VelocityMap, UppermostActiveCellSkipsANoFlowLayer) {
-    VelocityModel m(2, 1, 1);
+    // Two columns: the east cell has no flow in layer 1 and gives no vector.
+    VelocityModel m(2, 1, 2);
     m.head[m.at(1, 1, 1)] = 1.0e30f;
     m.ibound[m.at(1, 1, 2)] = -3;
     m.frf[m.at(1, 1, 2)] = 100.0f;
@@ -307,17 +313,19 @@ TEST_F(VelocityMap, IboundZoneAveragesTheLayerVelocitiesByTheirSaturatedThicknes
     // Layers 1 and 2 are zone 2, layer 3 zone 1.  Layer 1: thickness 10,
     // face-averaged flow 50, velocity 2; layer 2: thickness 30, flow 300,
     // velocity 300 / 0.25 / 300 = 4.  Weighted: (10 x 2 + 30 x 4) / 40 = 3.5.
-    VelocityModel m(3, 1, 1);
-    m.ztop = {40, 30, 0};
-    m.zbot = {30, 0, -10};
-    m.head = {40, 40, 40};
-    m.ibound = {2, -2, 1};
-    m.frf = {100, 600, 1000};
+    // Two columns alike, the flows leaving through the west cell's east face.
+    VelocityModel m(3, 1, 2);
+    m.ztop = {40, 40, 30, 30, 0, 0};
+    m.zbot = {30, 30, 0, 0, -10, -10};
+    m.head = {40, 40, 40, 40, 40, 40};
+    m.ibound = {2, 2, -2, -2, 1, 1};
+    m.frf = {100, 0, 600, 0, 1000, 0};
     m.view(5, 2);
     ASSERT_EQ(m.run(lu), 0);
-    EXPECT_EQ(file("veloitem"), record("11", 1, 1, 1, 1, 2, {3.5, 0, 0, 3.5, 3.5, 0}));
+    EXPECT_EQ(file("veloitem"), record("11", 1, 1, 1, 1, 2, {3.5, 0, 0, 3.5, 3.5, 0}) +
+                                    record("12", 1, 2, 1, 2, 2, {3.5, 0, 0, 3.5, 3.5, 0}));
     const std::string list = listing();
-    EXPECT_TRUE(contains(list, "          WRONG CELL IBOUND                      1         1         3         1\n"));
+    EXPECT_TRUE(contains(list, "          WRONG CELL IBOUND                      1         2         3         1\n"));
     EXPECT_TRUE(contains(list, "               FLOW                          WEIGHTED FLOW              12.5    "
                                " 0.000E+00 0.000E+00\n"));
 }
@@ -349,14 +357,27 @@ TEST_F(VelocityMap, LayerTypeDecidesWhetherTheHeadBoundsTheSaturatedThickness) {
         double v;
     };
     for (const Case c : {Case{0, 2}, Case{2, 2}, Case{1, 4}, Case{3, 4}}) {
-        VelocityModel m(1, 1, 1);
+        VelocityModel m(1, 1, 2);
         m.frf[0] = 100.0f;
         m.head[0] = 5.0f;
         m.laytyp[0] = c.type;
         m.view(4, 1);
         ASSERT_EQ(m.run(lu), 0);
-        EXPECT_EQ(file("veloitem"), record("11", 1, 1, 1, 1, 1, {c.v, 0, 0, c.v, c.v, 0})) << c.type;
+        EXPECT_EQ(first_line(file("veloitem")), record("11", 1, 1, 1, 1, 1, {c.v, 0, 0, c.v, c.v, 0})) << c.type;
     }
+}
+
+TEST_F(VelocityMap, FlowTermsAGridCannotHoldCarryNoFlow) {
+    // One row, one layer: the front- and lower-face arrays hold only the
+    // flow reader's fill value (the no-flow head), which moves nothing.
+    VelocityModel m(1, 1, 2);
+    m.frf = {100, 0};
+    m.fff = {-999, -999};
+    m.flf = {-999, -999};
+    m.view(4, 1);
+    ASSERT_EQ(m.run(lu), 0);
+    EXPECT_EQ(file("veloitem"), record("11", 1, 1, 1, 1, 1, {2, 0, 0, 2, 2, 0}) +
+                                    record("12", 1, 2, 1, 2, 1, {2, 0, 0, 2, 2, 0}));
 }
 
 using VelocityProfile = VelocityTest;
