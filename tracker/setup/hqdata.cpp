@@ -187,7 +187,7 @@ void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_
                 u.write_line(iout, " RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
                 stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
             }
-            if (limit > maxsiz()) maxsiz() = limit > 2147483647 ? 2147483647 : static_cast<int>(limit);
+            if (limit > maxsiz()) maxsiz() = limit;
             platform::OpenRequest req;
             req.name = name;
             req.status = platform::Status::unknown;

@@ -15,7 +15,7 @@ namespace {
 alignas(8) std::byte a_storage[static_cast<std::size_t>(LENA) * 4];
 
 Idat1 the_idat1;
-int the_maxsiz = 0;
+std::int64_t the_maxsiz = 0;
 Dfnams the_dfnams;
 Idat2 the_idat2;
 
@@ -70,7 +70,7 @@ int& Idat1::at(int pos) {
 int Idat1::at(int pos) const { return const_cast<Idat1*>(this)->at(pos); }
 
 Idat1& idat1() { return the_idat1; }
-int& maxsiz() { return the_maxsiz; }
+std::int64_t& maxsiz() { return the_maxsiz; }
 Dfnams& dfnams() { return the_dfnams; }
 Idat2& idat2() { return the_idat2; }
 

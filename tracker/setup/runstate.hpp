@@ -97,7 +97,8 @@ struct Idat2 {
 };
 
 Idat1& idat1();
-int& maxsiz();
+// Byte limit of a new composite budget file (64-bit: the limit may pass 2^31).
+std::int64_t& maxsiz();
 Dfnams& dfnams();
 Idat2& idat2();
 
