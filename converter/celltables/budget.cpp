@@ -59,26 +59,11 @@ int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
     lcbudt = reserve(isum, nrcl);
     write_blank_lines(lu, 3);
     gis::write_banner(lu, budget_package, "                 ALLOCATION MODULE ");
-    write_blank_lines(lu, 2);
-    write_text(lu, "1" + std::string(38, ' ') + "COMMON BLOCK INDEX LISTING");
-    write_rule(lu);
-    write_value_line(lu, "MAXIMUM NUMBER OF CELL BUDGET TERMS", nrcl, " NRCL");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR BUDGET TERMS", lcbudt, " LCBUDT");
-    write_rule(lu);
-    write_text(lu, std::string(10, ' ') + int_field(nrcl, 8) +
-                       " ELEMENTS IN COMMON BLOCK ARRAY USED FOR CELL-BY-CELL BUDGET TERMS PACKAGE");
-    write_text(lu, std::string(10, ' ') + int_field(isum - 1, 8) + " ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
-                       int_field(lenx, 8));
-    if (lenx < isum - 1) {
-        const std::string numbers = int_field(isum - 1, 10) + " > LENX " + int_field(lenx, 10);
-        const std::string termination = " Abnormal termination of Budall_Subroutine";
-        write_after_blank_lines(lu, 2, "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM " + numbers);
-        write_after_blank_lines(lu, 2, termination);
-        write_after_blank_lines(platform::screen_unit, 2, " Cell array must be dimensioned larger ISUM " + numbers);
-        write_after_blank_lines(platform::screen_unit, 2, termination);
-        return 1;
-    }
-    return 0;
+    return write_index_listing(lu,
+                               {{"MAXIMUM NUMBER OF CELL BUDGET TERMS", nrcl, " NRCL"},
+                                {"STARTING ARRAY INDEX FOR BUDGET TERMS", lcbudt, " LCBUDT"}},
+                               nrcl, " ELEMENTS IN COMMON BLOCK ARRAY USED FOR CELL-BY-CELL BUDGET TERMS PACKAGE",
+                               isum, lenx, "Budall_Subroutine");
 }
 
 int budrp1(const std::string&, int lu, const std::string& budget_name, int budget_unit,

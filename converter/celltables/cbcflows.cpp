@@ -41,29 +41,14 @@ int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
     lcfffb = reserve(isum, nrcl);
     lcflfb = reserve(isum, nrcl);
     lcfrfb = reserve(isum, nrcl);
-    write_blank_lines(lu, 2);
-    write_text(lu, "1" + std::string(38, ' ') + "COMMON BLOCK INDEX LISTING");
-    write_rule(lu);
-    write_value_line(lu, "MAXIMUM NUMBER OF CELL FLOW TERMS ATTRIBUTES   ", nrcl, " NRCL");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR CONSTANT HEAD TERMS   ", lcchdb, " LCCHDB");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR FLOW FRONT FACE TERMS ", lcfffb, " LCFFFB");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR FLOW LOWER FACE TERMS ", lcflfb, " LCFLFB");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR FLOW RIGHT FACE TERMS ", lcfrfb, " LCFRFB");
-    write_rule(lu);
-    write_text(lu, std::string(10, ' ') + int_field(isum - lcchdb, 8) +
-                       " ELEMENTS IN COMMON BLOCK ARRAY USED FOR CELL-BY-CELL FLOW TERMS PACKAGE");
-    write_text(lu, std::string(10, ' ') + int_field(isum - 1, 8) + " ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
-                       int_field(lenx, 8));
-    if (isum - 1 > lenx) {
-        const std::string numbers = int_field(isum - 1, 10) + " > LENX " + int_field(lenx, 10);
-        const std::string termination = " Abnormal termination of Cbcall_Subroutine";
-        write_after_blank_lines(lu, 2, "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM " + numbers);
-        write_after_blank_lines(lu, 2, termination);
-        write_after_blank_lines(platform::screen_unit, 2, " Cell array must be dimensioned larger ISUM " + numbers);
-        write_after_blank_lines(platform::screen_unit, 2, termination);
-        return 1;
-    }
-    return 0;
+    return write_index_listing(lu,
+                               {{"MAXIMUM NUMBER OF CELL FLOW TERMS ATTRIBUTES   ", nrcl, " NRCL"},
+                                {"STARTING ARRAY INDEX FOR CONSTANT HEAD TERMS   ", lcchdb, " LCCHDB"},
+                                {"STARTING ARRAY INDEX FOR FLOW FRONT FACE TERMS ", lcfffb, " LCFFFB"},
+                                {"STARTING ARRAY INDEX FOR FLOW LOWER FACE TERMS ", lcflfb, " LCFLFB"},
+                                {"STARTING ARRAY INDEX FOR FLOW RIGHT FACE TERMS ", lcfrfb, " LCFRFB"}},
+                               isum - lcchdb, " ELEMENTS IN COMMON BLOCK ARRAY USED FOR CELL-BY-CELL FLOW TERMS PACKAGE",
+                               isum, lenx, "Cbcall_Subroutine");
 }
 
 int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budget_unit,

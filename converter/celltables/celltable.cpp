@@ -345,4 +345,26 @@ void write_reader_termination(int lu, std::string_view word) {
     write_after_blank_lines(lu, 2, line);
 }
 
+int write_index_listing(int lu, std::initializer_list<IndexEntry> entries, std::int64_t used,
+                        std::string_view used_text, std::int64_t isum, std::int64_t lenx, std::string_view word) {
+    write_blank_lines(lu, 2);
+    write_text(lu, "1" + std::string(38, ' ') + "COMMON BLOCK INDEX LISTING");
+    write_rule(lu);
+    for (const IndexEntry& e : entries) write_value_line(lu, e.label, e.value, e.tag);
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + int_field(used, 8) + std::string(used_text));
+    write_text(lu, std::string(10, ' ') + int_field(isum - 1, 8) + " ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
+                       int_field(lenx, 8));
+    if (isum - 1 > lenx) {
+        const std::string numbers = int_field(isum - 1, 10) + " > LENX " + int_field(lenx, 10);
+        const std::string termination = " Abnormal termination of " + std::string(word);
+        write_after_blank_lines(lu, 2, "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM " + numbers);
+        write_after_blank_lines(lu, 2, termination);
+        write_after_blank_lines(platform::screen_unit, 2, " Cell array must be dimensioned larger ISUM " + numbers);
+        write_after_blank_lines(platform::screen_unit, 2, termination);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace converter::celltables

@@ -198,6 +198,24 @@ std::int64_t cell_count(int nlay, int nrow, int ncol);
 // (saturating like cell_count).
 std::int64_t reserve(std::int64_t& isum, std::int64_t words);
 
+// One line of an allocator's index listing: the label, the value and its
+// tag as write_value_line writes them.
+struct IndexEntry {
+    std::string_view label;
+    std::int64_t value;
+    std::string_view tag;
+};
+
+// The word accounting that ends an allocator: two empty lines, "1", 38
+// blanks and "COMMON BLOCK INDEX LISTING", a rule, the entries, a rule,
+// 10 blanks, `used` (I8) and `used_text`, then 10 blanks, ISUM-1 (I8),
+// " ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " and LENX (I8).  When
+// ISUM-1 is above LENX the "***CELL ARRAY MUST BE DIMENSIONED LARGER***"
+// line and " Abnormal termination of " + word go to the listing and then
+// to the console, and the result is 1; otherwise 0.
+int write_index_listing(int lu, std::initializer_list<IndexEntry> entries, std::int64_t used,
+                        std::string_view used_text, std::int64_t isum, std::int64_t lenx, std::string_view word);
+
 // Two empty lines and " Abnormal Termination of " + word, on the console
 // and then on the listing (the readers' form of the termination line).
 void write_reader_termination(int lu, std::string_view word);
@@ -256,6 +274,13 @@ void write_binary_loaded(int lu, std::string_view loaded, std::string_view headi
 int read_layers_as_text(int lu, std::string_view term, const std::string& name, int unit,
                         const std::string& control_name, int control_unit, int nlay, int nrow, int ncol,
                         std::string_view title, std::span<float> values, std::string_view word);
+
+// read_layers_as_text after its first line ("..reading text formatted
+// cell_by_cell <term> terms "): the control-file check, the opening of both
+// files, the file lines, the layers and the closing.
+int read_text_layers(int lu, std::string_view term, const std::string& name, int unit,
+                     const std::string& control_name, int control_unit, int nlay, int nrow, int ncol,
+                     std::string_view title, std::span<float> values, std::string_view word);
 
 // A layer-array reader by the form of its file.  A binary file (unit < 0):
 // `binary_lead`, the file and unit lines, the search for the NLAY layers

@@ -96,8 +96,14 @@ int allocate_layer_table(const LayerTableTexts& texts, const std::string& name, 
 int read_layers_as_text(int lu, std::string_view term, const std::string& name, int unit,
                         const std::string& control_name, int control_unit, int nlay, int nrow, int ncol,
                         std::string_view title, std::span<float> values, std::string_view word) {
+    console_then_listing(lu, {"      ..reading text formatted cell_by_cell " + std::string(term) + " terms "});
+    return read_text_layers(lu, term, name, unit, control_name, control_unit, nlay, nrow, ncol, title, values, word);
+}
+
+int read_text_layers(int lu, std::string_view term, const std::string& name, int unit,
+                     const std::string& control_name, int control_unit, int nlay, int nrow, int ncol,
+                     std::string_view title, std::span<float> values, std::string_view word) {
     const std::string t(term);
-    console_then_listing(lu, {"      ..reading text formatted cell_by_cell " + t + " terms "});
     if (control_unit < 1) {
         console_then_listing(lu, {"      ..Can not read text formatted cell_by_cell " + t + " terms ",
                                   "      ....recorded in file " + first_word(name),

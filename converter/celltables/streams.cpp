@@ -119,27 +119,11 @@ int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream
     maxstm = count;
     const std::int64_t words = count * static_cast<std::int64_t>(reach_words);
     lcbudt = reserve(isum, words);
-    const std::int64_t isum1 = isum - 1;
-    write_blank_lines(lu, 2);
-    write_text(lu, "1" + std::string(38, ' ') + "COMMON BLOCK INDEX LISTING");
-    write_rule(lu);
-    write_value_line(lu, "MAXIMUM NUMBER OF ACTIVE STREAM NODES", maxstm, " MAXSTM");
-    write_value_line(lu, "STARTING ARRAY INDEX FOR STREAM TERMS", lcbudt, " LCBUDT");
-    write_rule(lu);
-    write_text(lu, std::string(10, ' ') + int_field(words, 8) +
-                       " ELEMENTS IN COMMON BLOCK ARRAY USED FOR STREAMFLOW-ROUTING TERMS PACKAGE");
-    write_text(lu, std::string(10, ' ') + int_field(isum1, 8) + " ELEMENTS OF COMMON BLOCK ARRAY USED OUT OF " +
-                       int_field(lenx, 8));
-    if (lenx < isum1) {
-        const std::string numbers = int_field(isum1, 10) + " > LENX " + int_field(lenx, 10);
-        const std::string termination = " Abnormal termination of Strall_Subroutine";
-        write_after_blank_lines(lu, 2, "    ***CELL ARRAY MUST BE DIMENSIONED LARGER*** ISUM " + numbers);
-        write_after_blank_lines(lu, 2, termination);
-        write_after_blank_lines(platform::screen_unit, 2, " Cell array must be dimensioned larger ISUM " + numbers);
-        write_after_blank_lines(platform::screen_unit, 2, termination);
-        return 1;
-    }
-    return 0;
+    return write_index_listing(lu,
+                               {{"MAXIMUM NUMBER OF ACTIVE STREAM NODES", maxstm, " MAXSTM"},
+                                {"STARTING ARRAY INDEX FOR STREAM TERMS", lcbudt, " LCBUDT"}},
+                               words, " ELEMENTS IN COMMON BLOCK ARRAY USED FOR STREAMFLOW-ROUTING TERMS PACKAGE",
+                               isum, lenx, "Strall_Subroutine");
 }
 
 int strrp1(const std::string&, int lu, const std::string& stream_name, int stream_unit, int, std::int64_t maxstm,
