@@ -174,6 +174,61 @@ TEST_F(HqdataTest, TransientBuildsTheCompositeBudgetFileAndReadsTheReferenceStep
     EXPECT_FLOAT_EQ(totim, 6.0f);
 }
 
+// A composite budget file larger than MAXSIZ: answering 1 at the keyboard
+// raises MAXSIZ to the computed size, and the file is then written within it.
+// 3 x 2 x 1 with one head layer, steps 2 and 3 stored: records of 20 bytes,
+// 17 per step plus a header each, plus the count record: 20 * 37 = 740 bytes.
+TEST_F(HqdataTest, ContinuingPastMaxsizRaisesItToTheComputedSize) {
+    Model m = grid();
+    m.nstp = {3};
+    m.perlen = {6.0f};
+    tracker::idat1().isteady = 0;
+    tracker::idat1().nper = 1;
+    tracker::idat1().iumain = main_unit;
+    tracker::maxsiz() = 700;
+    model_files({step(1, 1.0f, 4.0f, true), step(2, 2.0f, 5.0f, true), step(3, 3.0f, 6.0f, true)});
+    write_file("main.dat", "1 2 1 3\n");
+    open_existing(main_unit, "main.dat");
+    keyboard("1\n");
+    tracker::HqdataArgs a = args(m);
+    tracker::hqdata(a, 1, 3, 3, "big.cbf");
+    EXPECT_EQ(tracker::maxsiz(), 740);
+    EXPECT_NE(screen().find("       1 = CONTINUE\n"), std::string::npos);
+    EXPECT_EQ(m.QX(2, 1, 1), 3.0f);
+    platform::units().close(cbf_unit);
+    EXPECT_EQ(read_file("big.cbf").size(), 740u);
+}
+
+// The same for a size beyond 2^31 bytes, which must be kept as it is.  The
+// size comes from the grid and the stored steps alone: 999 x 1000 x 10 with
+// no head layers and 10 steps is 4000 * (61011 * 10 + 1) = 2440444000 bytes.
+// With no file name the run stops at the opening of the file, after MAXSIZ
+// has been raised and before anything is written.
+TEST_F(HqdataTest, ContinuingPastMaxsizKeepsASizeBeyondTwoToThe31) {
+    Model m = grid();
+    m.nstp = {10};
+    m.perlen = {10.0f};
+    auto& d = tracker::idat1();
+    d.isteady = 0;
+    d.nper = 1;
+    d.iumain = main_unit;
+    d.ncol = 999;
+    d.nrow = 1000;
+    d.nlay = 10;
+    tracker::maxsiz() = 15000000;
+    write_file("main.dat", "1 1 1 10\n");
+    open_existing(main_unit, "main.dat");
+    keyboard("1\n");
+    const std::vector<std::int32_t> laycon(10, 0);
+    tracker::HqdataArgs a = args(m);
+    a.laycon = laycon;
+    const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 3, ""); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_NE(screen().find(" ERROR OPENING COMPOSITE BUDGET FILE."), std::string::npos);
+    EXPECT_EQ(tracker::maxsiz(), std::int64_t{2440444000});
+    EXPECT_GT(tracker::maxsiz(), std::int64_t{2147483647});
+}
+
 TEST_F(HqdataTest, ExistingCompositeBudgetFileIsReused) {
     Model m(4, 1, 1);
     prepare(m, 0);
