@@ -315,7 +315,9 @@ std::string int_field(std::int64_t value, int width) {
 }
 
 std::string real_field(double value, std::string_view descriptor) {
-    const Format& f = cached("(" + std::string(descriptor) + ")");
+    std::string text = "(";
+    text.append(descriptor).append(")");
+    const Format& f = cached(text);
     std::string s = platform::format_text(f, value);
     if (!s.empty() && s.back() == '\n') s.pop_back();
     return s;

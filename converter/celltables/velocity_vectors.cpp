@@ -680,11 +680,11 @@ int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int, int nl
                 }
                 std::string line = std::string(10, ' ') + i10(i) + i10(j) + i10(layer) + i10(ib);
                 for (float value : {v.vx, v.vy, v.vz, v.sxy, h, mf}) line += " " + g10(value);
-                line += " " + real_field(static_cast<double>(off.angle), "F10.3");
+                line.append(" ").append(real_field(static_cast<double>(off.angle), "F10.3"));
                 write_text(lu, line);
                 line = std::string(30, ' ');
                 for (float value : {x, y, off.du, off.dw, hx, hy, tx, ty})
-                    line += " " + real_field(static_cast<double>(value), "F15.2");
+                    line.append(" ").append(real_field(static_cast<double>(value), "F15.2"));
                 write_text(lu, line);
                 write_blank_lines(lu, 2);
             }

@@ -159,7 +159,9 @@ AttributeRecord& AttributeRecord::i(std::int64_t value, int width) {
 }
 
 AttributeRecord& AttributeRecord::r(double value, std::string_view descriptor) {
-    text_ += record(cached("(" + std::string(descriptor) + ",',')"), value);
+    std::string text = "(";
+    text.append(descriptor).append(",',')");
+    text_ += record(cached(text), value);
     return *this;
 }
 
@@ -208,7 +210,7 @@ void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertic
 
 void write_command(int unit, std::string_view command, std::initializer_list<std::string_view> operands) {
     std::string line = cut_word(command);
-    for (std::string_view op : operands) line += " " + cut_word(op);
+    for (std::string_view op : operands) line.append(" ").append(cut_word(op));
     write_text(unit, line);
 }
 
