@@ -29,6 +29,24 @@ void help_page(Lines lines) {
     for (std::string_view line : lines) help_line(line);
 }
 
+// A help page closed by "Continue?" and the pause.
+void help_page_paused(Lines lines) {
+    help_page(lines);
+    help_line("Continue?");
+    help_pause();
+}
+
+// Below a menu's title: the rule, the quit line, the lines `body` writes and
+// the prompt; then the answer is read.
+template <class Body>
+ReadResult menu_answer(std::string_view quit_line, std::string_view prompt, std::string& answer, Body body) {
+    say_rule();
+    say(quit_line);
+    body();
+    say_after(1, prompt);
+    return read_answer(answer);
+}
+
 void invalid_help_response() {
     say("");
     say(" =-----> Invalid Response <-----=");
@@ -154,12 +172,10 @@ Lines option_page(char letter) {
 HelpEnd option_help() {
     for (;;) {
         say_after(2, " Help for selecting an option for creating a coverage or info file(s)");
-        say_rule();
-        say(" <cr> = Quit ");
-        for (std::string_view line : option_help_lines) say(line);
-        say_after(1, "    Enter help letter:");
         std::string answer;
-        const ReadResult rr = read_answer(answer);
+        const ReadResult rr = menu_answer(" <cr> = Quit ", "    Enter help letter:", answer, [&] {
+            for (std::string_view line : option_help_lines) say(line);
+        });
         if (rr == ReadResult::ended) return HelpEnd::quit;
         if (rr == ReadResult::failed) {
             say_after(2, " Error reading KORVELIN option");
@@ -175,9 +191,7 @@ HelpEnd option_help() {
         say("");
         const Lines page = blank_answer(answer.substr(1)) ? option_page(answer[0]) : Lines{};
         if (!page.empty()) {
-            help_page(page);
-            help_line("Continue?");
-            help_pause();
+            help_page_paused(page);
             return HelpEnd::menu;
         }
         invalid_help_response();
@@ -187,12 +201,10 @@ HelpEnd option_help() {
 StepEnd option_menu(MenuState& s) {
     for (;;) {
         say_after(2, " Select an option for creating a coverage or info file(s)");
-        say_rule();
-        say(" <cr> = Quit ");
-        for (std::string_view line : option_menu_lines) say(line);
-        say_after(1, "    Enter option:");
         std::string answer;
-        const ReadResult rr = read_answer(answer);
+        const ReadResult rr = menu_answer(" <cr> = Quit ", "    Enter option:", answer, [&] {
+            for (std::string_view line : option_menu_lines) say(line);
+        });
         if (rr == ReadResult::ended) return StepEnd::quit;
         if (rr == ReadResult::failed) {
             say_after(2, " Error reading option");
@@ -246,16 +258,14 @@ StepEnd tracking_menu(MenuState& s) {
     for (;;) {
         say_after(2, " Select an option for creating a point coverage of ");
         say("  starting or final particle locations");
-        say_rule();
-        say(" <cr> = Quit");
-        say("    s = Mapview of starting locations (forward tracking)");
-        say("    f = Mapview of final locations (forward tracking)");
-        say("    e = Mapview of final locations (backward tracking)");
-        say("    h = Help");
-        say("    b = Back to KORVELIN Options menu");
-        say_after(1, "    Enter tracking option:");
         std::string answer;
-        const ReadResult rr = read_answer(answer);
+        const ReadResult rr = menu_answer(" <cr> = Quit", "    Enter tracking option:", answer, [&] {
+            say("    s = Mapview of starting locations (forward tracking)");
+            say("    f = Mapview of final locations (forward tracking)");
+            say("    e = Mapview of final locations (backward tracking)");
+            say("    h = Help");
+            say("    b = Back to KORVELIN Options menu");
+        });
         if (rr == ReadResult::ended) return StepEnd::quit;
         if (rr == ReadResult::failed) {
             say_after(2, " Error reading tracking option");
@@ -534,13 +544,11 @@ const Term* term_of(std::string_view answer, bool arr_upper_allowed) {
 HelpEnd term_help() {
     for (;;) {
         say_after(2, " Help for selecting of cell-by-cell terms from GRUNDEL packages");
-        say_rule();
-        say(" <cr> = Quit help");
-        for (const Term& t : terms) say(t.help_menu_line);
-        say("    q = Quit help");
-        say_after(1, "    Enter help selection:");
         std::string answer;
-        const ReadResult rr = read_answer(answer);
+        const ReadResult rr = menu_answer(" <cr> = Quit help", "    Enter help selection:", answer, [&] {
+            for (const Term& t : terms) say(t.help_menu_line);
+            say("    q = Quit help");
+        });
         if (rr == ReadResult::ended) return HelpEnd::quit;
         if (rr == ReadResult::answered && first_char(answer) == ' ') return HelpEnd::menu;
         if (rr == ReadResult::failed) {
@@ -554,9 +562,7 @@ HelpEnd term_help() {
             return HelpEnd::menu;
         }
         if (const Term* t = term_of(answer, false)) {
-            help_page(t->page);
-            help_line("Continue?");
-            help_pause();
+            help_page_paused(t->page);
             return HelpEnd::menu;
         }
         invalid_help_response();
@@ -567,15 +573,13 @@ StepEnd term_menu(MenuState& s) {
     if (s.option != 6 && s.option != 7) return StepEnd::skipped;
     for (;;) {
         say_after(2, " Select the cell-by-cell terms from GRUNDEL ");
-        say_rule();
-        say(" <cr> = Quit");
-        for (const Term& t : terms)
-            if (!(s.option == 7 && t.term == 3)) say(t.menu_line);
-        say("    h = Help");
-        say("    b = Back to KORVELIN Options menu");
-        say_after(1, "    Enter cell-by-cell term selection:");
         std::string answer;
-        const ReadResult rr = read_answer(answer);
+        const ReadResult rr = menu_answer(" <cr> = Quit", "    Enter cell-by-cell term selection:", answer, [&] {
+            for (const Term& t : terms)
+                if (!(s.option == 7 && t.term == 3)) say(t.menu_line);
+            say("    h = Help");
+            say("    b = Back to KORVELIN Options menu");
+        });
         if (rr == ReadResult::ended) return StepEnd::quit;
         if (rr == ReadResult::failed) {
             say_after(2, " Error reading tracking option");
@@ -690,12 +694,10 @@ HelpEnd orientation_help() {
     for (;;) {
         say_after(2, " Help for selecting an orientation");
         say_after(2, "  for the KORVELIN GIS output");
-        say_rule();
-        say(" <cr> = Quit help");
-        for (const OrientationChoice& o : orientations) say(o.help_menu_line);
-        say_after(1, "    Enter help selection:");
         std::string answer;
-        const ReadResult rr = read_answer(answer);
+        const ReadResult rr = menu_answer(" <cr> = Quit help", "    Enter help selection:", answer, [&] {
+            for (const OrientationChoice& o : orientations) say(o.help_menu_line);
+        });
         if (rr == ReadResult::ended) return HelpEnd::quit;
         const char c = first_char(answer);
         if (rr == ReadResult::answered && (c == ' ' || c == 'Q' || c == 'q')) return HelpEnd::menu;
@@ -707,9 +709,7 @@ HelpEnd orientation_help() {
         help_line("KORVELIN needs to know what type of orientation will be used.");
         say("");
         if (const OrientationChoice* o = orientation_of(c)) {
-            help_page(o->page);
-            help_line("Continue?");
-            help_pause();
+            help_page_paused(o->page);
             return HelpEnd::menu;
         }
         invalid_help_response();
@@ -723,14 +723,12 @@ StepEnd orientation_menu(MenuState& s) {
     if (s.option == 2) return StepEnd::skipped;
     for (;;) {
         say_after(2, " Select an orientation for the KORVELIN GIS output");
-        say_rule();
-        say(" <cr> = Quit");
-        orientation_lines(s.option);
-        say("    h = Help");
-        say("    b = Back to KORVELIN Options menu");
-        say_after(1, "    Select an orientation:");
         std::string answer;
-        const ReadResult rr = read_answer(answer);
+        const ReadResult rr = menu_answer(" <cr> = Quit", "    Select an orientation:", answer, [&] {
+            orientation_lines(s.option);
+            say("    h = Help");
+            say("    b = Back to KORVELIN Options menu");
+        });
         if (rr == ReadResult::ended) return StepEnd::quit;
         if (rr == ReadResult::failed) {
             say_after(2, " Error reading orientation type");

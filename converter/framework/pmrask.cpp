@@ -420,30 +420,27 @@ constexpr std::string_view y_origin_page2[] = {
 constexpr Page y_origin_pages[] = {{y_origin_page1}, {y_origin_page2}};
 void y_origin_help() { show_help(y_origin_pages); }
 
-StepEnd x_origin(MenuState& s) {
-    s.slot(6) = 0.0f;
-    s.set_label(6, "NO X ORIGIN FOR GRUNDEL GRID");
+// Steps 8 and 9 differ only in their texts and slot.
+StepEnd origin(MenuState& s, int slot, std::string_view none_label, const Question& q, std::string_view label) {
+    s.slot(slot) = 0.0f;
+    s.set_label(slot, none_label);
     if (!placement_asked(s)) return StepEnd::skipped;
-    const Question q{x_origin_menu, Order::back_then_help, 0, " Error reading x origin value ", x_origin_help};
     float v = 0.0f;
     const Asked a = ask(q, v);
     if (a != Asked::number) return ended(a);
-    s.slot(6) = v;
-    s.set_label(6, "X ORIGIN OF GRUNDEL GRID");
+    s.slot(slot) = v;
+    s.set_label(slot, label);
     return StepEnd::answered;
 }
 
+StepEnd x_origin(MenuState& s) {
+    const Question q{x_origin_menu, Order::back_then_help, 0, " Error reading x origin value ", x_origin_help};
+    return origin(s, 6, "NO X ORIGIN FOR GRUNDEL GRID", q, "X ORIGIN OF GRUNDEL GRID");
+}
+
 StepEnd y_origin(MenuState& s) {
-    s.slot(7) = 0.0f;
-    s.set_label(7, "NO Y ORIGIN FOR GRUNDEL GRID");
-    if (!placement_asked(s)) return StepEnd::skipped;
     const Question q{y_origin_menu, Order::back_then_help, 2, " Error reading y origin value", y_origin_help};
-    float v = 0.0f;
-    const Asked a = ask(q, v);
-    if (a != Asked::number) return ended(a);
-    s.slot(7) = v;
-    s.set_label(7, "Y ORIGIN OF GRUNDEL GRID");
-    return StepEnd::answered;
+    return origin(s, 7, "NO Y ORIGIN FOR GRUNDEL GRID", q, "Y ORIGIN OF GRUNDEL GRID");
 }
 
 // ---- steps 10 and 11, profile scales ----
@@ -860,33 +857,51 @@ constexpr std::string_view step_page[] = {
 constexpr Page step_pages[] = {{step_page, PageEnd::pause_continue}};
 void step_help() { show_help(step_pages); }
 
-StepEnd stress_period(MenuState& s) {
-    if (!cell_values_option(s)) return StepEnd::skipped;
-    s.slot(13) = 0.0f;
-    s.set_label(13, "NO GRUNDEL STRESS PERIOD");
-    if (s.nper < 1) {
-        say_int(" ...GRUNDEL stress period = ", 1);
-        s.stress_period = 1;
-        s.slot(13) = 1.0f;
-        s.set_label(13, "GRUNDEL STRESS PERIOD");
-        return StepEnd::answered;
-    }
-    const Question q{period_menu, Order::whole_help_back, 1, " Error in reading stress period", period_help};
+// Steps 18 to 20 share their answer: a whole number that goes to one field
+// and one slot, with its confirmation and label.
+struct CountStep {
+    int MenuState::*field;
+    int slot;
+    std::string_view confirmation;
+    std::string_view label;
+};
+
+StepEnd take_count(MenuState& s, const CountStep& c, std::string_view confirmation, int n) {
+    say_int(confirmation, n);
+    s.*c.field = n;
+    s.slot(c.slot) = static_cast<float>(n);
+    s.set_label(c.slot, c.label);
+    return StepEnd::answered;
+}
+
+// Asks until a number of at least `least` is given; a smaller one is
+// refused and the question shown again.
+StepEnd ask_count(MenuState& s, const Question& q, int least, const CountStep& c) {
     for (;;) {
         int n = 0;
         const Asked a = ask(q, n);
         if (a != Asked::number) return ended(a);
-        if (n < 0) {
+        if (n < least) {
             write_blank_lines(screen, 2);
             say_int(" Invalid response", n);
             continue;
         }
-        say_int(" ...Stress period = ", n);
-        s.stress_period = n;
-        s.slot(13) = static_cast<float>(n);
-        s.set_label(13, "GRUNDEL STRESS PERIOD");
-        return StepEnd::answered;
+        return take_count(s, c, c.confirmation, n);
     }
+}
+
+constexpr CountStep period_step{&MenuState::stress_period, 13, " ...Stress period = ", "GRUNDEL STRESS PERIOD"};
+constexpr CountStep sectors_step{&MenuState::sectors, 14, " ...Number of sectors = ",
+                                 "NUMBER OF SECTORS FOR DELINEATING ZOT"};
+constexpr CountStep time_step_step{&MenuState::time_step, 14, " ...GRUNDEL time step = ", "GRUNDEL TIME STEP"};
+
+StepEnd stress_period(MenuState& s) {
+    if (!cell_values_option(s)) return StepEnd::skipped;
+    s.slot(13) = 0.0f;
+    s.set_label(13, "NO GRUNDEL STRESS PERIOD");
+    if (s.nper < 1) return take_count(s, period_step, " ...GRUNDEL stress period = ", 1);
+    const Question q{period_menu, Order::whole_help_back, 1, " Error in reading stress period", period_help};
+    return ask_count(s, q, 0, period_step);
 }
 
 StepEnd sector_count(MenuState& s) {
@@ -897,49 +912,15 @@ StepEnd sector_count(MenuState& s) {
     if (s.option != 4) return StepEnd::skipped;
     const Question q{sectors_menu, Order::whole_help_back, 1, " Error in reading number of equal sectors",
                      sectors_help};
-    for (;;) {
-        int n = 0;
-        const Asked a = ask(q, n);
-        if (a != Asked::number) return ended(a);
-        if (n <= 0) {
-            write_blank_lines(screen, 2);
-            say_int(" Invalid response", n);
-            continue;
-        }
-        say_int(" ...Number of sectors = ", n);
-        s.sectors = n;
-        s.slot(14) = static_cast<float>(n);
-        s.set_label(14, "NUMBER OF SECTORS FOR DELINEATING ZOT");
-        return StepEnd::answered;
-    }
+    return ask_count(s, q, 1, sectors_step);
 }
 
 StepEnd time_step(MenuState& s) {
     if (!cell_values_option(s)) return StepEnd::skipped;
     if (s.nper < 0) return StepEnd::answered;
-    if (s.nper == 0) {
-        say_int(" ...GRUNDEL time step = ", 1);
-        s.time_step = 1;
-        s.slot(14) = 1.0f;
-        s.set_label(14, "GRUNDEL TIME STEP");
-        return StepEnd::answered;
-    }
+    if (s.nper == 0) return take_count(s, time_step_step, time_step_step.confirmation, 1);
     const Question q{step_menu, Order::whole_help_back, 1, " Error in reading GRUNDEL time step", step_help};
-    for (;;) {
-        int n = 0;
-        const Asked a = ask(q, n);
-        if (a != Asked::number) return ended(a);
-        if (n < 0) {
-            write_blank_lines(screen, 2);
-            say_int(" Invalid response", n);
-            continue;
-        }
-        say_int(" ...GRUNDEL time step = ", n);
-        s.time_step = n;
-        s.slot(14) = static_cast<float>(n);
-        s.set_label(14, "GRUNDEL TIME STEP");
-        return StepEnd::answered;
-    }
+    return ask_count(s, q, 0, time_step_step);
 }
 
 // ---- steps 21 and 22, heads of no-flow and dry cells ----
