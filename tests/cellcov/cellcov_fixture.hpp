@@ -11,36 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/units.hpp"
-#include "support/test_support.hpp"
+#include "support/converter_fixture.hpp"
 
 namespace cellcov_testing {
 
-class CellTableTest : public testing_support::TempDirTest {
+class CellTableTest : public testing_support::ListingTest {
 protected:
-    static constexpr int lu = 81;
-
-    void SetUp() override {
-        TempDirTest::SetUp();
-        platform::units().attach_screen(&screen_);
-        platform::OpenRequest rq;
-        rq.name = "list.txt";
-        rq.status = platform::Status::replace;
-        platform::units().open(lu, rq);
-    }
-    void TearDown() override {
-        TempDirTest::TearDown();
-        platform::units().attach_screen(nullptr);
-    }
-    std::string listing() {
-        platform::units().close(lu);
-        return testing_support::read_file("list.txt");
-    }
-    std::string screen() const { return screen_.str(); }
-    static std::string file(const std::string& name) { return testing_support::read_file(name); }
-
-private:
-    std::ostringstream screen_;
+    std::string screen() const { return screen_out_.str(); }
 };
 
 struct Model {
@@ -68,31 +45,17 @@ struct Model {
     }
 };
 
-inline std::string fixed(double v, int w, int d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
-    return buf;
-}
-inline std::string int10(long v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%10ld", v);
-    return buf;
-}
-inline std::string pad(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' '); }
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testing_support::contains;
+using testing_support::fixed;
+using testing_support::int10;
+using testing_support::item;
+using testing_support::pad;
 
 // 10 blanks, a class text in 30 columns and I10 fields.
 inline std::string class_line(const std::string& text, std::initializer_list<long> numbers) {
     std::string s = std::string(10, ' ') + (text.size() < 30 ? pad(text, 30) : text);
     for (long n : numbers) s += int10(n);
     return s + "\n";
-}
-
-// An item-definition line with the full 16-character name.
-inline std::string item(const std::string& name, int width, int output, char type, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, ",%2d,%2d,%c,%2d,,,,,,,,,,\n", width, output, type, decimals);
-    return pad(name, 16) + buf;
 }
 
 }  // namespace cellcov_testing

@@ -9,46 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/units.hpp"
-#include "support/test_support.hpp"
+#include "support/converter_fixture.hpp"
 
 namespace gridcov_testing {
 
-class CoverageTest : public testing_support::TempDirTest {
+class CoverageTest : public testing_support::ListingTest {
 protected:
-    static constexpr int lu = 81;
-
-    void SetUp() override {
-        TempDirTest::SetUp();
-        platform::units().attach_screen(&screen);
-        platform::OpenRequest rq;
-        rq.name = "list.txt";
-        rq.status = platform::Status::replace;
-        platform::units().open(lu, rq);
-    }
-    void TearDown() override {
-        TempDirTest::TearDown();
-        platform::units().attach_screen(nullptr);
-    }
-    std::string listing() {
-        platform::units().close(lu);
-        return testing_support::read_file("list.txt");
-    }
-    static std::string file(const std::string& name) { return testing_support::read_file(name); }
-
-    std::ostringstream screen;
+    std::ostringstream& screen = screen_out_;
 };
 
-inline std::string fixed(double v, int w, int d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
-    return buf;
-}
-inline std::string int10(long v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%10ld", v);
-    return buf;
-}
+using testing_support::contains;
+using testing_support::fixed;
+using testing_support::int10;
 
 struct XY {
     double x, y;
@@ -67,7 +39,5 @@ inline std::string rectangle(long id, double x0, double x1, double top, double b
     return polygon(id, {(x0 + x1) / 2, (top + bottom) / 2}, {{x0, top}, {x1, top}, {x1, bottom}, {x0, bottom}, {x0, top}},
                    d);
 }
-
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace gridcov_testing

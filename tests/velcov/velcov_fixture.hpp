@@ -15,36 +15,13 @@
 #include <vector>
 
 #include "converter/celltables/coverages.hpp"
-#include "platform/units.hpp"
-#include "support/test_support.hpp"
+#include "support/converter_fixture.hpp"
 
 namespace velcov_testing {
 
-class VelocityTest : public testing_support::TempDirTest {
+class VelocityTest : public testing_support::ListingTest {
 protected:
-    static constexpr int lu = 81;
-
-    void SetUp() override {
-        TempDirTest::SetUp();
-        platform::units().attach_screen(&screen_);
-        platform::OpenRequest rq;
-        rq.name = "list.txt";
-        rq.status = platform::Status::replace;
-        platform::units().open(lu, rq);
-    }
-    void TearDown() override {
-        TempDirTest::TearDown();
-        platform::units().attach_screen(nullptr);
-    }
-    std::string listing() {
-        platform::units().close(lu);
-        return testing_support::read_file("list.txt");
-    }
-    std::string screen() const { return screen_.str(); }
-    static std::string file(const std::string& name) { return testing_support::read_file(name); }
-
-private:
-    std::ostringstream screen_;
+    std::string screen() const { return screen_out_.str(); }
 };
 
 struct VelocityModel {
@@ -91,17 +68,9 @@ struct VelocityModel {
     }
 };
 
-inline std::string pad(const std::string& s, std::size_t n) {
-    return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' ');
-}
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// An item-definition line with the full 16-character name.
-inline std::string item(const std::string& name, int width, int output, char type, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, ",%2d,%2d,%c,%2d,,,,,,,,,,\n", width, output, type, decimals);
-    return pad(name, 16) + buf;
-}
+using testing_support::contains;
+using testing_support::item;
+using testing_support::pad;
 
 // One vertex line of a generate file: F20.10, a comma, F20.10.
 inline std::string vertex(double x, double y) {
