@@ -303,22 +303,16 @@ int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         write_map_record(out, i, j, nrow, ncol, {view.s}, values);
                     } else if (!other) {
                         ++counts.inactive;
-                        write_text(lu, std::string(10, ' ') + padded("INACTIVE CELL", 30) + int_field(i, 10) +
-                                           int_field(j, 10) + "   NONE   " + "   NONE   ");
+                        write_no_value_line(lu, i, j, false);
                     } else {
                         ++counts.other_ibound;
-                        write_text(lu, std::string(10, ' ') + "IBOUND != " + int_field(view.s, 10) +
-                                           std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) +
-                                           int_field(-999, 10) + int_field(-999, 10));
+                        write_other_ibound_line(lu, view.s, i, j);
                     }
                 } else {
-                    int top = 0;
-                    for (int k = 1; k <= nlay && top == 0; ++k)
-                        if (ibound[at(j, i, k)] != 0) top = k;
+                    const int top = uppermost_active(ibound, j, i, nrow, ncol, nlay);
                     if (top == 0) {
                         ++counts.inactive;
-                        write_text(lu, std::string(10, ' ') + padded("INACTIVE CELL", 30) + int_field(i, 10) +
-                                           int_field(j, 10) + "   NONE   " + int_field(0, 10));
+                        write_no_value_line(lu, i, j, true);
                         continue;
                     }
                     const std::size_t x = at(j, i, top);

@@ -319,9 +319,7 @@ int pelcbc(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                                            int_field(view.s, 10));
                     }
                 } else {
-                    int top = 0;
-                    for (int k = 1; k <= nlay && top == 0; ++k)
-                        if (ibound[at(j, i, k)] != 0) top = k;
+                    const int top = uppermost_active(ibound, j, i, nrow, ncol, nlay);
                     if (top == 0) {
                         ++omitted;
                         write_text(lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + "   NONE   " +

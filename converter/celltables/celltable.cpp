@@ -181,6 +181,22 @@ void write_class_line(int lu, std::string_view text, std::initializer_list<std::
     write_text(lu, line);
 }
 
+void write_no_value_line(int lu, int i, int j, bool uppermost_view) {
+    write_text(lu, std::string(10, ' ') + padded("INACTIVE CELL", 30) + int_field(i, 10) + int_field(j, 10) +
+                       "   NONE   " + (uppermost_view ? int_field(0, 10) : std::string("   NONE   ")));
+}
+
+void write_other_ibound_line(int lu, int selected, int i, int j) {
+    write_text(lu, std::string(10, ' ') + "IBOUND != " + int_field(selected, 10) + std::string(10, ' ') +
+                       int_field(i, 10) + int_field(j, 10) + int_field(-999, 10) + int_field(-999, 10));
+}
+
+int uppermost_active(std::span<const std::int32_t> ibound, int j, int i, int nrow, int ncol, int nlay) {
+    for (int k = 1; k <= nlay; ++k)
+        if (ibound[cell_index(j, i, k, nrow, ncol)] != 0) return k;
+    return 0;
+}
+
 void write_table_end(int lu) {
     write_rule(lu);
     write_blank_lines(lu, 3);

@@ -110,6 +110,16 @@ void console_then_listing(int lu, std::initializer_list<std::string> lines);
 // in I10 each.
 void write_class_line(int lu, std::string_view text, std::initializer_list<std::int64_t> numbers);
 
+// The map writers' listing lines for a cell that gets no record: every
+// layer inactive ("INACTIVE CELL", row, column and NONE; the uppermost-cell
+// view shows a layer 0 instead of the second NONE), or active layers of
+// another IBOUND value than the one selected.
+void write_no_value_line(int lu, int i, int j, bool uppermost_view);
+void write_other_ibound_line(int lu, int selected, int i, int j);
+
+// The uppermost layer of column j, row i whose IBOUND is not 0 (0 if none).
+int uppermost_active(std::span<const std::int32_t> ibound, int j, int i, int nrow, int ncol, int nlay);
+
 // The table's closing frame on the listing: a rule and three empty lines.
 void write_table_end(int lu);
 
