@@ -6,6 +6,8 @@
 // this platform round.
 #include "platform/format.hpp"
 
+#include <map>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -1266,6 +1268,17 @@ std::string FormattedWriter::finish() {
 void FormattedWriter::write(int unit) {
     s_->end();
     units().write_lines(unit, std::string_view(s_->out.data(), s_->out.size()));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+const Format& cached_format(const std::string& text) {
+    static std::map<std::string, Format> formats;
+    auto it = formats.find(text);
+    if (it == formats.end()) it = formats.emplace(text, Format::compile(text)).first;
+    return it->second;
 }
 
 }  // namespace platform

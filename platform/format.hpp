@@ -193,6 +193,18 @@ std::string format_text(const Format& f, const T&... items) {
     return w.finish();
 }
 
+// One WRITE of a single record, returned without its end of line.
+template <class... T>
+std::string format_record(const Format& f, const T&... items) {
+    std::string s = format_text(f, items...);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+// A format built from text at run time (e.g. a descriptor chosen by the
+// data), compiled on first use and kept for the rest of the run.
+const Format& cached_format(const std::string& text);
+
 template <class... T>
 void write_formatted(int unit, const Format& f, const T&... items) {
     FormattedWriter w(f);

@@ -1,6 +1,5 @@
 #include "converter/celltables/celltable.hpp"
 
-#include <map>
 
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
@@ -14,18 +13,12 @@ namespace {
 
 using platform::Format;
 
-const Format& cached(const std::string& text) {
-    static std::map<std::string, Format> formats;
-    auto it = formats.find(text);
-    if (it == formats.end()) it = formats.emplace(text, Format::compile(text)).first;
-    return it->second;
-}
+using platform::cached_format;
+using platform::format_record;
 
 std::string i10(std::int64_t n) {
     static const Format f = Format::compile("(I10)");
-    std::string s = platform::format_text(f, n);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
+    return format_record(f, n);
 }
 
 }  // namespace
@@ -264,7 +257,7 @@ void write_map_record(int unit, int row, int column, int nrow, int ncol, std::in
     for (std::int64_t e : extra) head.i(e);
     // The values follow the leading fields; the format's last group takes
     // 200 values a line and starts a new line for each further group.
-    const Format& f = cached("(A,200(" + std::string(descriptor) + ",','))");
+    const Format& f = cached_format("(A,200(" + std::string(descriptor) + ",','))");
     platform::FormattedWriter w(f);
     w.a(head.text());
     for (float v : values) w.r(static_cast<double>(v));
@@ -324,19 +317,13 @@ int write_command_script(TableFiles& files, View view, std::string_view coverage
 // ---- Text fields --------------------------------------------------------------
 
 std::string int_field(std::int64_t value, int width) {
-    const Format& f = cached("(I" + std::to_string(width) + ")");
-    std::string s = platform::format_text(f, value);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
+    return format_record(cached_format("(I" + std::to_string(width) + ")"), value);
 }
 
 std::string real_field(double value, std::string_view descriptor) {
     std::string text = "(";
     text.append(descriptor).append(")");
-    const Format& f = cached(text);
-    std::string s = platform::format_text(f, value);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
+    return format_record(cached_format(text), value);
 }
 
 // ---- Allocators and readers ----------------------------------------------------

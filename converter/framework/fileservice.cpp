@@ -59,9 +59,7 @@ void error_block(std::string_view line, int iostat) {
 
 std::string with_unit(std::string_view text, int unit) {
     static const Format f = Format::compile("(A,I10)");
-    std::string s = platform::format_text(f, text, unit);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
+    return platform::format_record(f, text, unit);
 }
 
 int open_failed() {

@@ -377,11 +377,7 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
     {
         std::string line = "      .Processing cell-by-cell terms ";
         static const Format f_i10 = Format::compile("(I10)");
-        const auto i10 = [](std::int64_t n) {
-            std::string s = platform::format_text(f_i10, n);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            return s;
-        };
+        const auto i10 = [](std::int64_t n) { return platform::format_record(f_i10, n); };
         if (orientation < 1)
             line += "for all layers " + i10(nlay);
         else if (orientation == 1)

@@ -1,6 +1,5 @@
 #include "converter/geometry/gisout.hpp"
 
-#include <map>
 
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/itemfiles.hpp"
@@ -14,26 +13,13 @@ namespace {
 
 using platform::Format;
 
-// Formats built from a descriptor at run time, compiled once each.
-const Format& cached(const std::string& text) {
-    static std::map<std::string, Format> formats;
-    auto it = formats.find(text);
-    if (it == formats.end()) it = formats.emplace(text, Format::compile(text)).first;
-    return it->second;
-}
-
-// One record of a single-record WRITE, without its end of line.
-template <class... T>
-std::string record(const Format& f, const T&... items) {
-    std::string s = platform::format_text(f, items...);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-}
+using platform::cached_format;
+using platform::format_record;
 
 std::string cut_word(std::string_view text) { return first_word(text); }
 
 const Format& coordinate_pair(int decimals) {
-    return cached("(F20." + std::to_string(decimals) + ",',',F20." + std::to_string(decimals) + ")");
+    return cached_format("(F20." + std::to_string(decimals) + ",',',F20." + std::to_string(decimals) + ")");
 }
 
 }  // namespace
@@ -53,7 +39,7 @@ std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std
     static const Format i10 = Format::compile("(I10)");
     std::int64_t scale = 1;
     for (int k = 0; k < digit_width(ncol); ++k) scale *= 10;
-    const std::string text = record(i10, row * scale + column);
+    const std::string text = format_record(i10, row * scale + column);
     const std::size_t n = static_cast<std::size_t>(digit_width(nrow) + digit_width(ncol));
     return text.substr(text.size() - n);
 }
@@ -128,7 +114,7 @@ Item user_id_item(std::string_view coverage) { return Item{user_id_name(coverage
 std::string item_definition_line(const Item& item, bool full_name) {
     static const Format f = Format::compile("(A,',',I2,',',I2,',',A1,',',I2,',,,,,,,,,,')");
     const std::string name = full_name ? padded(item.name, 16) : cut_word(padded(item.name, 16));
-    return record(f, name, item.width, item.output, std::string(1, item.type), item.decimals);
+    return format_record(f, name, item.width, item.output, std::string(1, item.type), item.decimals);
 }
 
 void write_item_definitions(int unit, std::span<const Item> items, bool full_name) {
@@ -154,14 +140,14 @@ int write_item_file(OutputFile& file, std::span<const Item> items, int first, in
 // ---- Attribute data records ----------------------------------------------
 
 AttributeRecord& AttributeRecord::i(std::int64_t value, int width) {
-    text_ += record(cached("(I" + std::to_string(width) + ",',')"), value);
+    text_ += format_record(cached_format("(I" + std::to_string(width) + ",',')"), value);
     return *this;
 }
 
 AttributeRecord& AttributeRecord::r(double value, std::string_view descriptor) {
     std::string text = "(";
     text.append(descriptor).append(",',')");
-    text_ += record(cached(text), value);
+    text_ += format_record(cached_format(text), value);
     return *this;
 }
 
@@ -176,12 +162,12 @@ void AttributeRecord::write(int unit) const { write_text(unit, text_); }
 
 void write_polygon_id(int unit, std::int64_t id, double x, double y, GenerateStyle style) {
     const std::string d = std::to_string(style.decimals);
-    const Format& f = cached("(I" + std::to_string(style.id_width) + ",',',F20." + d + ",',',F20." + d + ")");
+    const Format& f = cached_format("(I" + std::to_string(style.id_width) + ",',',F20." + d + ",',',F20." + d + ")");
     platform::write_formatted(unit, f, id, x, y);
 }
 
 void write_line_id(int unit, std::int64_t id, GenerateStyle style) {
-    platform::write_formatted(unit, cached("(I" + std::to_string(style.id_width) + ")"), id);
+    platform::write_formatted(unit, cached_format("(I" + std::to_string(style.id_width) + ")"), id);
 }
 
 void write_vertex(int unit, double x, double y, GenerateStyle style) {
@@ -216,7 +202,7 @@ void write_command(int unit, std::string_view command, std::initializer_list<std
 
 void write_clean(int unit, std::string_view coverage, double tolerance, int decimals) {
     const std::string d = std::to_string(decimals);
-    const Format& f = cached("(A,1X,A,1X,'#',2(1X,F20." + d + "),1X,A)");
+    const Format& f = cached_format("(A,1X,A,1X,'#',2(1X,F20." + d + "),1X,A)");
     platform::write_formatted(unit, f, std::string("clean"), cut_word(coverage), tolerance, tolerance,
                               std::string("poly"));
 }

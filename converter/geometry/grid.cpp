@@ -19,11 +19,7 @@ namespace {
 using platform::Format;
 constexpr const char* word = "Pelgrd_Subroutine";
 
-std::string text_of(const Format& f, auto... items) {
-    std::string s = platform::format_text(f, items...);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-}
+std::string text_of(const Format& f, auto... items) { return platform::format_record(f, items...); }
 
 }  // namespace
 

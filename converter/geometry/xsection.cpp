@@ -23,9 +23,7 @@ constexpr int screen = platform::screen_unit;
 
 template <class... T>
 std::string text_of(const Format& f, const T&... items) {
-    std::string s = platform::format_text(f, items...);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
+    return platform::format_record(f, items...);
 }
 
 void report(int lu, const std::string& message) {
