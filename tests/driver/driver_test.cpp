@@ -418,7 +418,7 @@ TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenOrTheListing) {
         tracker::DriverOptions o;
         keyboard("n\nn\nn\n");
         tracker::DriverArrays a = m.arrays();
-        const auto stop = catch_stop([&] { tracker::track_particles(a, o); });
+        const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
         const std::string shown = screen();
@@ -442,7 +442,7 @@ TEST_F(DriverTest, ReferenceStepMissingFromTheCompositeBudgetFileStops) {
     o.ref_kstp = 3;
     keyboard("n\nn\nn\n");
     tracker::DriverArrays a = m.arrays();
-    const auto stop = catch_stop([&] { tracker::track_particles(a, o); });
+    const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     EXPECT_NE(screen().find("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.\n"),
@@ -566,7 +566,7 @@ TEST_F(DriverTest, BedIndexBeyondTheStoredBedsStopsInsteadOfReadingPastThePorosi
     o.particle_count = m.particles();
     keyboard("n\nn\nn\n");
     tracker::DriverArrays a = m.arrays();
-    const auto stop = testing_support::catch_stop([&] { tracker::track_particles(a, o); });
+    const auto stop = testing_support::catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     platform::units().close(listing_unit);
@@ -590,7 +590,7 @@ TEST_F(DriverTest, BudgetCheckCoversEveryStoredStepBeforeTracking) {
     o.particle_count = m.particles();
     keyboard("y\n1.0\nn\nn\n");
     tracker::DriverArrays a = m.arrays();
-    tracker::track_particles(a, o);
+    tracker::track_particles(a, o, m.scratch);
     platform::units().close_all();
     const std::string listing = testing_support::read_file("summary.pel");
     const std::string step =
