@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "arrayio/resultfiles.hpp"
 #include "platform/format.hpp"
@@ -321,6 +322,11 @@ void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& s
     f.QSS = a.qss;
     f.QSTO = a.qsto;
     f.HDRY = a.hdry;
+    // The face velocities of the loaded step, owned by this run outside the
+    // master array; made again whenever a new step is loaded.
+    std::vector<float> velocities;
+    face_velocities(g, f, velocities);
+    f.VELOCITY = velocities;
     TrackOptions t;
     t.output_mode = outmode;
     t.weak_sink_option = o.weak_sink_option;
@@ -438,6 +444,8 @@ void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& s
                 stop = StopState::pending;
             }
             apply_zones(a.ibound, a.zone);
+            face_velocities(g, f, velocities);
+            f.VELOCITY = velocities;
         }
         if (kind == 2 || kind == 3) {
             ++tpcount;

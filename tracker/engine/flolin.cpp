@@ -59,6 +59,50 @@ void free_line(int unit, std::initializer_list<std::string> items) {
     platform::stop_run();
 }
 
+std::size_t zindex_of(const GridGeometry& g, int j, int i, int k) {
+    return g.IGRID == 1 ? static_cast<std::size_t>(k - 1) : cell_at(j, i, k, g.NCOL, g.NROW);
+}
+
+// Saturated top of cell n in layer k: the top elevation, or the head in an
+// unconfined layer and in a convertible layer whose head lies below the top.
+float saturated_top_of(const GridGeometry& g, const FlowFieldView& f, std::size_t zi,
+                       std::size_t n, int k) {
+    float top = g.ZTOP[zi];
+    const int laycon = g.LAYCON[static_cast<std::size_t>(k - 1)];
+    if (laycon == 1) top = f.HEAD[n];
+    else if (laycon > 1 && f.HEAD[n] < top) top = f.HEAD[n];
+    return top;
+}
+
+// Bottom and top of cell (J, I, K) as the cell loop tracks it: a cell whose
+// top equals its bottom is taken 0.01 thick.
+struct CellExtent {
+    float bottom, top;
+};
+CellExtent cell_extent(const GridGeometry& g, const FlowFieldView& f, int J, int I, int K,
+                       std::size_t n) {
+    const std::size_t zi = zindex_of(g, J, I, K);
+    const float bottom = g.ZBOT[zi];
+    float top = saturated_top_of(g, f, zi, n, K);
+    if (bottom == top) top = top + 0.01f;
+    return {bottom, top};
+}
+
+// The six face velocities of cell n = (J, I, K) with saturated thickness b.
+void cell_velocities(const GridGeometry& g, const FlowFieldView& f, int J, int I, int K,
+                     std::size_t n, float b, float* v) {
+    const int NCOL = g.NCOL, NROW = g.NROW;
+    const float por = g.POROSITY[n];
+    const float delc = g.DELC[static_cast<std::size_t>(I - 1)];
+    const float delr = g.DELR[static_cast<std::size_t>(J - 1)];
+    v[0] = f.QX[qx_at(J, I, K, NCOL, NROW)] / por / delc / b;
+    v[1] = f.QX[qx_at(J + 1, I, K, NCOL, NROW)] / por / delc / b;
+    v[2] = f.QY[qy_at(J, I + 1, K, NCOL, NROW)] / por / delr / b;
+    v[3] = f.QY[qy_at(J, I, K, NCOL, NROW)] / por / delr / b;
+    v[4] = f.QZ[qz_at(J, I, K + 1, NCOL, NROW)] / por / delc / delr;
+    v[5] = f.QZ[qz_at(J, I, K, NCOL, NROW)] / por / delc / delr;
+}
+
 // The tracking of one call: the particle, the arrays and the options.
 class Tracker {
 public:
@@ -71,21 +115,13 @@ public:
 private:
     std::size_t cell(int j, int i, int k) const { return cell_at(j, i, k, g_.NCOL, g_.NROW); }
     // Index into ZTOP/ZBOT of cell (J, I, K) and of the cell below it.
-    std::size_t zindex(int j, int i, int k) const {
-        return g_.IGRID == 1 ? static_cast<std::size_t>(k - 1) : cell(j, i, k);
-    }
+    std::size_t zindex(int j, int i, int k) const { return zindex_of(g_, j, i, k); }
     std::size_t zindex_below(int j, int i, int k) const {
         return g_.IGRID == 1 ? static_cast<std::size_t>(k)
                              : cell(j, i, k) + static_cast<std::size_t>(g_.NCOL) * g_.NROW;
     }
-    // Saturated top: the top elevation, or the head in an unconfined layer
-    // and in a convertible layer whose head lies below the top.
     float saturated_top(std::size_t zi, std::size_t n, int k) const {
-        float top = g_.ZTOP[zi];
-        const int laycon = g_.LAYCON[k - 1];
-        if (laycon == 1) top = f_.HEAD[n];
-        else if (laycon > 1 && f_.HEAD[n] < top) top = f_.HEAD[n];
-        return top;
+        return saturated_top_of(g_, f_, zi, n, k);
     }
     bool inactive_or_dry(std::size_t n) const {
         return f_.IBOUND[n] == 0 || f_.HEAD[n] == f_.HDRY;
@@ -218,22 +254,16 @@ int Tracker::run() {
         const float xH = g_.XF[J - 1];
         const float yL = I == NROW ? 0.0f : g_.YF[I];
         const float yH = g_.YF[I - 1];
-        const std::size_t zi = zindex(J, I, K);
-        const float bottom = g_.ZBOT[zi];
-        float top = saturated_top(zi, n, K);
-        if (bottom == top) top = top + 0.01f;
+        const CellExtent extent = cell_extent(g_, f_, J, I, K, n);
+        const float bottom = extent.bottom, top = extent.top;
         p_.z = (1.0f - p_.zl) * bottom + p_.zl * top;
 
         const float b = top - bottom;
-        const float por = g_.POROSITY[n];
-        const float delc = g_.DELC[I - 1];
-        const float delr = g_.DELR[J - 1];
-        const float vx1 = f_.QX[qx_at(J, I, K, NCOL, NROW)] / por / delc / b;
-        const float vx2 = f_.QX[qx_at(J + 1, I, K, NCOL, NROW)] / por / delc / b;
-        const float vy1 = f_.QY[qy_at(J, I + 1, K, NCOL, NROW)] / por / delr / b;
-        const float vy2 = f_.QY[qy_at(J, I, K, NCOL, NROW)] / por / delr / b;
-        const float vz1 = f_.QZ[qz_at(J, I, K + 1, NCOL, NROW)] / por / delc / delr;
-        const float vz2 = f_.QZ[qz_at(J, I, K, NCOL, NROW)] / por / delc / delr;
+        float own[6];
+        const float* v6 = own;
+        if (f_.VELOCITY.empty()) cell_velocities(g_, f_, J, I, K, n, b, own);
+        else v6 = f_.VELOCITY.data() + 6 * n;
+        const float vx1 = v6[0], vx2 = v6[1], vy1 = v6[2], vy2 = v6[3], vz1 = v6[4], vz2 = v6[5];
 
         float vx, ax, dtx, vy, ay, dty, vz, az, dtz;
         int sx, sy, sz;
@@ -279,6 +309,9 @@ int Tracker::run() {
             if (o_.weak_sink_option == 0 || o_.weak_sink_option == 2) {
                 const float q = f_.QSS[n];
                 if (q < 0.0f) {
+                    const float por = g_.POROSITY[n];
+                    const float delc = g_.DELC[static_cast<std::size_t>(I - 1)];
+                    const float delr = g_.DELR[static_cast<std::size_t>(J - 1)];
                     const float sign = backward ? -1.0f : 1.0f;
                     const float ax_area = delc * b;
                     const float ay_area = delr * b;
@@ -411,16 +444,16 @@ void dtcalc(float vL, float vH, float& v, float& A, float xL, float xH, float x,
 
 void newxyz(float v, float A, float vL, float vH, float time, float x, float xL, float xH,
             float& xnew, int status, int exit_flag) {
-    if (status == axis_uniform) {
-        xnew = x + vL * time;
-    } else if (status == axis_still) {
+    if (status == axis_still) {
         xnew = x;
+    } else if (exit_flag > 0) {
+        xnew = xH;
+    } else if (exit_flag < 0) {
+        xnew = xL;
+    } else if (status == axis_uniform) {
+        xnew = x + vL * time;
     } else {
         xnew = x + (std::exp(A * time) - 1.0f) * v / A;
-    }
-    if (status != axis_still) {
-        if (exit_flag > 0) xnew = xH;
-        else if (exit_flag < 0) xnew = xL;
     }
     const float w = xH - xL;
     if (xnew < xL) xnew = xL + 0.001f * w;
@@ -432,6 +465,20 @@ void newxyz(float v, float A, float vL, float vH, float time, float x, float xL,
 void isizs(std::int32_t ibound, int stop_zone, int& flag) {
     flag = 0;
     if (stop_zone > 1 && zone_code(ibound) == stop_zone) flag = 1;
+}
+
+void face_velocities(const GridGeometry& g, const FlowFieldView& f, std::vector<float>& velocities) {
+    const int NCOL = g.NCOL, NROW = g.NROW, NLAY = g.NLAY;
+    const std::size_t cells = static_cast<std::size_t>(NCOL) * NROW * NLAY;
+    velocities.assign(6 * cells, 0.0f);
+    for (int K = 1; K <= NLAY; ++K)
+        for (int I = 1; I <= NROW; ++I)
+            for (int J = 1; J <= NCOL; ++J) {
+                const std::size_t n = cell_at(J, I, K, NCOL, NROW);
+                if (f.IBOUND[n] == 0 || f.HEAD[n] == f.HDRY) continue;
+                const CellExtent e = cell_extent(g, f, J, I, K, n);
+                cell_velocities(g, f, J, I, K, n, e.top - e.bottom, velocities.data() + 6 * n);
+            }
 }
 
 int flolin(ParticleState& p, float interval_end, const GridGeometry& g, const FlowFieldView& f,

@@ -14,6 +14,7 @@
 // bed top, -1 the bed bottom).
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tracker {
 
@@ -44,7 +45,21 @@ struct FlowFieldView {
     std::span<const float> QSS;            // source/sink array
     std::span<const float> QSTO;           // storage array
     float HDRY = 0.0f;
+    // The six face velocities of every cell of this flow field (low x,
+    // high x, low y, high y, bottom, top; see face_velocities), or empty:
+    // each crossing then computes those of its cell.
+    std::span<const float> VELOCITY;
 };
+
+// Fills `velocities` with six face velocities per cell (low x, high x, low
+// y, high y, bottom, top: QX/n/DELC/b, QY/n/DELR/b, QZ/n/DELC/DELR, n the
+// porosity, b the saturated thickness, divided in that order), as a
+// crossing of the cell computes them, for every cell a particle can be in:
+// active and not dry (the others get 0).  The saturated thickness follows
+// the heads, so this is done for every time step once its heads are loaded
+// and its face flows are final (reversed for backward tracking).  f.VELOCITY
+// is not used.
+void face_velocities(const GridGeometry& g, const FlowFieldView& f, std::vector<float>& velocities);
 
 // Run options and the state of the run that a call needs.
 struct TrackOptions {
