@@ -103,6 +103,66 @@ void cell_velocities(const GridGeometry& g, const FlowFieldView& f, int J, int I
     v[5] = f.QZ[qz_at(J, I, K, NCOL, NROW)] / por / delc / delr;
 }
 
+// dtcalc and newxyz, inlined into the cell loop.
+[[gnu::always_inline]] inline void axis_exit(float vL, float vH, float& v, float& A, float xL,
+                                             float xH, float x, float& time, int& status) {
+    status = axis_exits;
+    time = 1.0E20f;
+    v = 0.0f;
+    A = 0.0f;
+    const float avL = std::fabs(vL);
+    const float avH = std::fabs(vH);
+    if (!(avL > 1.0E-15f) && !(avH > 1.0E-15f)) {
+        status = axis_still;
+        return;
+    }
+    const float vmax = avL > avH ? avL : avH;
+    if (std::fabs(vH - vL) / vmax <= 1.0E-4f) {
+        status = axis_uniform;
+        v = vL;
+        if (vL > 1.0E-15f) time = (xH - x) / vL;
+        else if (vL < -1.0E-15f) time = (xL - x) / vL;
+        return;
+    }
+    A = (vH - vL) / (xH - xL);
+    const float f = (x - xL) / (xH - xL);
+    v = (1.0f - f) * vL + f * vH;
+    if (vL >= 0.0f && vH <= 0.0f) {
+        status = axis_no_exit;
+        return;
+    }
+    if (vL <= 0.0f && vH >= 0.0f && v == 0.0f) {
+        v = 1.0E-20f;
+        if (!(vH > 0.0f)) v = -1.0E-20f;
+    }
+    float r = vL / v;
+    if (!(r > 0.0f)) r = vH / v;
+    if (vL * vH > 0.0f) r = v > 0.0f ? vH / v : vL / v;
+    const float lr = std::log(r);
+    time = lr / A;
+}
+
+[[gnu::always_inline]] inline void axis_move(float v, float A, float vL, float vH, float time,
+                                             float x, float xL, float xH, float& xnew, int status,
+                                             int exit_flag) {
+    if (status == axis_still) {
+        xnew = x;
+    } else if (exit_flag > 0) {
+        xnew = xH;
+    } else if (exit_flag < 0) {
+        xnew = xL;
+    } else if (status == axis_uniform) {
+        xnew = x + vL * time;
+    } else {
+        xnew = x + (std::exp(A * time) - 1.0f) * v / A;
+    }
+    const float w = xH - xL;
+    if (xnew < xL) xnew = xL + 0.001f * w;
+    if (xnew > xH) xnew = xH - 0.001f * w;
+    if (xnew == xL && vL == 0.0f) xnew = xL + 0.001f * w;
+    if (xnew == xH && vH == 0.0f) xnew = xH - 0.001f * w;
+}
+
 // The tracking of one call: the particle, the arrays and the options.
 class Tracker {
 public:
@@ -267,9 +327,9 @@ int Tracker::run() {
 
         float vx, ax, dtx, vy, ay, dty, vz, az, dtz;
         int sx, sy, sz;
-        dtcalc(vx1, vx2, vx, ax, xL, xH, p_.x, dtx, sx);
-        dtcalc(vy1, vy2, vy, ay, yL, yH, p_.y, dty, sy);
-        dtcalc(vz1, vz2, vz, az, bottom, top, p_.z, dtz, sz);
+        axis_exit(vx1, vx2, vx, ax, xL, xH, p_.x, dtx, sx);
+        axis_exit(vy1, vy2, vy, ay, yL, yH, p_.y, dty, sy);
+        axis_exit(vz1, vz2, vz, az, bottom, top, p_.z, dtz, sz);
 
         // Exit axis: ties go to x, then y.
         int axis = 0;
@@ -286,6 +346,17 @@ int Tracker::run() {
         if (axis == 0) ex = vx < 0.0f ? -1 : 1;
         else if (axis == 1) ey = vy < 0.0f ? -1 : 1;
         else ez = vz < 0.0f ? -1 : 1;
+        {
+            // The cell the particle will most likely enter: what the loop
+            // reads of it is fetched while this crossing is computed.
+            const int jn = J + ex, in = I - ey, kn = K - ez;
+            if (jn >= 1 && jn <= NCOL && in >= 1 && in <= NROW && kn >= 1 && kn <= NLAY) {
+                const std::size_t next = cell(jn, in, kn);
+                __builtin_prefetch(f_.IBOUND.data() + next);
+                __builtin_prefetch(f_.HEAD.data() + next);
+                if (!f_.VELOCITY.empty()) __builtin_prefetch(f_.VELOCITY.data() + 6 * next);
+            }
+        }
 
         // A cell without an exit on any axis.
         const auto no_exit = [](int s) { return s == axis_still || s == axis_no_exit; };
@@ -334,9 +405,9 @@ int Tracker::run() {
         if (tend_ <= p_.time + dt) {
             const float t = tend_ - p_.time;
             float xn, yn, zn;
-            newxyz(vx, ax, vx1, vx2, t, p_.x, xL, xH, xn, sx, 0);
-            newxyz(vy, ay, vy1, vy2, t, p_.y, yL, yH, yn, sy, 0);
-            newxyz(vz, az, vz1, vz2, t, p_.z, bottom, top, zn, sz, 0);
+            axis_move(vx, ax, vx1, vx2, t, p_.x, xL, xH, xn, sx, 0);
+            axis_move(vy, ay, vy1, vy2, t, p_.y, yL, yH, yn, sy, 0);
+            axis_move(vz, az, vz1, vz2, t, p_.z, bottom, top, zn, sz, 0);
             const float zl = (zn - bottom) / (top - bottom);
             record(xn, yn, zl, zn, interval_end_time(), J, I, K);
             p_.x = xn;
@@ -347,9 +418,9 @@ int Tracker::run() {
             return track_moving;
         }
         float xn, yn, zn;
-        newxyz(vx, ax, vx1, vx2, dt, p_.x, xL, xH, xn, sx, ex);
-        newxyz(vy, ay, vy1, vy2, dt, p_.y, yL, yH, yn, sy, ey);
-        newxyz(vz, az, vz1, vz2, dt, p_.z, bottom, top, zn, sz, ez);
+        axis_move(vx, ax, vx1, vx2, dt, p_.x, xL, xH, xn, sx, ex);
+        axis_move(vy, ay, vy1, vy2, dt, p_.y, yL, yH, yn, sy, ey);
+        axis_move(vz, az, vz1, vz2, dt, p_.z, bottom, top, zn, sz, ez);
         p_.x = xn;
         p_.y = yn;
         p_.z = zn;
@@ -406,60 +477,12 @@ int Tracker::run() {
 
 void dtcalc(float vL, float vH, float& v, float& A, float xL, float xH, float x, float& time,
             int& status) {
-    status = axis_exits;
-    time = 1.0E20f;
-    v = 0.0f;
-    A = 0.0f;
-    const float avL = std::fabs(vL);
-    const float avH = std::fabs(vH);
-    if (!(avL > 1.0E-15f) && !(avH > 1.0E-15f)) {
-        status = axis_still;
-        return;
-    }
-    const float vmax = avL > avH ? avL : avH;
-    if (std::fabs(vH - vL) / vmax <= 1.0E-4f) {
-        status = axis_uniform;
-        v = vL;
-        if (vL > 1.0E-15f) time = (xH - x) / vL;
-        else if (vL < -1.0E-15f) time = (xL - x) / vL;
-        return;
-    }
-    A = (vH - vL) / (xH - xL);
-    const float f = (x - xL) / (xH - xL);
-    v = (1.0f - f) * vL + f * vH;
-    if (vL >= 0.0f && vH <= 0.0f) {
-        status = axis_no_exit;
-        return;
-    }
-    if (vL <= 0.0f && vH >= 0.0f && v == 0.0f) {
-        v = 1.0E-20f;
-        if (!(vH > 0.0f)) v = -1.0E-20f;
-    }
-    float r = vL / v;
-    if (!(r > 0.0f)) r = vH / v;
-    if (vL * vH > 0.0f) r = v > 0.0f ? vH / v : vL / v;
-    const float lr = std::log(r);
-    time = lr / A;
+    axis_exit(vL, vH, v, A, xL, xH, x, time, status);
 }
 
 void newxyz(float v, float A, float vL, float vH, float time, float x, float xL, float xH,
             float& xnew, int status, int exit_flag) {
-    if (status == axis_still) {
-        xnew = x;
-    } else if (exit_flag > 0) {
-        xnew = xH;
-    } else if (exit_flag < 0) {
-        xnew = xL;
-    } else if (status == axis_uniform) {
-        xnew = x + vL * time;
-    } else {
-        xnew = x + (std::exp(A * time) - 1.0f) * v / A;
-    }
-    const float w = xH - xL;
-    if (xnew < xL) xnew = xL + 0.001f * w;
-    if (xnew > xH) xnew = xH - 0.001f * w;
-    if (xnew == xL && vL == 0.0f) xnew = xL + 0.001f * w;
-    if (xnew == xH && vH == 0.0f) xnew = xH - 0.001f * w;
+    axis_move(v, A, vL, vH, time, x, xL, xH, xnew, status, exit_flag);
 }
 
 void isizs(std::int32_t ibound, int stop_zone, int& flag) {
