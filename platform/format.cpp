@@ -1304,21 +1304,23 @@ RecordLayout RecordLayout::compile(std::string_view text) {
 std::size_t RecordLayout::width() const { return width_; }
 
 RecordLine::RecordLine(const RecordLayout& layout) : layout_(layout), buf_(small_) {
-    // Room for the whole record and its end of line.
+    // Room for the whole record and its end of line, blank: the fields
+    // overwrite their columns, and the columns skipped between them stay
+    // blank.
     if (layout.width_ + 1 > sizeof small_) {
-        big_.resize(layout.width_ + 1);
+        big_.assign(layout.width_ + 1, ' ');
         buf_ = big_.data();
+    } else {
+        std::memset(small_, ' ', layout.width_ + 1);
     }
 }
 
-// Where the next field goes; the columns skipped before it are blanked.
+// Where the next field goes.
 char* RecordLine::field_start() {
     const auto& fields = *layout_.fields_;
     if (next_ >= fields.size())
         bad_value("format " + layout_.format_.text() + ": more items than the record layout has fields");
-    const RecordLayout::Field& f = fields[next_];
-    if (f.offset > end_) std::memset(buf_ + end_, ' ', f.offset - end_);
-    return buf_ + f.offset;
+    return buf_ + fields[next_].offset;
 }
 
 RecordLine& RecordLine::i(std::int64_t value) {
@@ -1343,7 +1345,8 @@ RecordLine& RecordLine::r(double value) {
     char* dst = field_start();
     const RecordLayout::Field& f = (*layout_.fields_)[next_];
     const int w = f.in.w;
-    Scratch sc;
+    // Wide fields and far exponents need room beyond the field itself.
+    thread_local Scratch sc;
     switch (f.in.op) {
     case Op::F: edit_F(dst, w, f.in.d, f.scale, value, f.plus, sc); break;
     case Op::E: edit_E(dst, w, f.in, f.scale, value, f.plus, 'E', sc); break;
