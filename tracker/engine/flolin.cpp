@@ -103,6 +103,18 @@ void cell_velocities(const GridGeometry& g, const FlowFieldView& f, int J, int I
     v[5] = f.QZ[qz_at(J, I, K, NCOL, NROW)] / por / delc / delr;
 }
 
+// Whether the relative difference d / vmax of the face velocities (d >= 0,
+// vmax > 0) is at most 1.0E-4, as the rounded quotient compares.  Far from
+// the limit a product with vmax settles it without the division: d above
+// 2.0E-4 * vmax gives a quotient above 1.0E-4, d below 5.0E-5 * vmax one
+// below it, whatever the roundings (and infinities and NaN compare as the
+// quotient would).
+[[gnu::always_inline]] inline bool uniform_velocity(float d, float vmax) {
+    if (d > 2.0E-4f * vmax) return false;
+    if (d < 5.0E-5f * vmax) return true;
+    return d / vmax <= 1.0E-4f;
+}
+
 // dtcalc and newxyz, inlined into the cell loop.
 [[gnu::always_inline]] inline void axis_exit(float vL, float vH, float& v, float& A, float xL,
                                              float xH, float x, float& time, int& status) {
@@ -117,7 +129,7 @@ void cell_velocities(const GridGeometry& g, const FlowFieldView& f, int J, int I
         return;
     }
     const float vmax = avL > avH ? avL : avH;
-    if (std::fabs(vH - vL) / vmax <= 1.0E-4f) {
+    if (uniform_velocity(std::fabs(vH - vL), vmax)) {
         status = axis_uniform;
         v = vL;
         if (vL > 1.0E-15f) time = (xH - x) / vL;
@@ -135,9 +147,15 @@ void cell_velocities(const GridGeometry& g, const FlowFieldView& f, int J, int I
         v = 1.0E-20f;
         if (!(vH > 0.0f)) v = -1.0E-20f;
     }
-    float r = vL / v;
-    if (!(r > 0.0f)) r = vH / v;
-    if (vL * vH > 0.0f) r = v > 0.0f ? vH / v : vL / v;
+    // The ratio of the exit face's velocity to the particle's (only the
+    // quotient that decides is computed).
+    float r;
+    if (vL * vH > 0.0f) {
+        r = v > 0.0f ? vH / v : vL / v;
+    } else {
+        r = vL / v;
+        if (!(r > 0.0f)) r = vH / v;
+    }
     const float lr = std::log(r);
     time = lr / A;
 }
