@@ -28,7 +28,8 @@ constexpr int kPathlineUnit = 92;
 
 struct Field {
     std::vector<std::int32_t> laycon, ncon, ibound, start;
-    std::vector<float> ztop, zbot, xf, yf, delr, delc, por, head, qx, qy, qz, qss, qsto, velocities;
+    std::vector<float> ztop, zbot, xf, yf, delr, delc, por, head, qx, qy, qz, qss, qsto;
+    std::vector<tracker::CellFlow> velocities;
     tracker::GridGeometry g;
     tracker::FlowFieldView f;
 
@@ -96,7 +97,7 @@ struct Field {
         f.HDRY = -1.0E20f;
         // As a run does once per time step.
         tracker::face_velocities(g, f, velocities);
-        f.VELOCITY = velocities;
+        f.CELLS = velocities;
     }
 };
 

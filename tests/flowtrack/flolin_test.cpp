@@ -650,12 +650,14 @@ TEST_F(Flolin, FaceVelocitiesOfTheStepGiveTheSamePathsAsThoseOfEachCrossing) {
     for (int k = 2; k <= 3; ++k)
         for (int i = 1; i <= 5; ++i)
             for (int j = 1; j <= 6; ++j) m.QZ(j, i, k) = 0.01f * static_cast<float>((j + 2 * i + k) % 3) + 0.005f;
-    std::vector<float> velocities;
+    std::vector<tracker::CellFlow> velocities;
     tracker::FlowFieldView with = m.flow();
     tracker::face_velocities(m.geometry(), with, velocities);
-    with.VELOCITY = velocities;
-    ASSERT_EQ(velocities.size(), 6u * 6 * 5 * 3);
-    EXPECT_EQ(velocities[6 * m.n(5, 3, 2)], 0.0f);
+    with.CELLS = velocities;
+    ASSERT_EQ(velocities.size(), 6u * 5 * 3);
+    EXPECT_EQ(velocities[m.n(5, 3, 2)].v[0], 0.0f);
+    EXPECT_EQ(velocities[m.n(5, 3, 2)].ibound, 0);
+    EXPECT_EQ(velocities[m.n(2, 4, 1)].head, m.hdry);
     int paths = 0;
     for (int k = 1; k <= 3; ++k)
         for (int i = 1; i <= 5; ++i) {

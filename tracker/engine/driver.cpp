@@ -324,9 +324,9 @@ void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& s
     f.HDRY = a.hdry;
     // The face velocities of the loaded step, owned by this run outside the
     // master array; made again whenever a new step is loaded.
-    std::vector<float> velocities;
+    std::vector<CellFlow> velocities;
     face_velocities(g, f, velocities);
-    f.VELOCITY = velocities;
+    f.CELLS = velocities;
     TrackOptions t;
     t.output_mode = outmode;
     t.weak_sink_option = o.weak_sink_option;
@@ -445,7 +445,7 @@ void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& s
             }
             apply_zones(a.ibound, a.zone);
             face_velocities(g, f, velocities);
-            f.VELOCITY = velocities;
+            f.CELLS = velocities;
         }
         if (kind == 2 || kind == 3) {
             ++tpcount;

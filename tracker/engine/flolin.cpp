@@ -65,12 +65,11 @@ std::size_t zindex_of(const GridGeometry& g, int j, int i, int k) {
 
 // Saturated top of cell n in layer k: the top elevation, or the head in an
 // unconfined layer and in a convertible layer whose head lies below the top.
-float saturated_top_of(const GridGeometry& g, const FlowFieldView& f, std::size_t zi,
-                       std::size_t n, int k) {
+float saturated_top_of(const GridGeometry& g, std::size_t zi, float head, int k) {
     float top = g.ZTOP[zi];
     const int laycon = g.LAYCON[static_cast<std::size_t>(k - 1)];
-    if (laycon == 1) top = f.HEAD[n];
-    else if (laycon > 1 && f.HEAD[n] < top) top = f.HEAD[n];
+    if (laycon == 1) top = head;
+    else if (laycon > 1 && head < top) top = head;
     return top;
 }
 
@@ -79,11 +78,10 @@ float saturated_top_of(const GridGeometry& g, const FlowFieldView& f, std::size_
 struct CellExtent {
     float bottom, top;
 };
-CellExtent cell_extent(const GridGeometry& g, const FlowFieldView& f, int J, int I, int K,
-                       std::size_t n) {
+CellExtent cell_extent(const GridGeometry& g, int J, int I, int K, float head) {
     const std::size_t zi = zindex_of(g, J, I, K);
     const float bottom = g.ZBOT[zi];
-    float top = saturated_top_of(g, f, zi, n, K);
+    float top = saturated_top_of(g, zi, head, K);
     if (bottom == top) top = top + 0.01f;
     return {bottom, top};
 }
@@ -198,15 +196,20 @@ private:
         return g_.IGRID == 1 ? static_cast<std::size_t>(k)
                              : cell(j, i, k) + static_cast<std::size_t>(g_.NCOL) * g_.NROW;
     }
+    // IBOUND and head of cell n, from the cell blocks when there are some.
+    std::int32_t ibound_at(std::size_t n) const {
+        return f_.CELLS.empty() ? f_.IBOUND[n] : f_.CELLS[n].ibound;
+    }
+    float head_at(std::size_t n) const { return f_.CELLS.empty() ? f_.HEAD[n] : f_.CELLS[n].head; }
     float saturated_top(std::size_t zi, std::size_t n, int k) const {
-        return saturated_top_of(g_, f_, zi, n, k);
+        return saturated_top_of(g_, zi, head_at(n), k);
     }
     bool inactive_or_dry(std::size_t n) const {
-        return f_.IBOUND[n] == 0 || f_.HEAD[n] == f_.HDRY;
+        return ibound_at(n) == 0 || head_at(n) == f_.HDRY;
     }
     bool in_stop_zone(std::size_t n) const {
         int flag = 0;
-        isizs(f_.IBOUND[n], o_.stop_zone, flag);
+        isizs(ibound_at(n), o_.stop_zone, flag);
         return flag == 1;
     }
     int stop_result(std::size_t n) const { return in_stop_zone(n) ? track_stop_zone : track_stopped; }
@@ -332,15 +335,15 @@ int Tracker::run() {
         const float xH = g_.XF[J - 1];
         const float yL = I == NROW ? 0.0f : g_.YF[I];
         const float yH = g_.YF[I - 1];
-        const CellExtent extent = cell_extent(g_, f_, J, I, K, n);
+        const CellExtent extent = cell_extent(g_, J, I, K, head_at(n));
         const float bottom = extent.bottom, top = extent.top;
         p_.z = (1.0f - p_.zl) * bottom + p_.zl * top;
 
         const float b = top - bottom;
         float own[6];
         const float* v6 = own;
-        if (f_.VELOCITY.empty()) cell_velocities(g_, f_, J, I, K, n, b, own);
-        else v6 = f_.VELOCITY.data() + 6 * n;
+        if (f_.CELLS.empty()) cell_velocities(g_, f_, J, I, K, n, b, own);
+        else v6 = f_.CELLS[n].v;
         const float vx1 = v6[0], vx2 = v6[1], vy1 = v6[2], vy2 = v6[3], vz1 = v6[4], vz2 = v6[5];
 
         float vx, ax, dtx, vy, ay, dty, vz, az, dtz;
@@ -370,9 +373,12 @@ int Tracker::run() {
             const int jn = J + ex, in = I - ey, kn = K - ez;
             if (jn >= 1 && jn <= NCOL && in >= 1 && in <= NROW && kn >= 1 && kn <= NLAY) {
                 const std::size_t next = cell(jn, in, kn);
-                __builtin_prefetch(f_.IBOUND.data() + next);
-                __builtin_prefetch(f_.HEAD.data() + next);
-                if (!f_.VELOCITY.empty()) __builtin_prefetch(f_.VELOCITY.data() + 6 * next);
+                if (f_.CELLS.empty()) {
+                    __builtin_prefetch(f_.IBOUND.data() + next);
+                    __builtin_prefetch(f_.HEAD.data() + next);
+                } else {
+                    __builtin_prefetch(f_.CELLS.data() + next);
+                }
             }
         }
 
@@ -392,7 +398,7 @@ int Tracker::run() {
         if (start > 0 && start != here) start = -start;
 
         // Weak sinks.
-        if (std::abs(static_cast<std::int64_t>(f_.IBOUND[n])) >= weak_sink_factor &&
+        if (std::abs(static_cast<std::int64_t>(ibound_at(n))) >= weak_sink_factor &&
             !(backward && (p_.time <= 0.0f || start > 0))) {
             if (o_.weak_sink_option == 1) return stop_result(n);
             if (o_.weak_sink_option == 0 || o_.weak_sink_option == 2) {
@@ -508,17 +514,19 @@ void isizs(std::int32_t ibound, int stop_zone, int& flag) {
     if (stop_zone > 1 && zone_code(ibound) == stop_zone) flag = 1;
 }
 
-void face_velocities(const GridGeometry& g, const FlowFieldView& f, std::vector<float>& velocities) {
+void face_velocities(const GridGeometry& g, const FlowFieldView& f, std::vector<CellFlow>& cells) {
     const int NCOL = g.NCOL, NROW = g.NROW, NLAY = g.NLAY;
-    const std::size_t cells = static_cast<std::size_t>(NCOL) * NROW * NLAY;
-    velocities.assign(6 * cells, 0.0f);
+    cells.assign(static_cast<std::size_t>(NCOL) * NROW * NLAY, CellFlow{});
     for (int K = 1; K <= NLAY; ++K)
         for (int I = 1; I <= NROW; ++I)
             for (int J = 1; J <= NCOL; ++J) {
                 const std::size_t n = cell_at(J, I, K, NCOL, NROW);
-                if (f.IBOUND[n] == 0 || f.HEAD[n] == f.HDRY) continue;
-                const CellExtent e = cell_extent(g, f, J, I, K, n);
-                cell_velocities(g, f, J, I, K, n, e.top - e.bottom, velocities.data() + 6 * n);
+                CellFlow& c = cells[n];
+                c.ibound = f.IBOUND[n];
+                c.head = f.HEAD[n];
+                if (c.ibound == 0 || c.head == f.HDRY) continue;
+                const CellExtent e = cell_extent(g, J, I, K, c.head);
+                cell_velocities(g, f, J, I, K, n, e.top - e.bottom, c.v);
             }
 }
 
