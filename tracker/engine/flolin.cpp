@@ -345,6 +345,18 @@ int Tracker::run() {
         if (f_.CELLS.empty()) cell_velocities(g_, f_, J, I, K, n, b, own);
         else v6 = f_.CELLS[n].v;
         const float vx1 = v6[0], vx2 = v6[1], vy1 = v6[2], vy2 = v6[3], vz1 = v6[4], vz2 = v6[5];
+        if (!f_.CELLS.empty()) {
+            // The neighbours that the flow leaves towards are fetched while
+            // the exit times are computed: the next cell is one of them.
+            const CellFlow* here = f_.CELLS.data() + n;
+            const std::ptrdiff_t row = NCOL, layer = static_cast<std::ptrdiff_t>(NCOL) * NROW;
+            if (vx2 > 0.0f && J < NCOL) __builtin_prefetch(here + 1);
+            if (vx1 < 0.0f && J > 1) __builtin_prefetch(here - 1);
+            if (vy2 > 0.0f && I > 1) __builtin_prefetch(here - row);
+            if (vy1 < 0.0f && I < NROW) __builtin_prefetch(here + row);
+            if (vz2 > 0.0f && K > 1) __builtin_prefetch(here - layer);
+            if (vz1 < 0.0f && K < NLAY) __builtin_prefetch(here + layer);
+        }
 
         float vx, ax, dtx, vy, ay, dty, vz, az, dtz;
         int sx, sy, sz;
@@ -367,20 +379,6 @@ int Tracker::run() {
         if (axis == 0) ex = vx < 0.0f ? -1 : 1;
         else if (axis == 1) ey = vy < 0.0f ? -1 : 1;
         else ez = vz < 0.0f ? -1 : 1;
-        {
-            // The cell the particle will most likely enter: what the loop
-            // reads of it is fetched while this crossing is computed.
-            const int jn = J + ex, in = I - ey, kn = K - ez;
-            if (jn >= 1 && jn <= NCOL && in >= 1 && in <= NROW && kn >= 1 && kn <= NLAY) {
-                const std::size_t next = cell(jn, in, kn);
-                if (f_.CELLS.empty()) {
-                    __builtin_prefetch(f_.IBOUND.data() + next);
-                    __builtin_prefetch(f_.HEAD.data() + next);
-                } else {
-                    __builtin_prefetch(f_.CELLS.data() + next);
-                }
-            }
-        }
 
         // A cell without an exit on any axis.
         const auto no_exit = [](int s) { return s == axis_still || s == axis_no_exit; };
