@@ -14,14 +14,20 @@
 //   many bytes as the composite budget file holds.
 //
 // Every run is a child process (the peltrak program of this build); its
-// peak memory is the child's maximum resident set from getrusage.  Run it
-// pinned to one core, e.g. `taskset -c 2 ./wholerun_bench`; options:
-//   --repetitions N   passes over every case (default 3)
+// time is the processor time of the child (user and system, from
+// getrusage), and its peak memory the child's maximum resident set.  The
+// baselines are timed by the processor time of this process.  On a shared,
+// loaded machine processor times move much less than elapsed times, which
+// include the waits for a processor.  Run it pinned to one core, e.g.
+// `taskset -c 2 ./wholerun_bench`; options:
+//   --repetitions N   runs of every case, each beside its baseline (default 5);
+//                     the ratio shown is the median of the runs' ratios
 //   --dir DIR         where the models are written (default: a new folder
 //                     under the temporary directory, removed at the end)
 //   --only NAME       run only the cases whose name contains NAME
 //   --peltrak PATH    run this peltrak program instead of this build's
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +37,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,6 +74,7 @@ struct ModelSpec {
     std::string name;
     int ncol, nrow, nlay;
     int steps;  // 0: steady
+    int particles = kParticles;
 };
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -180,7 +188,7 @@ void write_model_files(const fs::path& dir, const ModelSpec& m) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
     };
-    const int count = m.steps > 0 ? 1000 : kParticles;
+    const int count = m.particles;
     for (int p = 0; p < count; ++p) {
         const int j = 1 + next(m.ncol), i = 1 + next(m.nrow), k = 1 + next(m.nlay);
         loc += std::to_string(j) + ' ' + std::to_string(i) + ' ' + std::to_string(k) +
@@ -242,9 +250,19 @@ std::string transient_responses(int flow_option) {
 // Runs and measurements
 
 struct RunResult {
-    double seconds = 0;
+    double seconds = 0;  // processor time
+    double elapsed = 0;
     long peak_kb = 0;
 };
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
+
+// Processor time of this process so far.
+double cpu_now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 RunResult run_peltrak(const fs::path& dir, const std::string& responses) {
     std::cout.flush();
@@ -265,7 +283,8 @@ RunResult run_peltrak(const fs::path& dir, const std::string& responses) {
     const auto t1 = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("peltrak " + responses + " in " + dir.string() + " failed");
-    return {std::chrono::duration<double>(t1 - t0).count(), ru.ru_maxrss};
+    return {seconds_of(ru.ru_utime) + seconds_of(ru.ru_stime),
+            std::chrono::duration<double>(t1 - t0).count(), ru.ru_maxrss};
 }
 
 // Cells visited by all paths of a compact ENDPOINT file: the flow goes
@@ -327,7 +346,7 @@ double arithmetic_seconds(std::int64_t crossings) {
     g.qz = qz;
     g.xf = xf;
     g.yf = yf;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_now();
     std::int64_t done = 0;
     int p = 0;
     while (done < crossings) {
@@ -338,13 +357,13 @@ double arithmetic_seconds(std::int64_t crossings) {
                                               kDx * (static_cast<float>(n - i) + 0.5f), 0.5f * kDz,
                                               crossings - done);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return cpu_now() - t0;
 }
 
 // A plain read of the files and a plain write of `bytes` bytes.
 double plain_copy_seconds(const std::vector<fs::path>& inputs, std::int64_t bytes, const fs::path& out) {
     std::vector<char> buffer(1 << 16);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_now();
     std::int64_t sum = 0;
     for (const fs::path& p : inputs) {
         std::FILE* f = std::fopen(p.c_str(), "rb");
@@ -362,7 +381,7 @@ double plain_copy_seconds(const std::vector<fs::path>& inputs, std::int64_t byte
         left -= static_cast<std::int64_t>(k);
     }
     std::fclose(f);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = cpu_now() - t0;
     fs::remove(out);
     return s;
 }
@@ -373,6 +392,12 @@ struct Stats {
         double s = 0;
         for (double x : v) s += x;
         return v.empty() ? 0 : s / static_cast<double>(v.size());
+    }
+    double median() const {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        if (s.empty()) return 0;
+        return s.size() % 2 ? s[s.size() / 2] : 0.5 * (s[s.size() / 2 - 1] + s[s.size() / 2]);
     }
     double sd() const {
         if (v.size() < 2) return 0;
@@ -399,7 +424,7 @@ double load_average() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 3;
+    int repetitions = 5;
     std::string only;
     fs::path base;
     for (int a = 1; a < argc; ++a) {
@@ -421,14 +446,16 @@ int main(int argc, char** argv) {
 
     const std::vector<ModelSpec> steady = {{"steady_1000x1000x1", 1000, 1000, 1, 0},
                                            {"steady_300x300x3", 300, 300, 3, 0}};
-    const ModelSpec transient{"transient_300x300x3", 300, 300, 3, 20};
+    const ModelSpec transient{"transient_300x300x3", 300, 300, 3, 20, 1000};
+    const ModelSpec most{"steady_300x300x3_500000", 300, 300, 3, 0, 500000};
     auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
+    const auto steady_case = [&](const std::string& name) { return wanted(name) && name.find("_500000") == std::string::npos; };
 
-    std::cout << "| case | cells | model files (MB) | crossings | run (s) | arithmetic (s) | ratio | "
-                 "ns/crossing | peak memory (MB) |\n|---|---|---|---|---|---|---|---|---|\n";
+    std::cout << "| case | cells | model files (MB) | crossings | run (s) | elapsed (s) | arithmetic (s) | "
+                 "ratio | ns/crossing | peak memory (MB) |\n|---|---|---|---|---|---|---|---|---|---|\n";
     for (const ModelSpec& m : steady) {
         const fs::path dir = base / m.name;
-        if (!wanted(m.name)) continue;
+        if (!steady_case(m.name)) continue;
         fs::create_directories(dir);
         write_model_files(dir, m);
         // Stopped after 2500 days, a path crosses about 30 cells.
@@ -440,7 +467,7 @@ int main(int argc, char** argv) {
         const std::int64_t cells = static_cast<std::int64_t>(m.ncol) * m.nrow * m.nlay;
         for (const std::string mode : {"endpoint", "pathline"}) {
             const std::string name = m.name + " " + mode;
-            Stats run, base_t, ratio;
+            Stats run, elapsed, base_t, ratio;
             long peak = 0;
             std::int64_t crossings = 0;
             for (int r = 0; r < repetitions; ++r) {
@@ -448,18 +475,33 @@ int main(int argc, char** argv) {
                 crossings = crossings_of(dir / "endpoint.txt", m);
                 const double b = arithmetic_seconds(crossings);
                 run.v.push_back(rr.seconds);
+                elapsed.v.push_back(rr.elapsed);
                 base_t.v.push_back(b);
                 ratio.v.push_back(rr.seconds / b);
                 peak = std::max(peak, rr.peak_kb);
             }
             std::cout << "| " << name << " | " << cells << " | " << fixed(model_mb, 1) << " | "
                       << crossings << " | " << fixed(run.mean(), 3) << " ± " << fixed(run.sd(), 3)
-                      << " | " << fixed(base_t.mean(), 3) << " ± " << fixed(base_t.sd(), 3) << " | "
-                      << fixed(ratio.mean(), 2) << " ± " << fixed(ratio.sd(), 2) << " | "
+                      << " | " << fixed(elapsed.mean(), 3) << " | " << fixed(base_t.mean(), 3) << " ± "
+                      << fixed(base_t.sd(), 3) << " | " << fixed(ratio.median(), 2) << " (" << fixed(ratio.v.empty() ? 0 : *std::min_element(ratio.v.begin(), ratio.v.end()), 2) << "-" << fixed(ratio.v.empty() ? 0 : *std::max_element(ratio.v.begin(), ratio.v.end()), 2) << ") | "
                       << fixed(1e9 * run.mean() / static_cast<double>(crossings), 1) << " | "
                       << fixed(static_cast<double>(peak) / 1024.0, 1) << " |" << std::endl;
             if (mode == "pathline") fs::remove(dir / "pathline.txt");
         }
+    }
+
+    if (wanted(most.name)) {
+        // The most particles a run takes: the memory it needs.
+        const fs::path dir = base / most.name;
+        fs::create_directories(dir);
+        write_model_files(dir, most);
+        write_text(dir / "endpoint.rsp", steady_responses(1, 1000.0f));
+        const RunResult rr = run_peltrak(dir, "endpoint.rsp");
+        std::cout << "\n| case | cells | particles | run (s) | peak memory (MB) |\n|---|---|---|---|---|\n"
+                  << "| " << most.name << " endpoint, stopped after 1000 days | "
+                  << static_cast<std::int64_t>(most.ncol) * most.nrow * most.nlay << " | "
+                  << most.particles << " | " << fixed(rr.seconds, 3) << " | "
+                  << fixed(static_cast<double>(rr.peak_kb) / 1024.0, 1) << " |" << std::endl;
     }
 
     if (wanted(transient.name)) {
@@ -496,8 +538,9 @@ int main(int argc, char** argv) {
                   << " ± " << fixed(build.sd(), 3) << " | " << fixed(read.mean(), 3) << " ± "
                   << fixed(read.sd(), 3) << " | " << fixed(cbf.mean(), 3) << " ± "
                   << fixed(cbf.sd(), 3) << " | " << fixed(plain.mean(), 3) << " ± "
-                  << fixed(plain.sd(), 3) << " | " << fixed(ratio.mean(), 2) << " ± "
-                  << fixed(ratio.sd(), 2) << " | " << fixed(static_cast<double>(peak) / 1024.0, 1)
+                  << fixed(plain.sd(), 3) << " | " << fixed(ratio.median(), 2) << " ("
+                  << fixed(*std::min_element(ratio.v.begin(), ratio.v.end()), 2) << "-"
+                  << fixed(*std::max_element(ratio.v.begin(), ratio.v.end()), 2) << ") | " << fixed(static_cast<double>(peak) / 1024.0, 1)
                   << " |" << std::endl;
     }
     std::cout << "\nload average at end: " << fixed(load_average(), 1) << "\n";
