@@ -336,12 +336,43 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
 // A unit that no example file uses, taken only while a binary file is written.
 inline constexpr int work_unit = 60;
 
-inline void open_binary(const std::filesystem::path& path) {
+}  // namespace detail
+
+// How the flow model's binary files are written: the framing of their
+// records, and the form of the budget terms.  The flow model writes one or
+// the other depending on how it was built and run; the tracker and the
+// converter read every combination alike.
+enum class Framing {
+    records,  // every record between four-byte length markers
+    stream,   // the same bytes one after another
+};
+enum class BudgetForm {
+    saved,    // full arrays, the well as a compact list (type 2), the recharge of layer 1 (type 4)
+    full,     // every term a full array
+    compact,  // compact terms: arrays of type 1, the well as a list (type 2), the recharge
+              // as layer 1 (steady: type 4) or by layer number (transient: type 3)
+    aux,      // as compact, the well as a list with auxiliary values (type 5): one value
+              // named IFACE in the steady model, none in the transient one
+};
+struct ResultForm {
+    Framing framing = Framing::records;
+    BudgetForm budget = BudgetForm::saved;
+};
+
+// The form of the bundled example: the steady variant as raw streams, the
+// transient one with record markers, so that running both shows both.
+inline ResultForm example_form(Variant v) {
+    return {v == Variant::steady ? Framing::stream : Framing::records, BudgetForm::saved};
+}
+
+namespace detail {
+
+inline void open_binary(const std::filesystem::path& path, Framing framing) {
     platform::OpenRequest req;
     req.name = path.string();
     req.status = platform::Status::replace;
     req.form = platform::Form::unformatted;
-    req.access = platform::Access::sequential;
+    req.access = framing == Framing::records ? platform::Access::sequential : platform::Access::stream;
     platform::units().open(work_unit, req);
 }
 
@@ -561,8 +592,8 @@ inline std::string recharge_file_text(const std::vector<PeriodField>& fields) {
 
 // The binary head file: both layers of every time step.
 inline void write_head_file(const std::filesystem::path& path, Variant v,
-                            const std::vector<PeriodField>& fields) {
-    detail::open_binary(path);
+                            const std::vector<PeriodField>& fields, Framing framing) {
+    detail::open_binary(path, framing);
     for (const Step& st : model_steps(v)) {
         const PeriodField& f = fields[static_cast<std::size_t>(st.kper - 1)];
         for (int k = 1; k <= nlay; ++k)
@@ -575,28 +606,69 @@ inline void write_head_file(const std::filesystem::path& path, Variant v,
 }
 
 // The cell-by-cell budget file, terms in the flow model's order: storage
-// (transient only), constant head, the three face flows, wells (a compact
-// list), recharge (compact, layer 1).
+// (transient only), constant head, the three face flows, wells, recharge;
+// each in the form that `budget` asks for.  Every form holds the same flows.
 inline void write_budget_file(const std::filesystem::path& path, Variant v,
-                              const std::vector<PeriodField>& fields) {
+                              const std::vector<PeriodField>& fields, ResultForm form) {
     const int u = detail::work_unit;
-    detail::open_binary(path);
+    detail::open_binary(path, form.framing);
     const std::vector<float> zero(nodes, 0.0f);
+    const bool compact = form.budget == BudgetForm::compact || form.budget == BudgetForm::aux;
     for (const Step& st : model_steps(v)) {
         const PeriodField& f = fields[static_cast<std::size_t>(st.kper - 1)];
-        if (v == Variant::transient)
-            arrayio::ubudsv(st.kstp, st.kper, "         STORAGE", u, zero, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "   CONSTANT HEAD", u, f.constant_head, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "FLOW RIGHT FACE ", u, f.right, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "FLOW FRONT FACE ", u, f.front, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "FLOW LOWER FACE ", u, f.lower, ncol, nrow, nlay, 0);
-        arrayio::ubdsv2(st.kstp, st.kper, "           WELLS", u, ncol, nrow, nlay, f.well_on ? 1 : 0, 0,
-                        st.delt, st.pertim, st.totim);
-        if (f.well_on) arrayio::ubdsva(u, ncol, nrow, well_col, well_row, well_layer, f.well, {}, nlay);
-        arrayio::ubdsv3(st.kstp, st.kper, "        RECHARGE", u, f.recharge, {}, 1, ncol, nrow, nlay, 0,
-                        st.delt, st.pertim, st.totim);
+        auto array = [&](const char* text, const std::vector<float>& values) {
+            if (compact)
+                arrayio::ubdsv1(st.kstp, st.kper, text, u, values, ncol, nrow, nlay, 0, st.delt, st.pertim, st.totim);
+            else
+                arrayio::ubudsv(st.kstp, st.kper, text, u, values, ncol, nrow, nlay, 0);
+        };
+        if (v == Variant::transient) array("         STORAGE", zero);
+        array("   CONSTANT HEAD", f.constant_head);
+        array("FLOW RIGHT FACE ", f.right);
+        array("FLOW FRONT FACE ", f.front);
+        array("FLOW LOWER FACE ", f.lower);
+
+        const int wells = f.well_on ? 1 : 0;
+        if (form.budget == BudgetForm::full) {
+            std::vector<float> well(nodes, 0.0f);
+            if (f.well_on) well[static_cast<std::size_t>(cell_index(well_col, well_row, well_layer))] = f.well;
+            arrayio::ubudsv(st.kstp, st.kper, "           WELLS", u, well, ncol, nrow, nlay, 0);
+        } else if (form.budget == BudgetForm::aux) {
+            // The auxiliary value IFACE 0 of the steady well; the transient
+            // list has no auxiliary values.
+            const bool named = v == Variant::steady;
+            const std::vector<std::string_view> names =
+                named ? std::vector<std::string_view>{"IFACE"} : std::vector<std::string_view>{};
+            arrayio::ubdsv5(st.kstp, st.kper, "           WELLS", u, ncol, nrow, nlay, names, wells, 0, st.delt,
+                            st.pertim, st.totim);
+            const std::vector<float> values =
+                named ? std::vector<float>{f.well, 0.0f} : std::vector<float>{f.well};
+            if (f.well_on) arrayio::ubdsv5_entry(u, ncol, nrow, well_col, well_row, well_layer, values);
+        } else {
+            arrayio::ubdsv2(st.kstp, st.kper, "           WELLS", u, ncol, nrow, nlay, wells, 0, st.delt,
+                            st.pertim, st.totim);
+            if (f.well_on) arrayio::ubdsva(u, ncol, nrow, well_col, well_row, well_layer, f.well, {}, nlay);
+        }
+
+        if (form.budget == BudgetForm::full) {
+            arrayio::ubudsv(st.kstp, st.kper, "        RECHARGE", u, f.recharge, ncol, nrow, nlay, 0);
+        } else if (compact && v == Variant::transient) {
+            const std::vector<std::int32_t> layer_one(static_cast<std::size_t>(ncol * nrow), 1);
+            arrayio::ubdsv3(st.kstp, st.kper, "        RECHARGE", u, f.recharge, layer_one, 0, ncol, nrow, nlay, 0,
+                            st.delt, st.pertim, st.totim);
+        } else {
+            arrayio::ubdsv3(st.kstp, st.kper, "        RECHARGE", u, f.recharge, {}, 1, ncol, nrow, nlay, 0,
+                            st.delt, st.pertim, st.totim);
+        }
     }
     platform::units().close(u);
+}
+
+// The two binary files of one variant in the given form.
+inline void write_result_files(const std::filesystem::path& folder, Variant v, ResultForm form) {
+    const std::vector<PeriodField> fields = model_fields(v);
+    write_head_file(folder / "example.hds", v, fields, form.framing);
+    write_budget_file(folder / "example.cbc", v, fields, form);
 }
 
 // The files kept in the repository beside the generator, and those it
@@ -619,8 +691,8 @@ inline void write_example(const std::filesystem::path& folder, Variant v) {
     detail::write_text(folder / "main.dat", main_data_text(v));
     detail::write_text(folder / "example.wel", well_file_text(fields));
     detail::write_text(folder / "example.rch", recharge_file_text(fields));
-    write_head_file(folder / "example.hds", v, fields);
-    write_budget_file(folder / "example.cbc", v, fields);
+    write_head_file(folder / "example.hds", v, fields, example_form(v).framing);
+    write_budget_file(folder / "example.cbc", v, fields, example_form(v));
 }
 
 // Both variants: base/steady and base/transient.
