@@ -671,14 +671,98 @@ inline void write_result_files(const std::filesystem::path& folder, Variant v, R
     write_budget_file(folder / "example.cbc", v, fields, form);
 }
 
+// ---- the converter's inputs ----
+//
+// korvelin turns the model and the tracker's PATHLINE file into GIS source
+// files.  Each coverage is made in a folder of its own, gis/<coverage>
+// below the variant's folder (its outputs have fixed names), from the
+// variant's name file korvelin.nam and the coverage's parameters file
+// <coverage>.pmr.
+
+// The discretization file of the grid.
+inline std::string discretization_text() {
+    return "# Discretization of the example model: 2 layers, 10 rows, 15 columns of\n"
+           "# 100 m cells; layer 1 from 50 to 30 m, a confining bed to 25 m, layer 2 to 0.\n"
+           "2 10 15 1 4 2\n"
+           "1 0\n"
+           "CONSTANT " + real_text(static_cast<float>(cell_width)) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(cell_width)) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(layer1_bottom + thickness[0])) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(layer1_bottom)) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(layer1_bottom - bed_thickness)) + "\n"
+           "CONSTANT 0.0\n";
+}
+
+// The basic-package file: IBOUND of both layers and the no-flow head.
+inline std::string basic_package_text() {
+    std::string s = "# Basic package of the example model: constant heads in columns 1 and 15\nFREE\n";
+    for (int k = 1; k <= nlay; ++k) {
+        s += "INTERNAL 1 (FREE) 3\n";
+        for (int i = 1; i <= nrow; ++i) {
+            for (int j = 1; j <= ncol; ++j) s += is_constant_head(j) ? " -1" : "  1";
+            s += "\n";
+        }
+    }
+    s += real_text(hnoflo) + "\n";
+    return s;
+}
+
+// The coverages made of each variant: the model grid (steady only), the
+// pathlines, and the heads of layer 1 at the last time step.
+inline std::vector<std::string> coverages(Variant v) {
+    if (v == Variant::steady) return {"grid", "paths", "heads"};
+    return {"paths", "heads"};
+}
+
+inline std::string converter_name_file_text(Variant v) {
+    return std::string("# korvelin name file of the ") + (v == Variant::steady ? "steady" : "transient") +
+           " example, read in gis/<coverage>\n"
+           "DIS            10  ../../model.dis\n"
+           "BAS6           11  ../../model.ba6\n"
+           "HEAD(BINARY)   30  ../../example.hds\n"
+           "PATHLINE       20  ../../pathline.txt\n";
+}
+
+// The coverage-parameters file of one coverage: 16 lines, the value in
+// columns 1-15 and a label from column 17.
+inline std::string coverage_parameters_text(Variant v, const std::string& coverage) {
+    const bool grid = coverage == "grid", heads = coverage == "heads";
+    const int last_period = v == Variant::steady ? 1 : static_cast<int>(transient_periods.size());
+    const int last_step = v == Variant::steady ? 1 : transient_periods.back().steps;
+    auto line = [](const std::string& value, const std::string& label) {
+        return detail::pad_left(value, 15) + " " + label + "\n";
+    };
+    std::string s;
+    s += line(heads ? "1" : "0", "Tracking mode / term code");
+    s += line(grid ? "5" : heads ? "6" : "1", "Coverage option");
+    s += line("1.0", "Multiplier x and y");
+    s += line("1.0", "Multiplier z");
+    s += line("0.0", "Rotation");
+    s += line("0.0", "X origin");
+    s += line("0.0", "Y origin");
+    s += line("1.0", "Vertical exaggeration");
+    s += line("1.0", "Map scale");
+    s += line(heads ? "4" : "0", "Orientation");
+    s += line(heads ? "1" : "0", "Row, column, layer etc");
+    s += heads ? line("2", "            HEAD") : line("0.0", "Array dimension");
+    s += line(heads ? std::to_string(last_period) : "0.0", "Stress period");
+    s += line(heads ? std::to_string(last_step) : "0", "Time step");
+    s += line(real_text(hnoflo), "Head value for noflow cells");
+    s += line(real_text(hdry), "Head value for dry cells");
+    return s;
+}
+
 // The files kept in the repository beside the generator, and those it
 // makes from the model.
 inline std::vector<std::string> kept_files(Variant v) {
-    if (v == Variant::steady) return {"peltrak.nam", "example.rsp", "startloc.dat"};
-    return {"peltrak.nam", "example.rsp"};
+    std::vector<std::string> files = {"peltrak.nam", "example.rsp"};
+    if (v == Variant::steady) files.push_back("startloc.dat");
+    files.push_back("korvelin.nam");
+    for (const std::string& c : coverages(v)) files.push_back(c + ".pmr");
+    return files;
 }
 inline std::vector<std::string> generated_files() {
-    return {"main.dat", "example.wel", "example.rch", "example.hds", "example.cbc"};
+    return {"main.dat", "example.wel", "example.rch", "example.hds", "example.cbc", "model.dis", "model.ba6"};
 }
 
 // Writes every file of one variant into `folder` (created when missing).
@@ -693,6 +777,11 @@ inline void write_example(const std::filesystem::path& folder, Variant v) {
     detail::write_text(folder / "example.rch", recharge_file_text(fields));
     write_head_file(folder / "example.hds", v, fields, example_form(v).framing);
     write_budget_file(folder / "example.cbc", v, fields, example_form(v));
+    detail::write_text(folder / "korvelin.nam", converter_name_file_text(v));
+    for (const std::string& c : coverages(v))
+        detail::write_text(folder / (c + ".pmr"), coverage_parameters_text(v, c));
+    detail::write_text(folder / "model.dis", discretization_text());
+    detail::write_text(folder / "model.ba6", basic_package_text());
 }
 
 // Both variants: base/steady and base/transient.
