@@ -75,14 +75,28 @@ bool is_stream(int unit) {
     return platform::units().inquire(unit).access == platform::Access::stream;
 }
 
-// The value of one list entry at its cell; a cell outside the grid stops
-// the run.
-void place_list_value(std::span<float> buff, std::int32_t cell, float value, std::size_t nodes, int unit,
-                      int iout) {
-    if (cell < 1 || static_cast<std::size_t>(cell) > nodes)
-        stop_with(iout, " CELL NUMBER " + std::to_string(cell) + " OUTSIDE THE GRID (1 TO " +
-                            std::to_string(nodes) + ") IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
-    buff[static_cast<std::size_t>(cell) - 1] = value;
+// The list length and the entries of a list term, each entry a cell number
+// and `nvalues` values of which the first is placed at the cell (a later
+// entry for a cell replaces an earlier one).  A negative length or a cell
+// outside the grid stops the run.
+void read_list(std::span<float> buff, std::size_t nodes, std::int32_t nvalues, int unit, int iout) {
+    auto& u = platform::units();
+    std::int32_t count = 0;
+    u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&count, 1)));
+    if (count < 0)
+        stop_with(iout, " NEGATIVE LIST LENGTH " + std::to_string(count) + " IN BUDGET FILE " + file_name(unit) +
+                            ". STOP.\n");
+    std::vector<std::byte> entry(4 + 4 * static_cast<std::size_t>(nvalues));
+    for (std::int32_t e = 0; e < count; ++e) {
+        u.read_record(unit, entry);
+        platform::RecordReader r(entry);
+        const std::int32_t cell = r.i4();
+        const float value = r.r4();
+        if (cell < 1 || static_cast<std::size_t>(cell) > nodes)
+            stop_with(iout, " CELL NUMBER " + std::to_string(cell) + " OUTSIDE THE GRID (1 TO " +
+                                std::to_string(nodes) + ") IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
+        buff[static_cast<std::size_t>(cell) - 1] = value;
+    }
 }
 
 template <class T>
@@ -268,22 +282,9 @@ void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int 
     std::fill(buff.begin(), buff.begin() + static_cast<std::ptrdiff_t>(nodes), 0.0f);
     const std::size_t nrc = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
     switch (itype) {
-    case 2: {
-        std::int32_t count = 0;
-        u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&count, 1)));
-        if (count < 0)
-            stop_with(iout, " NEGATIVE LIST LENGTH " + std::to_string(count) +
-                                " IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
-        std::array<std::byte, 8> entry{};
-        for (std::int32_t e = 0; e < count; ++e) {
-            u.read_record(unit, entry);
-            platform::RecordReader r(entry);
-            const std::int32_t cell = r.i4();
-            const float value = r.r4();
-            place_list_value(buff, cell, value, nodes, unit, iout);
-        }
+    case 2:
+        read_list(buff, nodes, 1, unit, iout);
         return;
-    }
     case 3: {
         std::vector<std::int32_t> layers(nrc);
         std::vector<float> values(nrc);
@@ -324,19 +325,7 @@ void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int 
             std::vector<std::byte> names(static_cast<std::size_t>(nvalues - 1) * 16);
             u.read_record(unit, names);
         }
-        std::int32_t count = 0;
-        u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&count, 1)));
-        if (count < 0)
-            stop_with(iout, " NEGATIVE LIST LENGTH " + std::to_string(count) +
-                                " IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
-        std::vector<std::byte> entry(4 + 4 * static_cast<std::size_t>(nvalues));
-        for (std::int32_t e = 0; e < count; ++e) {
-            u.read_record(unit, entry);
-            platform::RecordReader r(entry);
-            const std::int32_t cell = r.i4();
-            const float value = r.r4();
-            place_list_value(buff, cell, value, nodes, unit, iout);
-        }
+        read_list(buff, nodes, nvalues, unit, iout);
         return;
     }
     default:
