@@ -38,3 +38,14 @@ foreach(framing records stream)
     endif()
   endforeach()
 endforeach()
+
+# korvelin: the well of layer 2, a list term.  Its references hold the list
+# forms only (see cases/kv_wells/NOTE.txt): the full array holds zeros that
+# the table lists.
+foreach(framing records stream)
+  foreach(budget saved compact aux)
+    pk_e2e_test(NAME korvelin.${framing}_${budget}.wells_layer PROGRAM korvelin CASE kv_wells
+                SETUP pk_write_model steady ${framing} ${budget}
+                OUTPUTS arccmd budgetitems wells)
+  endforeach()
+endforeach()
