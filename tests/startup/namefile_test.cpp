@@ -256,7 +256,9 @@ TEST_F(NameFileTest, EveryEntryTypeRefusesTheUnitsTheProgramConnects) {
                 EXPECT_EQ(closed_file(40, "out.lst"), version_line() + "\n" + expected);
             }
             // The name file and the listing hold their own units.
-            if (unit != tracker::name_file_unit && unit != 97) EXPECT_FALSE(units().is_connected(unit));
+            if (unit != tracker::name_file_unit && unit != 97) {
+                EXPECT_FALSE(units().is_connected(unit));
+            }
             EXPECT_FALSE(units().is_connected(10));
             units().close_all();
         }
