@@ -62,3 +62,7 @@ pk_e2e_test(NAME korvelin.refused_contour_orientation PROGRAM korvelin CASE kv_r
             SUFFIX_OUTPUTS screen.txt korvelin.list)
 pk_e2e_test(NAME korvelin.missing_budget_term PROGRAM korvelin CASE kv_missing_term
             SUFFIX_OUTPUTS screen.txt korvelin.list)
+# A name-file entry on the screen unit is refused before its file is opened;
+# the user's file stays as it was.
+pk_e2e_test(NAME korvelin.refused_screen_unit PROGRAM korvelin CASE kv_refused_unit
+            OUTPUTS mydata.txt SUFFIX_OUTPUTS screen.txt korvelin.list)
