@@ -66,3 +66,7 @@ pk_e2e_test(NAME korvelin.missing_budget_term PROGRAM korvelin CASE kv_missing_t
 # the user's file stays as it was.
 pk_e2e_test(NAME korvelin.refused_screen_unit PROGRAM korvelin CASE kv_refused_unit
             OUTPUTS mydata.txt SUFFIX_OUTPUTS screen.txt korvelin.list)
+# A profile along a particle path from a PATHLINE file whose time-point ends
+# carry negative times.
+pk_e2e_test(NAME korvelin.path_profile_time_points PROGRAM korvelin CASE kv_path_profile_timepoints
+            OUTPUTS arccmd arcs start last present final cum SUFFIX_OUTPUTS screen.txt)
