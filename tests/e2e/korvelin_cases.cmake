@@ -70,3 +70,9 @@ pk_e2e_test(NAME korvelin.refused_screen_unit PROGRAM korvelin CASE kv_refused_u
 # carry negative times.
 pk_e2e_test(NAME korvelin.path_profile_time_points PROGRAM korvelin CASE kv_path_profile_timepoints
             OUTPUTS arccmd arcs start last present final cum SUFFIX_OUTPUTS screen.txt)
+# Zones of transport with a particle released after the reference time: it
+# starts at its first record.
+pk_e2e_test(NAME korvelin.zones_of_transport_late_release PROGRAM korvelin CASE kv_zot_late_release
+            OUTPUTS arccmd comtimend timitems zotitems timatr zotatr
+                    timpnts zotpnts zotarcs zotpoly
+            SUFFIX_OUTPUTS screen.txt)
