@@ -29,14 +29,9 @@ std::int32_t magnitude(std::int32_t b) { return b < 0 ? -b : b; }
 // 1 or more; 14 when there is none.  The magnitude counts, so that negative
 // values get the decimals their size needs, and 0 needs none.
 int decimals_for(float x) {
-    const double a = std::fabs(static_cast<double>(x));
-    if (a == 0.0) return 0;
-    double power = 1.0;
-    for (int e = 0; e <= 13; ++e) {
-        if (static_cast<float>(power * a) >= 1.0f) return e;
-        power *= 10.0;
-    }
-    return 14;
+    const float a = std::fabs(x);
+    if (a == 0.0f) return 0;
+    return gis::power_to_reach_one(a, 0, 13);
 }
 
 // The extremes of the values a table carries: `largest` and `smallest`

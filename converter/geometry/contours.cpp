@@ -364,12 +364,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
     gis::Item item{"contour", 'I', 10, 10, 0};
     if (interval != std::floor(interval)) {
         item.type = 'N';
-        item.decimals = 1;
-        double scaled = static_cast<double>(interval) * 10.0;
-        while (scaled < 1.0 && item.decimals < 99) {
-            ++item.decimals;
-            scaled *= 10.0;
-        }
+        // The smallest n >= 1 with interval x 10^n >= 1, the product taken
+        // in the interval's own precision.
+        item.decimals = gis::power_to_reach_one(interval, 1, 98);
     }
     write_text(files[0].unit, gis::item_definition_line(item, true));
     if (gis::close(files[0]) != 0) return failed(lu);
@@ -460,7 +457,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         }
         for (int unit : {platform::screen_unit, lu}) {
             if (too_many) {
-                text_int(unit, "        .Too many contour levels; at most ", max_levels, " are drawn");
+                text_int(unit, "        .Too many contour levels: more than ", max_levels,
+                         " for this interval and range of values");
+                write_text(unit, "        .No contour is drawn and the run stops; choose a larger contour interval");
             } else {
                 write_text(unit, "        .Contour level too small");
                 write_text(unit, "        .number of intervals is zero ");

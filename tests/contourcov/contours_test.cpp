@@ -242,8 +242,12 @@ TEST_F(ContourCoverageTest, TinyIntervalAgainstTheRangeIsRefusedQuickly) {
     grid(1, 2, 2);
     covpmr[0] = 1.0e-6f;  // some 2 * 10^7 levels between 15 and 25
     EXPECT_EQ(run(), 1);
-    EXPECT_NE(screen.str().find("        .Too many contour levels; at most     100000 are drawn\n" + termination()),
-              std::string::npos);
+    // The message says why nothing is drawn and that the run stops.
+    const std::string refusal =
+        "        .Too many contour levels: more than     100000 for this interval and range of values\n"
+        "        .No contour is drawn and the run stops; choose a larger contour interval\n" + termination();
+    EXPECT_NE(screen.str().find(refusal), std::string::npos) << screen.str();
+    EXPECT_NE(listing().find(refusal), std::string::npos);
     EXPECT_EQ(read_file("conitem"), "");
 }
 
@@ -293,6 +297,11 @@ TEST_F(ContourCoverageTest, FractionalIntervalsGiveNumericItemsAndTruncatedIds) 
         {0.5f, -0.75f, 0.25f, "contour         ,10,10,N, 1,,,,,,,,,,\n", "   -0.50,\n    0.00,\n", "0 0"},
         {0.05f, 12.0f, 12.03f, "contour         ,10,10,N, 2,,,,,,,,,,\n", nullptr, nullptr},
         {2.25f, 1.0f, 2.0f, "contour         ,10,10,N, 1,,,,,,,,,,\n", nullptr, nullptr},
+        // Intervals that single precision holds just below their value.
+        {0.01f, 12.0f, 12.03f, "contour         ,10,10,N, 2,,,,,,,,,,\n", nullptr, nullptr},
+        {0.001f, 12.0f, 12.003f, "contour         ,10,10,N, 3,,,,,,,,,,\n", nullptr, nullptr},
+        {0.0001f, 1.0f, 1.0003f, "contour         ,10,10,N, 4,,,,,,,,,,\n", nullptr, nullptr},
+        {0.25f, 1.0f, 2.0f, "contour         ,10,10,N, 1,,,,,,,,,,\n", nullptr, nullptr},
         {10.0f, 15.0f, 25.0f, "contour         ,10,10,I, 0,,,,,,,,,,\n", "   20.00,\n", "20"},
     };
     for (const Case& c : cases) {
