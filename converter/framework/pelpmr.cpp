@@ -66,6 +66,12 @@ int terminate() {
 
 }  // namespace
 
+std::string line12_header(const std::string& line12) {
+    const std::string header = padded(line12, 32).substr(16, 16);
+    if (header == "  STREAM FLOWOUT") return "STREAM FLOW OUT ";
+    return header;
+}
+
 int pelpmr(int lu, std::string& name, std::span<float> covpmr) {
     if (covpmr.size() < 16) throw std::invalid_argument("pelpmr needs the coverage parameters");
     write_module_banner(lu, "BATCH FILE MODULE", 49, 0, 3);
