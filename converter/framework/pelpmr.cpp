@@ -66,6 +66,8 @@ int terminate() {
 
 }  // namespace
 
+int orientation0_layer(int selection, int nlay) { return selection >= 1 && selection <= nlay ? selection : 1; }
+
 std::string line12_header(const std::string& line12) {
     const std::string header = padded(line12, 32).substr(16, 16);
     if (header == "  STREAM FLOWOUT") return "STREAM FLOW OUT ";

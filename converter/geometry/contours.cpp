@@ -13,6 +13,7 @@
 
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/pelpmr.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "converter/geometry/contour_trace.hpp"
 #include "converter/geometry/coverages.hpp"
@@ -169,9 +170,7 @@ void build_map(int lu, const Grid& g, std::span<const float> delx, int orientati
         ynod[static_cast<std::size_t>(j - 1)] = s + w / 2.0f;
         s += w;
     }
-    // Orientation 0 names no layer of its own (its selection is 0): it
-    // contours layer 1, the top of the model, unless a layer is selected.
-    const int layer = (orientation == 0 && (v < 1 || v > g.nlay)) ? 1 : v;
+    const int layer = orientation == 0 ? orientation0_layer(v, g.nlay) : v;
 
     for (int row = 1; row <= g.nrow; ++row) {
         for (int col = 1; col <= g.ncol; ++col) {
@@ -375,7 +374,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         std::string line = "      .Processing cell-by-cell terms ";
         static const Format f_i10 = Format::compile("(I10)");
         const auto i10 = [](std::int64_t n) { return platform::format_record(f_i10, n); };
-        if (orientation < 1)
+        if (orientation == 0)
+            line += "for layer " + i10(orientation0_layer(v, nlay));
+        else if (orientation < 1)
             line += "for all layers " + i10(nlay);
         else if (orientation == 1)
             line += "along row " + i10(v) + " now...";
@@ -394,7 +395,7 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         const std::string lead(40, ' ');
         std::string title;
         if (orientation == 0)
-            title = " CELLS CONDITIONS MAPVIEW FOR ALL LAYERS";
+            title = " CELLS CONDITIONS MAPVIEW FOR LAYER " + i10(orientation0_layer(v, nlay));
         else if (orientation == 1)
             title = " CELLS CONDITIONS ALONG ROW DIRECTION";
         else if (orientation == 2)
@@ -471,7 +472,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
     platform::write_formatted(platform::screen_unit, f_interval, c);
     {
         std::string line = "      .Contouring cell-by-cell terms ";
-        if (orientation < 1 || orientation == 4)
+        if (orientation == 0)
+            text_int(platform::screen_unit, line + "for layer ", orientation0_layer(v, nlay), " now...");
+        else if (orientation < 1 || orientation == 4)
             text_int(platform::screen_unit, line + "for layer ", v, " now...");
         else if (orientation == 1)
             text_int(platform::screen_unit, line + "for row ", v, " now...");

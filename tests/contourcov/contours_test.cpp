@@ -378,14 +378,38 @@ TEST_F(ContourCoverageTest, UppermostActiveViewLooksBelowDryAndInactiveCells) {
               std::string::npos);
 }
 
-TEST_F(ContourCoverageTest, AllLayersViewContoursTheTopLayer) {
-    grid(2, 2, 3);
-    for (std::size_t k = cell(1, 1, 2); k < budt.size(); ++k) budt[k] += 1000.0f;
-    covpmr[9] = 0.0f;
-    covpmr[10] = 0.0f;
-    ASSERT_EQ(run(), 0);
-    EXPECT_EQ(read_file("conitem"), "   20.00,\n   30.00,\n");
-    EXPECT_NE(screen.str().find("      .Processing cell-by-cell terms for all layers          2\n"), std::string::npos);
+// Orientation 0 with the selection 0 that the menus leave contours layer 1;
+// a selected layer is contoured instead.  The console and the listing name
+// the layer contoured.
+TEST_F(ContourCoverageTest, AllLayersViewContoursTheTopLayerOrTheSelectedOne) {
+    struct Case {
+        float selection;
+        int layer;
+        const char* records;
+    };
+    for (const Case& c : {Case{0.0f, 1, "   20.00,\n   30.00,\n"}, Case{7.0f, 1, "   20.00,\n   30.00,\n"},
+                          Case{2.0f, 2, " 1020.00,\n 1030.00,\n"}}) {
+        SCOPED_TRACE(c.selection);
+        open_listing();
+        grid(2, 2, 3);
+        for (std::size_t k = cell(1, 1, 2); k < budt.size(); ++k) budt[k] += 1000.0f;
+        covpmr[9] = 0.0f;
+        covpmr[10] = c.selection;
+        screen.str("");
+        ASSERT_EQ(run(), 0);
+        EXPECT_EQ(read_file("conitem"), c.records);
+        const std::string n = i10(c.layer);
+        EXPECT_NE(screen.str().find("      .Processing cell-by-cell terms for layer " + n + "\n"), std::string::npos)
+            << screen.str();
+        EXPECT_NE(screen.str().find("      .Contouring cell-by-cell terms for layer " + n + " now...\n"),
+                  std::string::npos);
+        const std::string text = listing();
+        EXPECT_NE(text.find(std::string(40, ' ') + " CELLS CONDITIONS MAPVIEW FOR LAYER " + n + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(text.find("FOR ALL LAYERS"), std::string::npos);
+        // The nodes listed are those of the layer named.
+        EXPECT_NE(text.find(i10(1) + i10(1) + n + i10(1) + "\n"), std::string::npos);
+    }
 }
 
 TEST_F(ContourCoverageTest, SelectionOutsideTheGridFailsBeforeAnyFile) {
