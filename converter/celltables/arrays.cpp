@@ -12,6 +12,7 @@
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
+#include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -51,12 +52,20 @@ struct Extremes {
         if (!seen || v < seen_min) seen_min = v;
         seen = true;
     }
-    // Two more decimals than the larger need of the two extremes: 2 to 16.
+    // Two more decimals than the larger need of the two extremes (2 to 16),
+    // but no more than lets the widest of them fit its F16 field: values
+    // that span many decades would otherwise be written as asterisks.
     int decimals() const {
         if (!seen) return 2;
         const int a = decimals_for(seen_max);
         const int b = decimals_for(seen_min);
-        return (a > b ? a : b) + 2;
+        int ndec = (a > b ? a : b) + 2;
+        while (ndec > 0 && !(fits(seen_max, ndec) && fits(seen_min, ndec))) --ndec;
+        return ndec;
+    }
+    static bool fits(float v, int ndec) {
+        const platform::Format& f = platform::cached_format("(F16." + std::to_string(ndec) + ")");
+        return platform::format_record(f, v).find('*') == std::string::npos;
     }
 };
 
