@@ -281,6 +281,10 @@ TEST_F(ZotTest, ParticleReleasedAfterTheReferenceTimeStartsAtItsFirstRecord) {
     const float endpoint_row[11] = {2, -99, 3, 2, 1, 27, 15, 5, 0.5, 20, 3};
     for (int c = 0; c < 11; ++c) atrb[static_cast<std::size_t>(maxatb + c)] = endpoint_row[c];
     ASSERT_EQ(zot(), 0) << screen.str();
+    // Each of the two passes tells the record form on the console only.
+    const std::string form = "       ..Using standard text format\n";
+    EXPECT_NE(screen.str().find(form + form), std::string::npos) << screen.str();
+    EXPECT_EQ(listing().find("Using standard text format"), std::string::npos);
 
     // Groups are written row, column, layer, IBOUND.
     const std::string wide = "         2,         3,         1,         1,       25.00    ,      0.5000    ,"
