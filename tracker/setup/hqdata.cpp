@@ -19,7 +19,10 @@
 namespace tracker {
 namespace {
 
-constexpr const char* head_text = "            HEAD";
+// What the head reader looks for in each header: "HEAD" left-aligned, so
+// that it is found both inside the binary file's 16-character header text
+// and in the header word of a formatted file.
+constexpr const char* head_text = "HEAD            ";
 
 void screen_line(std::string_view text) { platform::units().write_line(platform::screen_unit, text); }
 
