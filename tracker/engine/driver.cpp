@@ -463,6 +463,12 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         }
     }
 
+    // The run is done with the PATHLINE and TIME-SERIES files: each is
+    // closed here, so that a write that failed stops the run before any
+    // summary claims it complete.
+    for (const int unit : {iupath, iutser})
+        if (unit != iuend) u.close(unit);
+
     // ENDPOINT file, termination list and travel-time summary.
     static const auto f_term = Format::compile(
         "(' PARTICLE ',I6,A,I3,', COL ',I3,', LAY ',I3,'  TIME= ',1PE11.4)");
@@ -521,12 +527,16 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
                 if (tt < tmin) tmin = tt;
                 if (tt > tmax) tmax = tt;
             }
-            if (!(outmode == 0 && (slot < 0.0f || ipcode == -2)))
+            // Endpoint mode leaves out only the particles never released:
+            // every particle counted in the summary has its record.
+            if (!(outmode == 0 && ipcode == -2))
                 writep(iuend, fmt, final_zone, j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zlp[pi(n)],
                        a.zp[pi(n)], slot, rec.x, rec.y, rec.zl, js, is, ks, start_zone,
                        rec.start_step, ipcode, rec.release_time, nrow, ncol);
         }
     }
+    // The ENDPOINT file is complete: closed and checked before the summary.
+    u.close(iuend);
     const float average = number > 0 ? sum / static_cast<float>(number) : 0.0f;
     int below = 0;
     for (int n = 1; n <= npart; ++n) {

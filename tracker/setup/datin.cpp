@@ -405,6 +405,8 @@ void load_flow_field(DatinArrays& a, const RunOptions& o, const DatinServices& s
     h.irch = a.irch;
     h.counts = a.counts;
     h.laycon = a.laycon;
+    h.ztop = a.ztop;
+    h.zbot = a.zbot;
     h.perlen = a.perlen;
     h.nstp = a.nstp;
     h.tsmult = a.tsmult;
