@@ -410,7 +410,7 @@ TEST_F(DriverTest, TerminationListStopsAfterTheFirstThousandParticles) {
               std::string::npos);
 }
 
-TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenOrTheListing) {
+TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenAndTheListing) {
     for (const int batch : {0, 1}) {
         Model m(3, 1, 1);
         prepare(m, 0);
@@ -425,8 +425,9 @@ TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenOrTheListing) {
         platform::units().close(listing_unit);
         const std::string listing = read_file("summary.pel");
         const std::string line = "NUMBER OF PARTICLES = 0. RUN STOPPED.\n";
-        EXPECT_EQ(shown.find(line) != std::string::npos, batch == 0) << shown;
-        EXPECT_EQ(listing.find(line) != std::string::npos, batch == 1) << listing;
+        // Keyboard run or replay, the reason is on both.
+        EXPECT_NE(shown.find(line), std::string::npos) << shown;
+        EXPECT_NE(listing.find(line), std::string::npos) << listing;
         open_text(listing_unit, "summary.pel");
     }
 }

@@ -405,12 +405,14 @@ protected:
 TEST_F(CbfStops, UnreadableCountsRecord) {
     testing_support::write_file("cbf.dat", "");
     open_cbf(2);
+    // Both readers of the file put the reason on the screen and the listing.
     expect_program_stop(read_step(false));
     EXPECT_EQ(screen(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
-    EXPECT_EQ(listing(), "");
-    expect_program_stop(read_step(true));
-    EXPECT_EQ(screen(), "");
     EXPECT_EQ(listing(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
+    expect_program_stop(read_step(true));
+    EXPECT_EQ(screen(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
+    EXPECT_EQ(listing(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n"
+                             " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
 }
 
 struct CorruptCase {

@@ -20,6 +20,7 @@
 #include "tracker/setup/prompts.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
+#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 namespace {
@@ -214,14 +215,8 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         screen_line("");
         screen_line("NOW COMPUTING PARTICLE PATHS...");
         screen_line("");
-        if (npart == 0) {
-            screen_line("NUMBER OF PARTICLES = 0. RUN STOPPED.");
-            platform::stop_run();
-        }
-    } else if (npart == 0) {
-        u.write_line(iout, "NUMBER OF PARTICLES = 0. RUN STOPPED.");
-        platform::stop_run();
     }
+    if (npart == 0) stop_reported("NUMBER OF PARTICLES = 0. RUN STOPPED.");
 
     // Start of tracking.
     float current = 0.0f;
@@ -249,11 +244,7 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         float delt = 0.0f;
         getstp(o.ref_kper, o.ref_kstp, a.nstp, d.nper, iout, kstep);
         read_step(a, kstep, delt, ierr, first, last, kper, kstp);
-        if (ierr != 0) {
-            screen_line("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
-            u.write_line(iout, "TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
-            platform::stop_run();
-        }
+        if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
         u.write_line(iout, "");
         u.write_lines(iout, format_text(f_initial, kper, kstp, kstep));
         step_end = o.direction == 0 ? (1.0f - o.ref_relative) * delt : o.ref_relative * delt;

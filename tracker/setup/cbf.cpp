@@ -13,6 +13,7 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
 
@@ -65,11 +66,6 @@ void tell_both(int iout, const std::string& lines) {
     if (iout > 0 && iout != platform::screen_unit && u.is_connected(iout)) u.write_lines(iout, lines);
 }
 
-void tell_listing(int iout, const std::string& lines) {
-    auto& u = platform::units();
-    const int unit = iout > 0 && u.is_connected(iout) ? iout : platform::screen_unit;
-    u.write_lines(unit, lines);
-}
 
 std::string file_name(int unit) {
     std::string name = platform::units().inquire(unit).name;
@@ -130,10 +126,8 @@ Located locate(const Grid& g, int unit, int& kstep, float& delt, float& totim, i
     try {
         platform::units().read_direct(unit, 1, std::as_writable_bytes(std::span<std::int32_t>(counts)));
     } catch (const platform::IoError&) {
-        const std::string line = " ERROR READING COMPOSITE BUDGET FILE. STOP.\n";
-        if (counts_message_to_listing) tell_listing(iout, line);
-        else platform::units().write_lines(platform::screen_unit, line);
-        platform::stop_run();
+        (void)counts_message_to_listing;  // the reason goes to the listing and the screen
+        stop_reported(" ERROR READING COMPOSITE BUDGET FILE. STOP.\n", iout);
     }
     const int nh = counts[0];
     const int nb = counts[1];

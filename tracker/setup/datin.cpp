@@ -15,6 +15,7 @@
 #include "tracker/setup/prompts.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
+#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 namespace {
@@ -71,12 +72,6 @@ std::string trimmed(std::string_view text) {
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-void listing_line(std::string_view text) {
-    const int iout = idat1().iulist;
-    auto& u = platform::units();
-    if (iout > 0 && u.is_connected(iout)) u.write_line(iout, text);
-}
-
 // Asks n integers without limits and checks them: `check` may correct them
 // in place and returns a message for values that cannot be used, or an
 // empty text.  At the keyboard such values are asked again, and only the
@@ -92,12 +87,7 @@ void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std:
         const std::string message = check(values);
         if (message.empty()) break;
         auto& u = platform::units();
-        if (!at_keyboard()) {
-            const std::string text = " " + message + ". RUN STOPPED.";
-            listing_line(text);
-            u.write_line(platform::screen_unit, text);
-            platform::stop_run();
-        }
+        if (!at_keyboard()) stop_reported(" " + message + ". RUN STOPPED.");
         u.write_line(platform::screen_unit, " " + message + ". ENTER THE VALUES AGAIN:");
         sparam(ki_recording, 0);
         prompt_lines(prompt);
@@ -368,10 +358,7 @@ void reference_time(const DatinArrays& a, RunOptions& o) {
         getps(a.perlen, a.nstp, a.tsmult, d.nper, o.ref_relative, o.t0, o.ref_kper, o.ref_kstp,
               error);
         if (error != 0) {
-            const char* text = "SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ";
-            platform::units().write_line(platform::screen_unit, text);
-            listing_line(text);
-            platform::stop_run();
+            stop_reported("SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ");
         }
     }
     // Lines of blanks are written as one blank.
@@ -420,8 +407,7 @@ void load_flow_field(DatinArrays& a, const RunOptions& o, const DatinServices& s
 void scratch_file(const DatinServices& s) {
     const Idat1& d = idat1();
     if (d.irecl != 1 && (d.irecl < 1 || particle_record_bytes % d.irecl != 0)) {
-        listing_line("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.");
-        platform::stop_run();
+        stop_reported("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.");
     }
     if (!s.open_scratch) throw std::logic_error("datin: no particle scratch file connected");
     s.open_scratch(d.iuscr);

@@ -15,18 +15,14 @@
 #include "tracker/setup/flows.hpp"
 #include "tracker/setup/maindata.hpp"
 #include "tracker/setup/timesteps.hpp"
+#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 namespace {
 
 constexpr const char* head_text = "            HEAD";
 
-void screen_line(std::string_view text) { platform::units().write_line(platform::screen_unit, text); }
-
-[[noreturn]] void stop_on_screen(std::string_view text) {
-    screen_line(text);
-    platform::stop_run();
-}
+[[noreturn]] void stop_on_screen(std::string_view text) { stop_reported(text); }
 
 // The heads of stored step (kper, kstp) from the head file, into `head`.
 void load_heads(HqdataArgs& a, int kper, int kstp) {
@@ -37,8 +33,7 @@ void load_heads(HqdataArgs& a, int kper, int kstp) {
     const int formatted = a.iunit[ft_head];
     const int binary = a.iunit[ft_headbin];
     if (formatted > 0 && binary > 0) {
-        u.write_line(iout, " CANNOT SPECIFIY BOTH FORMATTED AND UNFORMATTED HEAD FILES. STOP");
-        platform::stop_run();
+        stop_reported(" CANNOT SPECIFIY BOTH FORMATTED AND UNFORMATTED HEAD FILES. STOP", iout);
     }
     const int unit = binary > 0 ? -binary : formatted;
     if (unit != 0) {
@@ -199,8 +194,7 @@ void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_
         req.access = platform::Access::direct;
         req.record_length = reclen;
         if (name.empty() || u.try_open(d.iucbf, req) != 0) {
-            screen_line(" ERROR OPENING COMPOSITE BUDGET FILE.");
-            stop_on_screen("    FILE DOES NOT EXIST. STOP.");
+            stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.\n    FILE DOES NOT EXIST. STOP.");
         }
         const std::string hyphens(61, '-');
         u.write_line(iout, hyphens);
@@ -215,10 +209,7 @@ void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_
             std::int64_t limit = maxsiz();
             int stop = 0;
             cbfsiz(first, last, a.laycon, nrow, ncol, nlay, limit, stop, iout);
-            if (stop != 0) {
-                u.write_line(iout, " RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
-                stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
-            }
+            if (stop != 0) stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
             if (limit > maxsiz()) maxsiz() = limit;
             platform::OpenRequest req;
             req.name = name;
