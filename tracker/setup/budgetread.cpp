@@ -382,7 +382,8 @@ void getlay(std::span<float> buff, int& kstp, int& kper, float& pertim, float& t
     if (iend == 1) return;
     const std::size_t n = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
     if (const std::size_t bad = first_nonfinite(buff.first(n)); bad != std::string::npos)
-        stop_with(iout, " NON-FINITE VALUE IN " + req + " FILE " + file_name(unit < 0 ? -unit : unit) +
+        stop_with(iout, " NON-FINITE VALUE IN " + req.substr(std::min(req.find_first_not_of(' '), req.size())) +
+                            " FILE " + file_name(unit < 0 ? -unit : unit) +
                             ":\n " + record_words(kper, kstp) + ", LAYER " + std::to_string(layer) +
                             ", " + cell_words(bad, ncol, nrow, false) + ". STOP.\n");
 }
