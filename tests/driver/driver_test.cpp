@@ -576,6 +576,35 @@ INSTANTIATE_TEST_SUITE_P(
                       0.0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A time-points file whose count is below 0 stops the run before tracking,
+// with the message on the listing and the screen; no record is written.
+TEST_F(DriverTest, NegativeCountOfTheTimePointsFileStops) {
+    Model m(3, 1, 1);
+    m.uniform_x(25.0f);
+    prepare(m, 2);
+    write_file("times.dat", "-3 1.0\n10\n20\n");
+    platform::OpenRequest req;
+    req.name = "times.dat";
+    req.status = platform::Status::old_file;
+    platform::units().open(time_unit, req);
+    m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
+    tracker::DriverOptions o;
+    o.particle_count = m.particles();
+    o.tp_flag = 1;
+    o.tp_mode = 1;
+    keyboard("n\nn\ny\n");
+    tracker::DriverArrays a = m.arrays();
+    const auto stop = catch_stop([&] { tracker::track_particles(a, o); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status(), 0);
+    const char* message = " NUMBER OF TIME POINTS = -3 IN THE TIME-POINTS FILE IS BELOW 0. RUN STOPPED.\n";
+    EXPECT_NE(screen().find(message), std::string::npos);
+    platform::units().close_all();
+    const std::string listing = read_file("summary.pel");
+    EXPECT_EQ(listing.substr(listing.size() - std::string(message).size()), message) << listing;
+    EXPECT_EQ(lines_of("timesers").size(), 0u);
+}
+
 }  // namespace
 }  // namespace driver_test
 

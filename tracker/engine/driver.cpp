@@ -232,6 +232,14 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         reader.i(number);
         reader.r(factor);
         reader.finish();
+        // A count below 0 would pass as a file without time points.
+        if (number < 0) {
+            const std::string text = " NUMBER OF TIME POINTS = " + std::to_string(number) +
+                                     " IN THE TIME-POINTS FILE IS BELOW 0. RUN STOPPED.";
+            screen_line(text);
+            u.write_line(iout, text);
+            platform::stop_run();
+        }
         tp_max = number;
     }
     float next_tp = 0.0f;

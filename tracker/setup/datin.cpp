@@ -72,41 +72,6 @@ std::string trimmed(std::string_view text) {
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-// Asks n integers without limits and checks them: `check` may correct them
-// in place and returns a message for values that cannot be used, or an
-// empty text.  At the keyboard such values are asked again, and only the
-// good answer is recorded (so that a replay stays in step); a replayed bad
-// value stops the run with the message on the listing and the screen.
-void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std::int32_t> values,
-                 std::string_view label,
-                 const std::function<std::string(std::span<std::int32_t>)>& check) {
-    prompt_lines(prompt);
-    const int recording = keyinp_word(ki_recording);
-    geti(n, values, -1, 0, 0, label);
-    for (;;) {
-        const std::string message = check(values);
-        if (message.empty()) break;
-        auto& u = platform::units();
-        if (!at_keyboard()) stop_reported(" " + message + ". RUN STOPPED.");
-        u.write_line(platform::screen_unit, " " + message + ". ENTER THE VALUES AGAIN:");
-        sparam(ki_recording, 0);
-        prompt_lines(prompt);
-        geti(n, values, -1, 0, 0, label);
-        sparam(ki_recording, recording);
-    }
-    std::string answer;
-    for (int v = 0; v < n; ++v) {
-        if (v > 0) answer += ' ';
-        answer += std::to_string(values[static_cast<std::size_t>(v)]);
-    }
-    putstr(answer);
-}
-
-std::string outside(std::string_view what, int value, int high) {
-    return std::string(what) + " = " + std::to_string(value) + " IS OUTSIDE THE GRID (1 TO " +
-           std::to_string(high) + ")";
-}
-
 // Reads the first line of a package file (up to 132 characters) and its
 // words: codes 2 (integer) or 3 (real), one per word.
 void first_line_words(int unit, std::span<const int> codes, std::span<int> ints,
@@ -449,9 +414,9 @@ void zone_edits(DatinArrays& a) {
             static constexpr std::array<std::string_view, 1> q{"ENTER THE CELL INDICES:  J  I  K"};
             std::array<std::int32_t, 3> c{};
             ask_checked(q, 3, c, "2.1.26", [&](std::span<std::int32_t> v) -> std::string {
-                if (v[0] < 1 || v[0] > ncol) return outside("J", v[0], ncol);
-                if (v[1] < 1 || v[1] > nrow) return outside("I", v[1], nrow);
-                if (v[2] < 1 || v[2] > nlay) return outside("K", v[2], nlay);
+                if (v[0] < 1 || v[0] > ncol) return outside_grid("J", v[0], 1, ncol);
+                if (v[1] < 1 || v[1] > nrow) return outside_grid("I", v[1], 1, nrow);
+                if (v[2] < 1 || v[2] > nlay) return outside_grid("K", v[2], 1, nlay);
                 return {};
             });
             const int code = ask_int(new_code, 1, 1, 0, "2.1.27");
@@ -470,7 +435,7 @@ void zone_edits(DatinArrays& a) {
                     std::int32_t& hi = v[2 * axis + 1];
                     if (hi < 1 || hi > size[axis]) hi = size[axis];
                     const std::int32_t lo = v[2 * axis];
-                    if (lo < 1 || lo > size[axis]) return outside(names[axis], lo, size[axis]);
+                    if (lo < 1 || lo > size[axis]) return outside_grid(names[axis], lo, 1, size[axis]);
                 }
                 return {};
             });

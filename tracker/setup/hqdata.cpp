@@ -20,7 +20,10 @@
 namespace tracker {
 namespace {
 
-constexpr const char* head_text = "            HEAD";
+// What the head reader looks for in each header: "HEAD" left-aligned, so
+// that it is found both inside the binary file's 16-character header text
+// and in the header word of a formatted file.
+constexpr const char* head_text = "HEAD            ";
 
 [[noreturn]] void stop_on_screen(std::string_view text) { stop_reported(text); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "arrayio/readers.hpp"
@@ -92,6 +93,16 @@ struct Words {
     stop_reported(text, out);
 }
 
+// Without a MAIN entry there is no main data file to read the grid from:
+// the run stops, with the message on the screen and on the listing when
+// there is one.
+[[noreturn]] void stop_without_main(std::optional<int> listing) {
+    constexpr const char* text = "THE NAME FILE HAS NO MAIN ENTRY: NO MAIN DATA FILE IS NAMED. STOP.";
+    if (listing) write_formatted(*listing, fmt_line(), text);
+    write_formatted(platform::screen_unit, fmt_line(), text);
+    platform::stop_run();
+}
+
 constexpr std::string_view reserved_reason = " IS RESERVED. PICK ANOTHER NUMBER.";
 constexpr std::string_view in_use_reason = " IS ALREADY IN USE. PICK ANOTHER NUMBER.";
 
@@ -141,10 +152,11 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
 
     std::string entry;
     if (!next_entry(name_unit, entry)) {
-        // No entry at all: the listing stays the temporary one.
+        // No entry at all: the listing stays the temporary one, so the
+        // message is shown on the screen only.
         write_formatted(listing_unit, fmt_text(), "");
         units().close(name_unit);
-        return;
+        stop_without_main({});
     }
 
     std::string list_name = default_listing_name;
@@ -157,10 +169,16 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
             const int unit = std::abs(w.integer());
             const std::string lname = w.word(0);
             // The listing may not take over the keyboard, the screen, the name
-            // file's own unit while it is read, or a unit that the
-            // prompted-input layer holds.
+            // file's own unit while it is read, a unit that the prompted-input
+            // layer holds, or a unit that the program connects on its own
+            // later in the run (particle files, scratch, starting locations,
+            // time points, composite budget file); its own default unit is
+            // the listing's.
+            const bool reserved =
+                unit != listing_unit &&
+                std::find(reserved_units.begin(), reserved_units.end(), unit) != reserved_units.end();
             if (unit == platform::keyboard_unit || unit == platform::screen_unit ||
-                unit == name_unit || (unit != listing_unit && units().is_connected(unit)))
+                unit == name_unit || reserved || (unit != listing_unit && units().is_connected(unit)))
                 refuse_unit(platform::screen_unit, entry, unit, reserved_reason, reserved_units);
             units().close(listing_unit);
             listing_unit = unit;
@@ -180,6 +198,7 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
     // Units connected by the entries so far (deferred files hold theirs in
     // `IUNIT` until set-up opens them).
     std::vector<int> opened;
+    bool have_main = false;
     while (next_entry(name_unit, entry)) {
         Words w(entry, name_unit, listing_unit);
         std::string type = w.word(1);
@@ -203,7 +222,10 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
             if (k != t && deferred_slot(k) >= 0 && iunit[k] == unit) in_use = true;
         if (in_use) refuse_unit(listing_unit, entry, unit, in_use_reason, reserved_units);
 
-        if (t == ft_main) main_unit = unit;
+        if (t == ft_main) {
+            main_unit = unit;
+            have_main = true;
+        }
         if (t >= 0) iunit[t] = unit;
         const int slot = t >= 0 ? deferred_slot(t) : -1;
         if (slot >= 0) {
@@ -220,6 +242,7 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
     }
     write_formatted(listing_unit, fmt_text(), "");
     units().close(name_unit);
+    if (!have_main) stop_without_main(listing_unit);
 }
 
 }  // namespace tracker

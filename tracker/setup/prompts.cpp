@@ -601,6 +601,42 @@ void getr(int n, std::span<float> values, int limit, float minimum, float maximu
     get_values<float>(n, values, limit, minimum, maximum, label);
 }
 
+void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std::int32_t> values,
+                 std::string_view label,
+                 const std::function<std::string(std::span<std::int32_t>)>& check) {
+    for (std::string_view p : prompt) pkrmpt(p);
+    const int recording = kv(ki_recording);
+    geti(n, values, -1, 0, 0, label);
+    for (;;) {
+        const std::string message = check(values);
+        if (message.empty()) break;
+        auto& u = platform::units();
+        if (kv(ki_interactive) != 1) {
+            const std::string text = " " + message + ". RUN STOPPED.";
+            const int lst = idat1().iulist;
+            if (lst > 0 && u.is_connected(lst)) u.write_line(lst, text);
+            u.write_line(platform::screen_unit, text);
+            platform::stop_run();
+        }
+        u.write_line(platform::screen_unit, " " + message + ". ENTER THE VALUES AGAIN:");
+        sparam(ki_recording, 0);
+        for (std::string_view p : prompt) pkrmpt(p);
+        geti(n, values, -1, 0, 0, label);
+        sparam(ki_recording, recording);
+    }
+    std::string answer;
+    for (int v = 0; v < n; ++v) {
+        if (v > 0) answer += ' ';
+        answer += std::to_string(values[static_cast<std::size_t>(v)]);
+    }
+    putstr(answer);
+}
+
+std::string outside_grid(std::string_view what, int value, int low, int high) {
+    return std::string(what) + " = " + std::to_string(value) + " IS OUTSIDE THE GRID (" +
+           std::to_string(low) + " TO " + std::to_string(high) + ")";
+}
+
 void getstr(std::string& text, int record, std::string_view label) {
     const std::string failure =
         lines({free_line("ROUTINE (GETSTR) : ERROR READING RESPONSE FILE. STOP."),
