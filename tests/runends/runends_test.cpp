@@ -165,8 +165,9 @@ TEST_P(PeltrakWriteFailure, EndsWithStatusTwoNamingTheFile) {
     EXPECT_EQ(o.screen.find(kAccounted) != std::string::npos, c.summary_shown) << o.screen;
 }
 
-// uniform_row writes a listing of 2685 bytes and an ENDPOINT file of 915;
-// uniform_row_pathline also a PATHLINE file of 1899.
+// uniform_row writes a listing of 2685 bytes, an ENDPOINT file of 915 and a
+// scratch copy of its response file of 1293; uniform_row_pathline also a
+// PATHLINE file of 1899 (and a response-file copy of 1380).
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeltrakWriteFailure,
     ::testing::Values(

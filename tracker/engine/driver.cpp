@@ -18,9 +18,9 @@
 #include "tracker/setup/datin.hpp"
 #include "tracker/setup/faceflows.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
-#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 namespace {

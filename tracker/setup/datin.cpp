@@ -13,9 +13,9 @@
 #include "tracker/setup/maindata.hpp"
 #include "tracker/setup/prompt_state.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
-#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 namespace {

@@ -14,8 +14,8 @@
 #include "tracker/setup/faceflows.hpp"
 #include "tracker/setup/flows.hpp"
 #include "tracker/setup/maindata.hpp"
-#include "tracker/setup/timesteps.hpp"
 #include "tracker/setup/runstate.hpp"
+#include "tracker/setup/timesteps.hpp"
 
 namespace tracker {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/prompts.hpp"
-#include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/runstate.hpp"
+#include "tracker/setup/texthelp.hpp"
 
 namespace tracker {
 

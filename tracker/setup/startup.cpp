@@ -12,8 +12,8 @@
 #include "tracker/setup/namefile.hpp"
 #include "tracker/setup/prompt_state.hpp"
 #include "tracker/setup/prompts.hpp"
-#include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/runstate.hpp"
+#include "tracker/setup/texthelp.hpp"
 
 namespace tracker {
 
