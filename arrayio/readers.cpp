@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "arrayio/framing.hpp"
 #include "arrayio/listing.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -28,6 +29,7 @@ constexpr std::size_t format_width = 20;   // the format field of a record
 constexpr std::size_t name_width = 80;     // an OPEN/CLOSE file name
 constexpr std::size_t number_field = 20;   // the internal field of urword's conversions
 constexpr std::size_t layer_header_bytes = 44;
+constexpr std::size_t budget_header_bytes = 36;
 
 std::string dashes(std::size_t n) { return std::string(n, '-'); }
 
@@ -136,13 +138,15 @@ public:
         }
     }
 
+    // A binary file is the flow model's, in either framing.
     void open(int unit, const std::string& name, bool binary) {
         platform::OpenRequest request;
         request.name = without_trailing_blanks(name);
         request.status = platform::Status::old_file;
         request.form = binary ? platform::Form::unformatted : platform::Form::formatted;
         request.access = platform::Access::sequential;
-        if (units().try_open(unit, request) != 0)
+        const int status = binary ? open_result_file(unit, request.name) : units().try_open(unit, request);
+        if (status != 0)
             platform::io_error("cannot open array file \"" + request.name + "\" on unit " +
                                std::to_string(unit) + ": " + units().last_error());
         unit_ = unit;
@@ -509,7 +513,7 @@ void u2dint(std::span<std::int32_t> values, std::string_view title, int nrow, in
     if (c.locat < 0) {
         const int unit = -c.locat;
         announce_binary_read(iout, title, layer, unit, f.binary_read_11, f.binary_read_section_11);
-        units().skip_record(unit);
+        skip_header_record(unit, layer_header_bytes);
         units().read_record(unit, std::as_writable_bytes(a));
     } else if (c.locat == 0) {
         std::fill(a.begin(), a.end(), c.icnst);
@@ -548,7 +552,7 @@ void u3drel(std::span<float> values, std::string_view title, int nrow, int ncol,
     if (c.locat < 0) {
         const int unit = -c.locat;
         platform::write_formatted(iout, f.layers_binary, name, nlay, unit);
-        units().skip_record(unit);
+        skip_header_record(unit, budget_header_bytes);
         units().read_record(unit, std::as_writable_bytes(a));
     } else if (c.locat == 0) {
         std::fill(a.begin(), a.end(), c.cnstnt);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "arrayio/framing.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "platform/format.hpp"
@@ -242,6 +243,9 @@ int pelfls(const std::string& /*ln*/, int lu, std::string& name_file, int& name_
         if (open_now) {
             int unit = stored, k = 1, p = 1;
             if (open_file(unit, file_name, k, p) != 0) return fail("", false);
+            // An unformatted array file is the flow model's, with record
+            // markers or as a raw stream: the file tells which.
+            if (stored < 0) arrayio::use_detected_framing(unit);
         }
     }
 

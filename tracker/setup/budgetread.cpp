@@ -90,6 +90,30 @@ bool is_stream(int unit) {
     return platform::units().inquire(unit).access == platform::Access::stream;
 }
 
+// The list length and the entries of a list term, each entry a cell number
+// and `nvalues` values of which the first is placed at the cell (a later
+// entry for a cell replaces an earlier one).  A negative length or a cell
+// outside the grid stops the run.
+void read_list(std::span<float> buff, std::size_t nodes, std::int32_t nvalues, int unit, int iout) {
+    auto& u = platform::units();
+    std::int32_t count = 0;
+    u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&count, 1)));
+    if (count < 0)
+        stop_with(iout, " NEGATIVE LIST LENGTH " + std::to_string(count) + " IN BUDGET FILE " + file_name(unit) +
+                            ". STOP.\n");
+    std::vector<std::byte> entry(4 + 4 * static_cast<std::size_t>(nvalues));
+    for (std::int32_t e = 0; e < count; ++e) {
+        u.read_record(unit, entry);
+        platform::RecordReader r(entry);
+        const std::int32_t cell = r.i4();
+        const float value = r.r4();
+        if (cell < 1 || static_cast<std::size_t>(cell) > nodes)
+            stop_with(iout, " CELL NUMBER " + std::to_string(cell) + " OUTSIDE THE GRID (1 TO " +
+                                std::to_string(nodes) + ") IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
+        buff[static_cast<std::size_t>(cell) - 1] = value;
+    }
+}
+
 template <class T>
 std::span<std::byte> bytes_of(std::span<T> values) {
     return std::as_writable_bytes(values);
@@ -273,26 +297,9 @@ void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int 
     std::fill(buff.begin(), buff.begin() + static_cast<std::ptrdiff_t>(nodes), 0.0f);
     const std::size_t nrc = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
     switch (itype) {
-    case 2: {
-        std::int32_t count = 0;
-        u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&count, 1)));
-        if (count < 0)
-            stop_with(iout, " NEGATIVE LIST LENGTH " + std::to_string(count) +
-                                " IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
-        std::array<std::byte, 8> entry{};
-        for (std::int32_t e = 0; e < count; ++e) {
-            u.read_record(unit, entry);
-            platform::RecordReader r(entry);
-            const std::int32_t cell = r.i4();
-            const float value = r.r4();
-            if (cell < 1 || static_cast<std::size_t>(cell) > nodes)
-                stop_with(iout, " CELL NUMBER " + std::to_string(cell) + " OUTSIDE THE GRID (1 TO " +
-                                    std::to_string(nodes) + ") IN BUDGET FILE " + file_name(unit) +
-                                    ". STOP.\n");
-            buff[static_cast<std::size_t>(cell) - 1] = value;
-        }
+    case 2:
+        read_list(buff, nodes, 1, unit, iout);
         return;
-    }
     case 3: {
         std::vector<std::int32_t> layers(nrc);
         std::vector<float> values(nrc);
@@ -315,6 +322,27 @@ void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int 
     case 4:
         u.read_record(unit, bytes_of(buff.first(nrc)));
         return;
+    case 5: {
+        // A list with auxiliary values: the number of values per entry, the
+        // names of the values after the first (16 characters each, in one
+        // record that is missing when there are none), the list length, and
+        // per entry the cell number and its values, the first of which is
+        // the flow.
+        std::int32_t nvalues = 0;
+        u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&nvalues, 1)));
+        // The names must fit into the rest of the file, which bounds what is
+        // taken for them and for each entry.
+        const std::int64_t left = u.size(unit) - u.tell(unit);
+        if (nvalues < 1 || (static_cast<std::int64_t>(nvalues) - 1) * 16 > left)
+            stop_with(iout, " NUMBER OF VALUES PER LIST ENTRY " + std::to_string(nvalues) +
+                                " IN BUDGET FILE " + file_name(unit) + " CANNOT BE READ. STOP.\n");
+        if (nvalues > 1) {
+            std::vector<std::byte> names(static_cast<std::size_t>(nvalues - 1) * 16);
+            u.read_record(unit, names);
+        }
+        read_list(buff, nodes, nvalues, unit, iout);
+        return;
+    }
     default:
         // Its body records cannot be passed over reliably: reading on would
         // take them for the next term.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "arrayio/framing.hpp"
 #include "arrayio/readers.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -235,8 +236,12 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
             write_formatted(listing_unit, f_connect, unit, " WILL BE CONNECTED TO <", trimmed(fname));
             continue;
         }
-        int open_unit = (t == ft_budget || t == ft_headbin) ? -unit : unit;
+        const bool result_file = t == ft_budget || t == ft_headbin;
+        int open_unit = result_file ? -unit : unit;
         opnfil(open_unit, fname, 1, listing_unit, batch);
+        // The flow model's binary files come with record markers or as a raw
+        // stream; the file itself tells which.
+        if (result_file) arrayio::use_detected_framing(unit);
         opened.push_back(unit);
         write_formatted(listing_unit, f_connect, unit, " HAS BEEN CONNECTED TO <", trimmed(fname));
     }
