@@ -594,7 +594,7 @@ TEST_F(DriverTest, NegativeCountOfTheTimePointsFileStops) {
     o.tp_mode = 1;
     keyboard("n\nn\ny\n");
     tracker::DriverArrays a = m.arrays();
-    const auto stop = catch_stop([&] { tracker::track_particles(a, o); });
+    const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     const char* message = " NUMBER OF TIME POINTS = -3 IN THE TIME-POINTS FILE IS BELOW 0. RUN STOPPED.\n";
