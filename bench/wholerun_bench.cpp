@@ -449,16 +449,15 @@ int main(int argc, char** argv) {
     const ModelSpec transient{"transient_300x300x3", 300, 300, 3, 20, 1000};
     const ModelSpec most{"steady_300x300x3_500000", 300, 300, 3, 0, 500000};
     auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
-    const auto steady_case = [&](const std::string& name) { return wanted(name) && name.find("_500000") == std::string::npos; };
 
     std::cout << "| case | cells | model files (MB) | crossings | run (s) | elapsed (s) | arithmetic (s) | "
                  "ratio | ns/crossing | peak memory (MB) |\n|---|---|---|---|---|---|---|---|---|---|\n";
     for (const ModelSpec& m : steady) {
         const fs::path dir = base / m.name;
-        if (!steady_case(m.name)) continue;
+        if (!wanted(m.name + " endpoint") && !wanted(m.name + " pathline")) continue;
         fs::create_directories(dir);
         write_model_files(dir, m);
-        // Stopped after 2500 days, a path crosses about 30 cells.
+        // Stopped after 2500 days, a path crosses about 36 cells.
         write_text(dir / "endpoint.rsp", steady_responses(1, 0.0f));
         write_text(dir / "pathline.rsp", steady_responses(2, 2500.0f));
         const double model_mb =
@@ -467,6 +466,7 @@ int main(int argc, char** argv) {
         const std::int64_t cells = static_cast<std::int64_t>(m.ncol) * m.nrow * m.nlay;
         for (const std::string mode : {"endpoint", "pathline"}) {
             const std::string name = m.name + " " + mode;
+            if (!wanted(name)) continue;
             Stats run, elapsed, base_t, ratio;
             long peak = 0;
             std::int64_t crossings = 0;

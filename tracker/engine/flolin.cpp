@@ -64,8 +64,9 @@ std::size_t zindex_of(const GridGeometry& g, int j, int i, int k) {
     return g.IGRID == 1 ? static_cast<std::size_t>(k - 1) : cell_at(j, i, k, g.NCOL, g.NROW);
 }
 
-// Saturated top of cell n in layer k: the top elevation, or the head in an
-// unconfined layer and in a convertible layer whose head lies below the top.
+// Saturated top of a cell of layer k whose head is `head`: the top
+// elevation, or the head in an unconfined layer and in a convertible layer
+// whose head lies below the top.
 float saturated_top_of(const GridGeometry& g, std::size_t zi, float head, int k) {
     float top = g.ZTOP[zi];
     const int laycon = g.LAYCON[static_cast<std::size_t>(k - 1)];
