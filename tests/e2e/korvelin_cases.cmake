@@ -62,3 +62,9 @@ pk_e2e_test(NAME korvelin.refused_contour_orientation PROGRAM korvelin CASE kv_r
             SUFFIX_OUTPUTS screen.txt korvelin.list)
 pk_e2e_test(NAME korvelin.missing_budget_term PROGRAM korvelin CASE kv_missing_term
             SUFFIX_OUTPUTS screen.txt korvelin.list)
+# A head file written for another grid than the DIS file's: the search reader
+# names both grids and the run ends abnormally instead of loading the layers
+# into the wrong cells.
+pk_e2e_test(NAME korvelin.head_file_of_another_grid PROGRAM korvelin CASE kv_other_grid
+            SETUP pk_write_model steady records saved
+            SUFFIX_OUTPUTS screen.txt korvelin.list)
