@@ -177,10 +177,8 @@ enum class Reader { one_d, real_layer, int_layer };
 [[noreturn]] void bad_record(const std::string& record, std::string_view title, int layer, bool with_layer,
                              int iout) {
     if (with_layer && layer > 0)
-        platform::write_formatted(iout, formats().record_error_layer, title, layer, record);
-    else
-        platform::write_formatted(iout, formats().record_error, title, record);
-    platform::stop_run();
+        platform::stop_with_reason(iout, platform::format_text(formats().record_error_layer, title, layer, record));
+    platform::stop_with_reason(iout, platform::format_text(formats().record_error, title, record));
 }
 
 // Reads one control record of u1drel, u2drel or u2dint from unit `in`.  An
@@ -432,10 +430,8 @@ void urword(std::string& line, int& icol, int& istart, int& istop, int ncode, in
     }
     const int unit = iout > 0 ? iout : platform::screen_unit;
     if (in > 0)
-        platform::write_formatted(unit, formats().file_unit_error, in, word, kind, line);
-    else
-        platform::write_formatted(unit, formats().keyboard_error, word, kind, line);
-    platform::stop_run();
+        platform::stop_with_reason(unit, platform::format_text(formats().file_unit_error, in, word, kind, line));
+    platform::stop_with_reason(unit, platform::format_text(formats().keyboard_error, word, kind, line));
 }
 
 void u1drel(std::span<float> values, std::string_view title, int n, int in, int iout) {

@@ -43,6 +43,48 @@ TEST(ZoneIbound, RsetibAndModibn) {
     EXPECT_EQ(ib, (std::vector<std::int32_t>{0, 0, 1, 1}));
 }
 
+// Cells of layers whose saturated top follows the head are dry when that
+// top is not above the bottom: IBOUND 0 and the head HDRY, as for a cell
+// whose head is HDRY.  One row of four cells per layer, IGRID 1: layer 1 top
+// 20 bottom 10, layer 2 top 10 bottom 0.
+TEST(ZoneIbound, CellsWithoutSaturatedThicknessAreDry) {
+    struct Case {
+        const char* name;
+        int laycon;
+        std::vector<float> head;  // four cells of layer 1
+        std::vector<std::int32_t> ibound;
+        std::vector<std::int32_t> want_ibound;
+        int want_count;
+    };
+    const Case cases[] = {
+        // Head below, at and above the bottom; a constant-head cell too.
+        {"unconfined", 1, {5.0f, 10.0f, 10.5f, 9.0f}, {1, 1, 1, -1}, {0, 0, 1, 0}, 3},
+        // The top is the lower of ZTOP and the head: above ZTOP it is ZTOP.
+        {"convertible", 2, {9.9f, 25.0f, 15.0f, -3.0f}, {1, 1, 1, 1}, {0, 1, 1, 0}, 2},
+        // Confined: the heads play no part.
+        {"confined", 0, {0.0f, 0.0f, 0.0f, 0.0f}, {1, 1, 1, 1}, {1, 1, 1, 1}, 0},
+        // Inactive cells are not counted.
+        {"inactive", 1, {0.0f, 0.0f, 12.0f, 0.0f}, {0, 1, 1, 0}, {0, 0, 1, 0}, 1},
+    };
+    const std::vector<float> ztop{20.0f, 10.0f}, zbot{10.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> head = c.head;
+        head.insert(head.end(), {-5.0f, -5.0f, -5.0f, -5.0f});  // layer 2, LAYCON 0
+        std::vector<std::int32_t> ibound = c.ibound;
+        ibound.insert(ibound.end(), {1, 1, 1, 1});
+        const std::vector<std::int32_t> laycon{c.laycon, 0};
+        EXPECT_EQ(tracker::dry_thin_cells(head, ibound, laycon, ztop, zbot, 1, kDry, 4, 1, 2), c.want_count);
+        for (std::size_t n = 0; n < 4; ++n) {
+            EXPECT_EQ(ibound[n], c.want_ibound[n]) << "cell " << n + 1;
+            const float want_head = c.want_ibound[n] == 0 && c.ibound[n] != 0 ? kDry : c.head[n];
+            EXPECT_EQ(head[n], want_head) << "cell " << n + 1;
+        }
+        EXPECT_EQ(std::vector<std::int32_t>(ibound.begin() + 4, ibound.end()),
+                  (std::vector<std::int32_t>{1, 1, 1, 1}));
+    }
+}
+
 class HqdataTest : public DriverTest {
 protected:
     tracker::HqdataArgs args(Model& m) {

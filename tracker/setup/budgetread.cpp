@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 
 namespace tracker {
@@ -48,18 +50,8 @@ void need_buffer(std::span<const float> buff, std::size_t n) {
     if (buff.size() < n) throw std::invalid_argument("result buffer smaller than the grid");
 }
 
-// Writes message lines to the listing unit, or to the screen when there is
-// no listing.
-void tell(int iout, const std::string& lines) {
-    auto& u = platform::units();
-    const int unit = iout > 0 && u.is_connected(iout) ? iout : platform::screen_unit;
-    u.write_lines(unit, lines);
-}
-
-[[noreturn]] void stop_with(int iout, const std::string& lines) {
-    tell(iout, lines);
-    platform::stop_run();
-}
+// A stop of a reader: its reason goes to the listing and the screen.
+[[noreturn]] void stop_with(int iout, const std::string& lines) { stop_reported(lines, iout); }
 
 // The file connected to a unit, for messages.
 std::string file_name(int unit) {
@@ -69,6 +61,29 @@ std::string file_name(int unit) {
     name.resize(static_cast<std::size_t>(n));
     if (name.empty()) name = "on unit " + std::to_string(unit);
     return name;
+}
+
+// The first value of a layer or budget term that is not a finite number,
+// as a 0-based index; npos when all are finite.  A flow or head of NaN or
+// infinity would make every path through its cell meaningless.
+std::size_t first_nonfinite(std::span<const float> values) {
+    for (std::size_t n = 0; n < values.size(); ++n)
+        if (!std::isfinite(values[n])) return n;
+    return std::string::npos;
+}
+
+std::string record_words(int kper, int kstp) {
+    return "STRESS PERIOD " + std::to_string(kper) + ", TIME STEP " + std::to_string(kstp);
+}
+
+std::string cell_words(std::size_t n, int ncol, int nrow, bool with_layer) {
+    const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
+    const std::size_t c = n % layer_cells;
+    std::string words = "CELL (J,I" + std::string(with_layer ? ",K" : "") + ") = (" +
+                        std::to_string(c % static_cast<std::size_t>(ncol) + 1) + "," +
+                        std::to_string(c / static_cast<std::size_t>(ncol) + 1);
+    if (with_layer) words += "," + std::to_string(n / layer_cells + 1);
+    return words + ")";
 }
 
 bool is_stream(int unit) {
@@ -369,7 +384,13 @@ void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nl
         if (nc != ncol || nr != nrow || nl != nlay)
             stop_with(iout, platform::format_text(formats().dimensions, nr, nc, nl));
         getbdr(buff, ncol, nrow, nlay, itype, unit, iout);
-        if (hkper == kper && hkstp == kstp) return;
+        if (hkper == kper && hkstp == kstp) {
+            if (const std::size_t bad = first_nonfinite(buff.first(nodes)); bad != std::string::npos)
+                stop_with(iout, " NON-FINITE VALUE IN BUDGET FILE " + file_name(unit) + ":\n " +
+                                    record_words(hkper, hkstp) + ", TERM \"" + text + "\", " +
+                                    cell_words(bad, ncol, nrow, true) + ". STOP.\n");
+            return;
+        }
     }
 }
 
@@ -386,6 +407,13 @@ void getlay(std::span<float> buff, int& kstp, int& kper, float& pertim, float& t
     else
         getlay_formatted(buff, kstp, kper, pertim, totim, req, nc, nr, layer, ncol, nrow, unit,
                          iout, iend);
+    if (iend == 1) return;
+    const std::size_t n = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
+    if (const std::size_t bad = first_nonfinite(buff.first(n)); bad != std::string::npos)
+        stop_with(iout, " NON-FINITE VALUE IN " + req.substr(std::min(req.find_first_not_of(' '), req.size())) +
+                            " FILE " + file_name(unit < 0 ? -unit : unit) +
+                            ":\n " + record_words(kper, kstp) + ", LAYER " + std::to_string(layer) +
+                            ", " + cell_words(bad, ncol, nrow, false) + ". STOP.\n");
 }
 
 }  // namespace tracker

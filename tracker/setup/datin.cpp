@@ -13,6 +13,7 @@
 #include "tracker/setup/maindata.hpp"
 #include "tracker/setup/prompt_state.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
 
@@ -69,12 +70,6 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 std::string trimmed(std::string_view text) {
     const std::size_t last = text.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-void listing_line(std::string_view text) {
-    const int iout = idat1().iulist;
-    auto& u = platform::units();
-    if (iout > 0 && u.is_connected(iout)) u.write_line(iout, text);
 }
 
 // Reads the first line of a package file (up to 132 characters) and its
@@ -328,10 +323,7 @@ void reference_time(const DatinArrays& a, RunOptions& o) {
         getps(a.perlen, a.nstp, a.tsmult, d.nper, o.ref_relative, o.t0, o.ref_kper, o.ref_kstp,
               error);
         if (error != 0) {
-            const char* text = "SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ";
-            platform::units().write_line(platform::screen_unit, text);
-            listing_line(text);
-            platform::stop_run();
+            stop_reported("SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ");
         }
     }
     // Lines of blanks are written as one blank.
@@ -365,6 +357,8 @@ void load_flow_field(DatinArrays& a, const RunOptions& o, const DatinServices& s
     h.irch = a.irch;
     h.counts = a.counts;
     h.laycon = a.laycon;
+    h.ztop = a.ztop;
+    h.zbot = a.zbot;
     h.perlen = a.perlen;
     h.nstp = a.nstp;
     h.tsmult = a.tsmult;
@@ -378,8 +372,7 @@ void load_flow_field(DatinArrays& a, const RunOptions& o, const DatinServices& s
 void scratch_file(const DatinServices& s) {
     const Idat1& d = idat1();
     if (d.irecl != 1 && (d.irecl < 1 || particle_record_bytes % d.irecl != 0)) {
-        listing_line("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.");
-        platform::stop_run();
+        stop_reported("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.");
     }
     if (!s.open_scratch) throw std::logic_error("datin: no particle scratch file connected");
     s.open_scratch(d.iuscr);

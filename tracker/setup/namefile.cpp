@@ -11,6 +11,7 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 
 namespace tracker {
@@ -77,18 +78,20 @@ struct Words {
                               std::span<const int> reserved) {
     static const Format f_unit = Format::compile("(' UNIT NUMBER ',I3,A)");
     static const Format f_list = Format::compile("(15I4)");
+    using platform::format_text;
     std::string line = entry;
     line.resize(80, ' ');
-    write_formatted(out, fmt_line(), "ERROR IN NAME & UNIT NUMBER FILE ON LINE:");
-    write_formatted(out, fmt_line(), line);
-    write_formatted(out, f_unit, unit, reason);
-    write_formatted(out, fmt_text(), "");
-    write_formatted(out, fmt_line(), "PELTRAK RESERVES THE FOLLOWING UNIT NUMBERS:");
+    std::string text = format_text(fmt_line(), "ERROR IN NAME & UNIT NUMBER FILE ON LINE:");
+    text += format_text(fmt_line(), line);
+    text += format_text(f_unit, unit, reason);
+    text += format_text(fmt_text(), "");
+    text += format_text(fmt_line(), "PELTRAK RESERVES THE FOLLOWING UNIT NUMBERS:");
     std::vector<std::int32_t> list(reserved.begin(), reserved.end());
-    write_formatted(out, f_list, std::span<const std::int32_t>(list));
+    text += format_text(f_list, std::span<const std::int32_t>(list));
     if (unit == platform::keyboard_unit || unit == platform::screen_unit)
-        write_formatted(out, fmt_line(), "AND UNITS 5 AND 6, THE KEYBOARD AND THE SCREEN.");
-    platform::stop_run();
+        text += format_text(fmt_line(), "AND UNITS 5 AND 6, THE KEYBOARD AND THE SCREEN.");
+    // The reason goes to the listing and the screen.
+    stop_reported(text, out);
 }
 
 // Without a MAIN entry there is no main data file to read the grid from:

@@ -115,16 +115,8 @@ int kv(int word) { return keyinp()(word); }
 std::string label_line(std::string_view label) { return free_line(trim(label)); }
 
 // Stops the run after writing `text` (lines each ending in '\n') to the
-// screen.  In a replay run nobody watches the screen, so the same lines also
-// go to the listing when it is connected.
-[[noreturn]] void stop_with(const std::string& text) {
-    auto& u = platform::units();
-    u.write_lines(platform::screen_unit, text);
-    const int listing = idat1().iulist;
-    if (kv(ki_interactive) == 0 && listing > 0 && u.is_connected(listing))
-        u.write_lines(listing, text);
-    platform::stop_run();
-}
+// screen and, when it is connected, the listing.
+[[noreturn]] void stop_with(const std::string& text) { stop_reported(text); }
 
 std::string lines(std::initializer_list<std::string> items) {
     std::string text;
