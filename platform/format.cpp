@@ -722,11 +722,50 @@ int sig_digits_slow(double ax, int n, char* digits) {
 // rounded to an integer, an exact tie to the even one.  Returns false when
 // the numbers involved do not fit in 128 bits (very large or very small
 // values), for the general path to handle.
+//
+// The usual values (no more than 17 digits asked for, a binary point inside
+// the 53 bits of the significand or left of them, 10^(n-1-p) below 2^64)
+// take one 64 x 64-bit multiplication: floor(b2 * log10(2)) is p or p - 1,
+// so ax * 10^(n-1-floor(b2 * log10(2))) has n or n + 1 digits before the
+// point, and one more digit is dropped, exactly, in the second case.
 [[gnu::always_inline]] inline bool sig_digits_fast(double ax, int n, std::uint64_t& digits, int& exp10) {
     std::uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
     const int biased = static_cast<int>(bits >> 52);
     if (biased == 0 || n < 1 || n > 18) return false;
+    {
+        const int p0 = ((biased - 1023) * 78913) >> 18;  // floor(b2 * log10(2))
+        const int up = n - 1 - p0;
+        const int shr = 1075 - biased;  // ax = m / 2^shr
+        if (n <= 17 && up >= 0 && up <= 19 && shr >= 1 && shr <= 127) {
+            const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+            const u128 a = static_cast<u128>(m) * static_cast<std::uint64_t>(tens.v[up]);
+            // t: the integer part; low: the fraction, its first bit at the top.
+            auto t = static_cast<std::uint64_t>(a >> shr);
+            const u128 low = a << (128 - shr);
+            constexpr u128 one_half = u128(1) << 127;
+            int half = (low > one_half) - (low < one_half);
+            const auto top = static_cast<std::uint64_t>(tens.v[n]);
+            // With n + 1 digits the last one joins the fraction.  Chosen
+            // without a branch: which case a value falls in is as good as
+            // random in a file of records.
+            const int over = t >= top ? 1 : 0;
+            const std::uint64_t t10 = t / 10;
+            const auto last = static_cast<int>(t - t10 * 10);
+            const int half10 = last != 5 ? (last > 5) - (last < 5) : (low != 0 ? 1 : 0);
+            t = over ? t10 : t;
+            half = over ? half10 : half;
+            int p = p0 + over;
+            t += static_cast<std::uint64_t>((half > 0) | ((half == 0) & static_cast<int>(t & 1)));
+            if (t == top) {
+                t = top / 10;
+                ++p;
+            }
+            digits = t;
+            exp10 = p + 1;
+            return true;
+        }
+    }
     std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
     int e = biased - 1075;
     const int tz = __builtin_ctzll(m);
@@ -864,6 +903,39 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
         stars(dst, w);
         return;
     }
+    if (k == 0 && d <= 19) {
+        // The digits of round(ax * 10^d) by exact integer arithmetic, for
+        // values below 2^53 whose scaled value fits in 64 bits.
+        std::uint64_t bits;
+        std::memcpy(&bits, &ax, sizeof bits);
+        const int biased = static_cast<int>(bits >> 52);
+        const int shr = 1075 - biased;  // ax = m / 2^shr
+        bool exact = ax == 0;
+        std::uint64_t t = 0;
+        if (!exact && biased != 0 && shr >= 1 && shr <= 127) {
+            const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+            const u128 a = static_cast<u128>(m) * static_cast<std::uint64_t>(tens.v[d]);
+            const u128 q = a >> shr;
+            const u128 low = a << (128 - shr);
+            constexpr u128 one_half = u128(1) << 127;
+            if ((q >> 63) == 0) {
+                t = static_cast<std::uint64_t>(q);
+                const int half = (low > one_half) - (low < one_half);
+                t += static_cast<std::uint64_t>((half > 0) | ((half == 0) & static_cast<int>(t & 1)));
+                exact = true;
+            }
+        }
+        if (exact) {
+            const int total = decimal_length(t);
+            const int nd = total > d ? total : d;
+            char buf[24];
+            put_digits(buf + nd, t, nd);
+            const char* ip = buf;
+            int ni = nd - d;
+            while (ni > 0 && *ip == '0') { ++ip; --ni; }
+            return assemble_fixed(dst, w, neg, plus, ip, ni, buf + (nd - d), d, trailing);
+        }
+    }
     int prec = d + k;
     if (prec < 0) {
         // Rounding to the left of the units digit: rare enough to go through
@@ -911,12 +983,59 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
     assemble_fixed(dst, w, neg, plus, ip, nip, digits + pt, total - pt, trailing);
 }
 
+// The usual E field: no scale factor or 1P, a two-digit exponent and at
+// most 17 digits, written in place.  Returns false, having written nothing,
+// for a value that this path does not cover.
+[[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter) {
+    const int nsig = d + k;  // k is 0 or 1
+    if (nsig < 1 || nsig > 17) return false;
+    const double ax = std::fabs(x);
+    std::uint64_t v = 0;
+    int x10 = k;  // zero: all digits 0, exponent 0
+    if (ax != 0 && !sig_digits_fast(ax, nsig, v, x10)) return false;
+    const int shown = x10 - k;
+    const int mag = shown < 0 ? -shown : shown;
+    if (mag > 99) return false;
+    const bool neg = std::signbit(x);
+    // [sign] D.DDD (1P) or [sign] [0].DDD, then the exponent.
+    int need = ((neg || plus) ? 1 : 0) + nsig + 1 + (k == 0 ? 1 : 0) + 4;
+    bool zero = k == 0;
+    if (need > w && zero) {
+        zero = false;
+        --need;
+    }
+    if (need > w) {
+        stars(dst, w);
+        return true;
+    }
+    lead_blanks(dst, w - need, w);
+    char* e = dst + w - 4;
+    e[0] = letter;
+    e[1] = shown < 0 ? '-' : '+';
+    std::memcpy(e + 2, digit_pairs + 2 * mag, 2);
+    put_digits(e, v, nsig);
+    char* p = e - nsig;
+    if (k == 1) {
+        // The first digit goes in front of the point.
+        p[-1] = p[0];
+        p[0] = '.';
+        --p;
+    } else {
+        *--p = '.';
+        if (zero) *--p = '0';
+    }
+    if (neg) *--p = '-';
+    else if (plus) *--p = '+';
+    return true;
+}
+
 void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char letter, Scratch& sc) {
     if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
     int d = in.d;
     if (!(k > -d && k < d + 2)) {
         bad_value("scale factor " + std::to_string(k) + "P cannot be used with " + fmt_detail::descriptor_name(in));
     }
+    if (!in.has_e && (k == 0 || k == 1) && edit_E_short(dst, w, d, k, x, plus, letter)) return;
     int nsig = k > 0 ? d + 1 : d + k;
     bool neg = std::signbit(x);
     double ax = std::fabs(x);
