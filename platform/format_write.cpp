@@ -1,0 +1,747 @@
+// Formatted output: the edits that write one field of a number (I, F, E,
+// D, G) into exactly w characters from the decimal digits of its exact
+// binary value, a WRITE statement walking its format, and the record
+// layouts that write fixed records field by field.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/format.hpp"
+#include "platform/format_digits.hpp"
+#include "platform/format_impl.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace platform {
+
+using fmt_detail::Insn;
+using fmt_detail::Op;
+using fmt_detail::decimal_length;
+using fmt_detail::digit_pairs;
+using fmt_detail::fixed_digits_fast;
+using fmt_detail::put_digits;
+using fmt_detail::sig_digits;
+using fmt_detail::sig_digits_fast;
+
+// ---------------------------------------------------------------------------
+// Number editing for output.  Each function fills exactly w characters.
+
+namespace {
+
+void stars(char* dst, int w) { std::memset(dst, '*', static_cast<std::size_t>(w)); }
+
+// Blanks the first n characters of a field of w characters that the caller
+// fills completely afterwards: a few blanks are stored as one word, which
+// may run over characters written later anyway.
+inline void lead_blanks(char* dst, int n, int w) {
+    if (n <= 8 && w >= 8) std::memcpy(dst, "        ", 8);
+    else if (n <= 4 && w >= 4) std::memcpy(dst, "    ", 4);
+    else std::memset(dst, ' ', static_cast<std::size_t>(n));
+}
+
+// Right-justifies the n characters at src (n <= w) in a field of w.
+void right(char* dst, int w, const char* src, int n) {
+    std::memset(dst, ' ', static_cast<std::size_t>(w - n));
+    std::memcpy(dst + (w - n), src, static_cast<std::size_t>(n));
+}
+
+void edit_nonfinite(char* dst, int w, double x, bool plus) {
+    if (std::isnan(x)) {
+        if (w < 3) return stars(dst, w);
+        return right(dst, w, "NaN", 3);
+    }
+    bool neg = std::signbit(x);
+    int sign = (neg || plus) ? 1 : 0;
+    char buf[9];
+    int n = 0;
+    if (sign) buf[n++] = neg ? '-' : '+';
+    if (w >= 8 + sign) {
+        std::memcpy(buf + n, "Infinity", 8);
+        n += 8;
+    } else if (w >= 3 + sign) {
+        std::memcpy(buf + n, "Inf", 3);
+        n += 3;
+    } else {
+        return stars(dst, w);
+    }
+    right(dst, w, buf, n);
+}
+
+void edit_I(char* dst, int w, const Insn& in, std::int64_t v, bool plus) {
+    bool neg = v < 0;
+    std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    if (in.has_m && in.d == 0 && mag == 0) {
+        std::memset(dst, ' ', static_cast<std::size_t>(w));
+        return;
+    }
+    const int n = decimal_length(mag);
+    int m = in.has_m ? in.d : 1;
+    int nd = n > m ? n : m;
+    int need = nd + ((neg || plus) ? 1 : 0);
+    if (need > w) return stars(dst, w);
+    lead_blanks(dst, w - need, w);
+    char* p = dst + w;
+    put_digits(p, mag, n);
+    p -= n;
+    for (int k = n; k < nd; ++k) *--p = '0';
+    if (neg) *--p = '-';
+    else if (plus) *--p = '+';
+}
+
+// Assembles sign, integer digits, point and fraction digits into a field;
+// a zero integer part is left out when the field is too narrow for it.
+void assemble_fixed(char* dst, int w, bool neg, bool plus, const char* ip, int ni, const char* fp, int nf,
+                    int trailing_blanks) {
+    bool optional_zero = ni == 0;
+    int sign = (neg || plus) ? 1 : 0;
+    int need = sign + (ni == 0 ? 1 : ni) + 1 + nf;
+    int fw = w - trailing_blanks;
+    bool zero = optional_zero;
+    if (need > fw && optional_zero && nf > 0) {
+        zero = false;
+        --need;
+    }
+    if (need > fw) {
+        // The whole field, trailing blanks of G editing included.
+        stars(dst, w);
+        return;
+    }
+    char* p = dst;
+    std::memset(p, ' ', static_cast<std::size_t>(fw - need));
+    p += fw - need;
+    if (neg) *p++ = '-';
+    else if (plus) *p++ = '+';
+    if (zero) *p++ = '0';
+    std::memcpy(p, ip, static_cast<std::size_t>(ni));
+    p += ni;
+    *p++ = '.';
+    std::memcpy(p, fp, static_cast<std::size_t>(nf));
+    p += nf;
+    std::memset(p, ' ', static_cast<std::size_t>(trailing_blanks));
+}
+
+// The text of a statement's records.
+class TextBuffer {
+public:
+    char* data() { return p_.get(); }
+    std::size_t size() const { return len_; }
+    std::size_t capacity() const { return cap_; }
+    void clear() { len_ = 0; }
+    void release() {
+        p_.reset();
+        len_ = cap_ = 0;
+    }
+    void push_back(char c) {
+        if (len_ == cap_) reserve(len_ + 1);
+        p_[len_++] = c;
+    }
+    // Grows the text to `to` characters, blanks from the end up to `at`
+    // (at <= to); what lies in [at, to) is left for the caller to fill.
+    void extend(std::size_t at, std::size_t to) {
+        if (to > cap_) reserve(to);
+        if (at == len_ + 1) p_[len_] = ' ';
+        else if (at > len_) std::memset(p_.get() + len_, ' ', at - len_);
+        len_ = to;
+    }
+
+private:
+    void reserve(std::size_t n) {
+        std::size_t c = cap_ < 128 ? 128 : cap_;
+        while (c < n) c *= 2;
+        auto q = std::make_unique_for_overwrite<char[]>(c);
+        if (len_) std::memcpy(q.get(), p_.get(), len_);
+        p_ = std::move(q);
+        cap_ = c;
+    }
+    std::unique_ptr<char[]> p_;
+    std::size_t len_ = 0, cap_ = 0;
+};
+
+// A scratch buffer that grows for unusually wide fields.
+struct Scratch {
+    char small[128];
+    std::string big;
+    char* get(std::size_t n) {
+        if (n <= sizeof small) return small;
+        if (big.size() < n) big.resize(n);
+        return big.data();
+    }
+};
+
+void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, int trailing = 0) {
+    if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    int fw = w - trailing;
+    // A value of 10^fw or more cannot fit: its integer part alone is too wide.
+    static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (k == 0 && fw <= 22 && ax >= p10[fw]) {
+        stars(dst, w);
+        return;
+    }
+    std::uint64_t t;
+    if (k == 0 && fixed_digits_fast(ax, d, t)) {
+        const int total = decimal_length(t);
+        const int nd = total > d ? total : d;
+        char buf[24];
+        put_digits(buf + nd, t, nd);
+        const char* ip = buf;
+        int ni = nd - d;
+        while (ni > 0 && *ip == '0') { ++ip; --ni; }
+        return assemble_fixed(dst, w, neg, plus, ip, ni, buf + (nd - d), d, trailing);
+    }
+    int prec = d + k;
+    if (prec < 0) {
+        // Rounding to the left of the units digit: rare enough to go through
+        // extended precision.
+        long double v = static_cast<long double>(ax) * std::pow(10.0L, k);
+        char* b = sc.get(static_cast<std::size_t>(w) + 400);
+        auto r = std::to_chars(b, b + w + 400, static_cast<double>(v), std::chars_format::fixed, d);
+        std::size_t len = static_cast<std::size_t>(r.ptr - b);
+        const char* dot = static_cast<const char*>(std::memchr(b, '.', len));
+        int ni = dot ? static_cast<int>(dot - b) : static_cast<int>(len);
+        const char* ip = b;
+        while (ni > 0 && *ip == '0') { ++ip; --ni; }
+        return assemble_fixed(dst, w, neg, plus, ip, ni, dot ? dot + 1 : b + len, d, trailing);
+    }
+    std::size_t cap = static_cast<std::size_t>(prec) + 330 + static_cast<std::size_t>(k > 0 ? k : 0);
+    char* b = sc.get(cap + static_cast<std::size_t>(-std::min(k, 0)) + 8);
+    // Leave room in front for leading zeros when the point moves left.
+    int lead = k < 0 ? -k : 0;
+    char* digits = b + lead;
+    auto r = std::to_chars(digits, b + cap + lead, ax, std::chars_format::fixed, prec);
+    // Remove the point: digits[0..ni) integer part, the rest fraction.
+    char* end = r.ptr;
+    char* dot = static_cast<char*>(std::memchr(digits, '.', static_cast<std::size_t>(end - digits)));
+    int ni;
+    if (dot) {
+        ni = static_cast<int>(dot - digits);
+        std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));
+        --end;
+    } else {
+        ni = static_cast<int>(end - digits);
+    }
+    int total = static_cast<int>(end - digits);
+    int pt = ni + k;  // digits before the point after scaling
+    if (pt < 0) {
+        // More zeros after the point than the fraction has: prepend them.
+        int z = -pt;
+        digits -= z;
+        std::memset(digits, '0', static_cast<std::size_t>(z));
+        total += z;
+        pt = 0;
+    }
+    const char* ip = digits;
+    int nip = pt;
+    while (nip > 0 && *ip == '0') { ++ip; --nip; }
+    assemble_fixed(dst, w, neg, plus, ip, nip, digits + pt, total - pt, trailing);
+}
+
+// The usual E field: no scale factor or 1P, a two-digit exponent and at
+// most 17 digits, written in place.  Returns false, having written nothing,
+// for a value that this path does not cover.
+[[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter) {
+    const int nsig = d + k;  // k is 0 or 1
+    if (nsig < 1 || nsig > 17) return false;
+    const double ax = std::fabs(x);
+    std::uint64_t v = 0;
+    int x10 = k;  // zero: all digits 0, exponent 0
+    if (ax != 0 && !sig_digits_fast(ax, nsig, v, x10)) return false;
+    const int shown = x10 - k;
+    const int mag = shown < 0 ? -shown : shown;
+    if (mag > 99) return false;
+    const bool neg = std::signbit(x);
+    // [sign] D.DDD (1P) or [sign] [0].DDD, then the exponent.
+    int need = ((neg || plus) ? 1 : 0) + nsig + 1 + (k == 0 ? 1 : 0) + 4;
+    bool zero = k == 0;
+    if (need > w && zero) {
+        zero = false;
+        --need;
+    }
+    if (need > w) {
+        stars(dst, w);
+        return true;
+    }
+    lead_blanks(dst, w - need, w);
+    char* e = dst + w - 4;
+    e[0] = letter;
+    e[1] = shown < 0 ? '-' : '+';
+    std::memcpy(e + 2, digit_pairs + 2 * mag, 2);
+    put_digits(e, v, nsig);
+    char* p = e - nsig;
+    if (k == 1) {
+        // The first digit goes in front of the point.
+        p[-1] = p[0];
+        p[0] = '.';
+        --p;
+    } else {
+        *--p = '.';
+        if (zero) *--p = '0';
+    }
+    if (neg) *--p = '-';
+    else if (plus) *--p = '+';
+    return true;
+}
+
+void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char letter, Scratch& sc) {
+    if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    int d = in.d;
+    if (!(k > -d && k < d + 2)) {
+        bad_value("scale factor " + std::to_string(k) + "P cannot be used with " + fmt_detail::descriptor_name(in));
+    }
+    if (!in.has_e && (k == 0 || k == 1) && edit_E_short(dst, w, d, k, x, plus, letter)) return;
+    int nsig = k > 0 ? d + 1 : d + k;
+    bool neg = std::signbit(x);
+    double ax = std::fabs(x);
+    // The digits: as an integer when there are few (the usual case), as
+    // characters otherwise.
+    std::uint64_t v = 0;
+    const char* digits = nullptr;
+    int x10 = 0;
+    if (ax != 0 && !(nsig <= 18 && sig_digits_fast(ax, nsig, v, x10))) {
+        char* buf = sc.get(static_cast<std::size_t>(nsig) + static_cast<std::size_t>(d) + 64);
+        x10 = sig_digits(ax, nsig, buf);
+        digits = buf;
+    }
+    int shown = ax == 0 ? 0 : x10 - k;
+    // exponent part
+    char ebuf[16];
+    int ne = 0;
+    int mag = shown < 0 ? -shown : shown;
+    if (in.has_e) {
+        int lim = 1;
+        for (int j = 0; j < in.e && lim <= 100000000; ++j) lim *= 10;
+        if (in.e < 10 && mag >= lim) return stars(dst, w);
+        ebuf[ne++] = letter;
+        ebuf[ne++] = shown < 0 ? '-' : '+';
+        char tmp[12];
+        int nt = static_cast<int>(std::to_chars(tmp, tmp + sizeof tmp, mag).ptr - tmp);
+        if (in.e > 12) return stars(dst, w);
+        for (int j = nt; j < in.e; ++j) ebuf[ne++] = '0';
+        std::memcpy(ebuf + ne, tmp, static_cast<std::size_t>(nt));
+        ne += nt;
+    } else if (mag <= 99) {
+        ebuf[ne++] = letter;
+        ebuf[ne++] = shown < 0 ? '-' : '+';
+        ebuf[ne++] = static_cast<char>('0' + mag / 10);
+        ebuf[ne++] = static_cast<char>('0' + mag % 10);
+    } else if (mag <= 999) {
+        ebuf[ne++] = shown < 0 ? '-' : '+';
+        ebuf[ne++] = static_cast<char>('0' + mag / 100);
+        ebuf[ne++] = static_cast<char>('0' + mag / 10 % 10);
+        ebuf[ne++] = static_cast<char>('0' + mag % 10);
+    } else {
+        return stars(dst, w);
+    }
+    // mantissa
+    int sign = (neg || plus) ? 1 : 0;
+    int nmant = k > 0 ? nsig + 1 : 1 + (-k) + nsig;  // without the optional zero
+    bool zero = k <= 0;
+    int need = sign + nmant + (zero ? 1 : 0) + ne;
+    if (need > w && zero) {
+        zero = false;
+        --need;
+    }
+    if (need > w) return stars(dst, w);
+    char* p = dst;
+    lead_blanks(p, w - need, w);
+    p += w - need;
+    if (neg) *p++ = '-';
+    else if (plus) *p++ = '+';
+    if (k > 0) {
+        if (digits) {
+            std::memcpy(p, digits, static_cast<std::size_t>(k));
+            std::memcpy(p + k + 1, digits + k, static_cast<std::size_t>(nsig - k));
+        } else {
+            // All digits one place to the right, then the first k back
+            // in front of the point.
+            put_digits(p + nsig + 1, v, nsig);
+            if (k == 1) p[0] = p[1];
+            else std::memmove(p, p + 1, static_cast<std::size_t>(k));
+        }
+        p[k] = '.';
+        p += nsig + 1;
+    } else {
+        if (zero) *p++ = '0';
+        *p++ = '.';
+        for (int j = 0; j < -k; ++j) *p++ = '0';
+        if (digits) std::memcpy(p, digits, static_cast<std::size_t>(nsig));
+        else put_digits(p + nsig, v, nsig);
+        p += nsig;
+    }
+    if (ne == 4) std::memcpy(p, ebuf, 4);
+    else std::memcpy(p, ebuf, static_cast<std::size_t>(ne));
+}
+
+// G editing: with N the magnitude, 0.1 - 0.5*10^(-d-1) <= N < 10^d - 0.5
+// (that is, N rounded to d significant digits lies in [0.1, 10^d)) gives
+// F(w-n).(d-k) followed by n blanks, where 10^(k-1) <= rounded N < 10^k and
+// n = 4 (e+2 for Gw.dEe); the scale factor does not apply then.  Everything
+// else, zero included, is edited as kPEw.d.
+void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratch& sc) {
+    if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    double ax = std::fabs(x);
+    int d = in.d;
+    if (ax != 0 && d > 0) {
+        char* digits = sc.get(static_cast<std::size_t>(d) + 64);
+        int x10 = sig_digits(ax, d, digits);
+        if (x10 >= 0 && x10 <= d) {
+            int n = in.has_e ? in.e + 2 : 4;
+            if (n > w) n = w;
+            const char* ip = digits;
+            int ni = x10;
+            while (ni > 0 && *ip == '0') { ++ip; --ni; }
+            assemble_fixed(dst, w, std::signbit(x), plus, ip, ni, digits + x10, d - x10, n);
+            return;
+        }
+    }
+    edit_E(dst, w, in, k, x, plus, 'E', sc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// FormattedWriter
+
+// What one WRITE statement may produce at most (a guard against formats
+// whose positioning runs away).
+constexpr std::size_t max_output = std::size_t(1) << 28;
+
+// A statement's state (its output buffer above all) is taken from a small
+// per-thread pool and given back when the statement ends, so that a program
+// writing record after record does not allocate for each of them.
+struct FormattedWriter::State {
+    // The format of the statement, kept alive for it.  A pooled state keeps
+    // the format of its last statement: the next statement with the same
+    // format (the usual case) then does not touch its reference count.
+    std::optional<Format> format;
+    const Format::Program* prog = nullptr;
+    fmt_detail::Walker wk;
+    std::size_t item = 0;  // items written; while planned, the next plan step
+    bool planned = false;  // following the format's plan instead of walking it
+    TextBuffer out;
+    std::size_t rec_start = 0;
+    std::size_t pos = 0;  // column in the current record, 0-based
+    Scratch sc;
+    bool finished = false;
+
+    // A buffer larger than this goes back to the heap rather than the pool.
+    static constexpr std::size_t keep_capacity = std::size_t(1) << 16;
+
+    struct Pool {
+        static constexpr int size = 4;  // statements open at one time on a thread, nested
+        State* free[size] = {};
+        int n = 0;
+        ~Pool() {
+            for (int k = 0; k < n; ++k) delete free[k];
+            n = 0;
+            closed() = true;
+        }
+    };
+    // Set once the thread's pool is gone (statements written by destructors
+    // that run after it then allocate as usual).
+    static bool& closed() {
+        thread_local bool c = false;
+        return c;
+    }
+    static Pool& pool() {
+        thread_local Pool p;
+        return p;
+    }
+
+    static State* acquire(const Format& f) {
+        State* st = nullptr;
+        if (!closed()) {
+            Pool& p = pool();
+            if (p.n > 0) st = p.free[--p.n];
+        }
+        if (!st) st = new State;
+        if (st->prog != &f.program()) {
+            st->format.emplace(f);
+            st->prog = &f.program();
+        }
+        st->wk.reset(*st->prog);
+        st->item = 0;
+        st->planned = !st->prog->plan.empty();
+        st->out.clear();
+        st->rec_start = 0;
+        st->pos = 0;
+        st->finished = false;
+        return st;
+    }
+    static void release(State* st) {
+        if (!st) return;
+        if (st->out.capacity() > keep_capacity) st->out.release();
+        if (!closed()) {
+            Pool& p = pool();
+            if (p.n < Pool::size) {
+                p.free[p.n++] = st;
+                return;
+            }
+        }
+        delete st;
+    }
+
+    // Walker callbacks
+    void on_position(const Insn& in) {
+        switch (in.op) {
+        case Op::X:
+        case Op::TR: pos += static_cast<std::size_t>(in.w); break;
+        case Op::TL: pos = pos >= static_cast<std::size_t>(in.w) ? pos - static_cast<std::size_t>(in.w) : 0; break;
+        default: pos = static_cast<std::size_t>(in.w - 1); break;
+        }
+    }
+    void on_literal(std::string_view s) { put(s.data(), s.size()); }
+    void on_record() {
+        out.push_back('\n');
+        rec_start = out.size();
+        pos = 0;
+    }
+    [[noreturn]] void on_no_data() {
+        bad_value("format " + prog->text + " has no data edit descriptor for the next item");
+    }
+
+    // Room for n characters at the current position.
+    char* field(std::size_t n) {
+        std::size_t at = rec_start + pos;
+        if (at + n > max_output) {
+            bad_value("format " + prog->text + ": the records of one WRITE would exceed " +
+                      std::to_string(max_output) + " characters");
+        }
+        pos += n;
+        if (at + n > out.size()) out.extend(at, at + n);
+        return out.data() + at;
+    }
+    void put(const char* s, std::size_t n) {
+        // field() also fills the positions skipped so far, even for n = 0;
+        // an empty text may have no storage, so only copy a non-empty one.
+        char* at = field(n);
+        if (n != 0) std::memcpy(at, s, n);
+    }
+
+    // The data descriptor for the next item.
+    const Insn& next() {
+        if (planned) {
+            const auto& plan = prog->plan;
+            if (item < plan.size()) {
+                const fmt_detail::PlanStep& st = plan[item++];
+                pos += static_cast<std::size_t>(st.skip);
+                wk.scale = st.scale;
+                wk.plus = st.plus;
+                return prog->code[static_cast<std::size_t>(st.insn)];
+            }
+            // Past the first pass: walk on from its end, where the format
+            // reverts.
+            planned = false;
+            wk.pc = prog->stop_pc;
+            wk.depth = 0;
+            wk.rep_used = 0;
+            wk.data_since_reversion = true;
+            wk.scale = prog->end_scale;
+            wk.plus = prog->end_plus;
+            wk.blank_zero = prog->end_blank_zero;
+        }
+        ++item;
+        return *wk.next(*this, true);
+    }
+
+    // Ends the statement: the rest of the format up to its next data
+    // descriptor, and the end of the last record.
+    void end() {
+        if (finished) return;
+        finished = true;
+        // What a plan leaves out after an item only moves the position.
+        if (!planned) wk.next(*this, false);
+        out.push_back('\n');
+    }
+
+    [[noreturn]] void mismatch(const Insn& in, const char* item) {
+        bad_value(std::string("format ") + prog->text + ": " + fmt_detail::descriptor_name(in) +
+                  " cannot write " + item);
+    }
+
+    void real(double x) {
+        const Insn& in = next();
+        int w = in.w;
+        switch (in.op) {
+        case Op::F: edit_F(field(static_cast<std::size_t>(w)), w, in.d, wk.scale, x, wk.plus, sc); break;
+        case Op::E: edit_E(field(static_cast<std::size_t>(w)), w, in, wk.scale, x, wk.plus, 'E', sc); break;
+        case Op::D: edit_E(field(static_cast<std::size_t>(w)), w, in, wk.scale, x, wk.plus, 'D', sc); break;
+        case Op::G: edit_G(field(static_cast<std::size_t>(w)), w, in, wk.scale, x, wk.plus, sc); break;
+        default: mismatch(in, "a real value");
+        }
+    }
+    void integer(std::int64_t v) {
+        const Insn& in = next();
+        if (in.op != Op::I && in.op != Op::G) mismatch(in, "an integer value");
+        Insn as_i = in;
+        if (in.op == Op::G) as_i.has_m = false;
+        edit_I(field(static_cast<std::size_t>(in.w)), in.w, as_i, v, wk.plus);
+    }
+};
+
+FormattedWriter::FormattedWriter(const Format& format) : s_(State::acquire(format)) {}
+
+FormattedWriter::~FormattedWriter() { State::release(s_.release()); }
+
+FormattedWriter& FormattedWriter::i(std::int64_t value) {
+    s_->integer(value);
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::r(double value) {
+    s_->real(value);
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::a(std::string_view value) {
+    const Insn& in = s_->next();
+    if (in.op != Op::A) s_->mismatch(in, "a text");
+    if (!in.has_w) {
+        s_->put(value.data(), value.size());
+    } else {
+        auto w = static_cast<std::size_t>(in.w);
+        char* f = s_->field(w);
+        if (value.size() >= w) {
+            std::memcpy(f, value.data(), w);
+        } else {
+            std::memset(f, ' ', w - value.size());
+            std::memcpy(f + (w - value.size()), value.data(), value.size());
+        }
+    }
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::l(bool value) {
+    const Insn& in = s_->next();
+    if (in.op != Op::L) s_->mismatch(in, "a logical value");
+    auto w = static_cast<std::size_t>(in.w);
+    char* f = s_->field(w);
+    std::memset(f, ' ', w - 1);
+    f[w - 1] = value ? 'T' : 'F';
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::r(std::span<const float> values) {
+    for (float v : values) s_->real(static_cast<double>(v));
+    return *this;
+}
+
+FormattedWriter& FormattedWriter::i(std::span<const std::int32_t> values) {
+    for (std::int32_t v : values) s_->integer(v);
+    return *this;
+}
+
+std::string FormattedWriter::finish() {
+    s_->end();
+    // A copy: the statement's buffer stays with the pool for the next one.
+    return std::string(s_->out.data(), s_->out.size());
+}
+
+void FormattedWriter::write(int unit) {
+    s_->end();
+    units().write_lines(unit, std::string_view(s_->out.data(), s_->out.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Record layouts
+
+struct RecordLayout::Field {
+    Insn in;               // the data descriptor (G with an integer edits as I)
+    std::size_t offset;    // first column of the field, 0-based
+    int scale;             // scale factor in effect
+    bool plus;             // SP in effect
+};
+
+RecordLayout RecordLayout::compile(std::string_view text) {
+    Format f = Format::compile(text);
+    const Format::Program& p = f.program();
+    if (p.plan.empty())
+        bad_value("format " + p.text + " is not a record layout: it needs positioning, literals or records");
+    auto fields = std::make_shared<std::vector<Field>>();
+    std::size_t at = 0;
+    for (const fmt_detail::PlanStep& st : p.plan) {
+        const Insn& in = p.code[static_cast<std::size_t>(st.insn)];
+        switch (in.op) {
+        case Op::I: case Op::F: case Op::E: case Op::D: case Op::G: break;
+        default: bad_value("format " + p.text + " is not a record layout: " + fmt_detail::descriptor_name(in) +
+                           " is not a numeric field");
+        }
+        at += static_cast<std::size_t>(st.skip);
+        fields->push_back(Field{in, at, st.scale, st.plus});
+        at += static_cast<std::size_t>(in.w);
+    }
+    return RecordLayout(std::move(f), std::move(fields), at);
+}
+
+std::size_t RecordLayout::width() const { return width_; }
+
+RecordLine::RecordLine(const RecordLayout& layout) : layout_(layout), buf_(small_) {
+    // Room for the whole record and its end of line, blank: the fields
+    // overwrite their columns, and the columns skipped between them stay
+    // blank.
+    if (layout.width_ + 1 > sizeof small_) {
+        big_.assign(layout.width_ + 1, ' ');
+        buf_ = big_.data();
+    } else {
+        std::memset(small_, ' ', layout.width_ + 1);
+    }
+}
+
+// Where the next field goes.
+char* RecordLine::field_start() {
+    const auto& fields = *layout_.fields_;
+    if (next_ >= fields.size())
+        bad_value("format " + layout_.format_.text() + ": more items than the record layout has fields");
+    return buf_ + fields[next_].offset;
+}
+
+RecordLine& RecordLine::i(std::int64_t value) {
+    char* dst = field_start();
+    const RecordLayout::Field& f = (*layout_.fields_)[next_];
+    if (f.in.op != Op::I && f.in.op != Op::G)
+        bad_value("format " + layout_.format_.text() + ": " + fmt_detail::descriptor_name(f.in) +
+                  " cannot write an integer value");
+    if (f.in.op == Op::G) {
+        Insn as_i = f.in;
+        as_i.has_m = false;
+        edit_I(dst, f.in.w, as_i, value, f.plus);
+    } else {
+        edit_I(dst, f.in.w, f.in, value, f.plus);
+    }
+    end_ = f.offset + static_cast<std::size_t>(f.in.w);
+    ++next_;
+    return *this;
+}
+
+RecordLine& RecordLine::r(double value) {
+    char* dst = field_start();
+    const RecordLayout::Field& f = (*layout_.fields_)[next_];
+    const int w = f.in.w;
+    // Wide fields and far exponents need room beyond the field itself.
+    thread_local Scratch sc;
+    switch (f.in.op) {
+    case Op::F: edit_F(dst, w, f.in.d, f.scale, value, f.plus, sc); break;
+    case Op::E: edit_E(dst, w, f.in, f.scale, value, f.plus, 'E', sc); break;
+    case Op::D: edit_E(dst, w, f.in, f.scale, value, f.plus, 'D', sc); break;
+    case Op::G: edit_G(dst, w, f.in, f.scale, value, f.plus, sc); break;
+    default:
+        bad_value("format " + layout_.format_.text() + ": " + fmt_detail::descriptor_name(f.in) +
+                  " cannot write a real value");
+    }
+    end_ = f.offset + static_cast<std::size_t>(w);
+    ++next_;
+    return *this;
+}
+
+std::string_view RecordLine::text() {
+    buf_[end_] = '\n';
+    return std::string_view(buf_, end_ + 1);
+}
+
+void RecordLine::write(int unit) { units().write_lines(unit, text()); }
+
+}  // namespace platform
