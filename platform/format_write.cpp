@@ -245,7 +245,7 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
 // for a value that this path does not cover.
 [[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter) {
     const int nsig = d + k;  // k is 0 or 1
-    if (nsig < 1 || nsig > 17) return false;
+    if (nsig < 1 || nsig > 17 || !std::isfinite(x)) return false;
     const double ax = std::fabs(x);
     std::uint64_t v = 0;
     int x10 = k;  // zero: all digits 0, exponent 0
@@ -654,6 +654,7 @@ struct RecordLayout::Field {
     std::size_t offset;    // first column of the field, 0-based
     int scale;             // scale factor in effect
     bool plus;             // SP in effect
+    char short_e;          // 'E' or 'D' for a field that edit_E_short may write, else 0
 };
 
 RecordLayout RecordLayout::compile(std::string_view text) {
@@ -671,7 +672,8 @@ RecordLayout RecordLayout::compile(std::string_view text) {
                            " is not a numeric field");
         }
         at += static_cast<std::size_t>(st.skip);
-        fields->push_back(Field{in, at, st.scale, st.plus});
+        const bool short_e = (in.op == Op::E || in.op == Op::D) && !in.has_e && (st.scale == 0 || st.scale == 1);
+        fields->push_back(Field{in, at, st.scale, st.plus, short_e ? (in.op == Op::E ? 'E' : 'D') : '\0'});
         at += static_cast<std::size_t>(in.w);
     }
     return RecordLayout(std::move(f), std::move(fields), at);
@@ -721,6 +723,11 @@ RecordLine& RecordLine::r(double value) {
     char* dst = field_start();
     const RecordLayout::Field& f = (*layout_.fields_)[next_];
     const int w = f.in.w;
+    if (f.short_e && edit_E_short(dst, w, f.in.d, f.scale, value, f.plus, f.short_e)) {
+        end_ = f.offset + static_cast<std::size_t>(w);
+        ++next_;
+        return *this;
+    }
     // Wide fields and far exponents need room beyond the field itself.
     thread_local Scratch sc;
     switch (f.in.op) {
