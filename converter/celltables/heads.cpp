@@ -13,6 +13,7 @@
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
+#include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -325,8 +326,8 @@ void list_omitted(int lu, HeadClass c, HeadCounts& counts, int i, int j, int k, 
 
 // 20 blanks, the value F20.6 and row, column, layer, IBOUND.
 void list_value(int lu, float v, int i, int j, int k, std::int64_t ib) {
-    write_text(lu, std::string(20, ' ') + real_field(v, "F20.6") + int_field(i, 10) + int_field(j, 10) +
-                       int_field(k, 10) + int_field(ib, 10));
+    static const platform::Format f = platform::Format::compile("(20X,F20.6,4I10)");
+    platform::write_formatted(lu, f, v, i, j, k, ib);
 }
 
 std::int64_t magnitude(std::int32_t ib) { return ib < 0 ? -static_cast<std::int64_t>(ib) : ib; }
@@ -402,9 +403,8 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                 }
                 const float values[] = {v};
                 write_profile_record(out, n, values);
-                write_text(lu, std::string(10, ' ') + real_field(v, "F20.6") + std::string(10, ' ') +
-                                   int_field(c.row, 10) + int_field(c.column, 10) + int_field(k, 10) +
-                                   int_field(ib, 10));
+                static const platform::Format line = platform::Format::compile("(10X,F20.6,10X,4I10)");
+                platform::write_formatted(lu, line, v, c.row, c.column, k, ib);
             },
             [&](const Cell& c, int k, std::int64_t n) {
                 const float values[] = {noflow};
@@ -445,8 +445,9 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                     const HeadClass hc = rules.classify(ibound[x], v);
                     if (hc == HeadClass::inactive) {
                         ++counts.inactive;
-                        write_text(lu, std::string(10, ' ') + padded("IBOUND = 0", 30) + int_field(i, 10) +
-                                           int_field(j, 10) + int_field(k, 10) + real_field(v, "F10.3"));
+                        static const platform::Format line =
+                            platform::Format::compile("(10X,'IBOUND = 0',20X,3I10,F10.3)");
+                        platform::write_formatted(lu, line, i, j, k, v);
                     } else if (hc == HeadClass::reportable) {
                         ++counts.cells;
                         list_value(lu, v, i, j, k, ib);
@@ -491,8 +492,9 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         } else if (hc == HeadClass::reportable) {
                             const float values[] = {v};
                             write_map_record(out, i, j, nrow, ncol, {k, ib}, values);
-                            write_text(lu, std::string(10, ' ') + "HEAD " + real_field(v, "F25.6") + int_field(i, 10) +
-                                               int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
+                            static const platform::Format line =
+                                platform::Format::compile("(10X,'HEAD ',F25.6,4I10)");
+                            platform::write_formatted(lu, line, v, i, j, k, ib);
                             break;
                         } else {
                             list_omitted(lu, hc, counts, i, j, k, ib);

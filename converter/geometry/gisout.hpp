@@ -31,6 +31,14 @@ std::int64_t seqnum(std::int64_t row, std::int64_t column, std::int64_t ncol);
 // takes d(ncol) digits with leading zeros; the row is right-aligned.
 std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std::int64_t ncol);
 
+// The number whose I10 text ROWCOL cuts: row*10^d(ncol) + column.
+std::int64_t rowcol_number(std::int64_t row, std::int64_t column, std::int64_t ncol);
+
+// True when no row and no column has more digits than its width (NROW and
+// NCOL up to 9999): ROWCOL is then rowcol_number written as an integer of
+// d(nrow)+d(ncol) columns, and a record can edit it as such.
+bool rowcol_as_integer(std::int64_t nrow, std::int64_t ncol);
+
 // ---- Listing banner, console lines, termination line ---------------------
 
 // The nine banner records on the listing: a rule; the package title after
@@ -152,6 +160,12 @@ void write_end(int unit);
 // A whole polygon: ID line with the label point, the vertices as given (the
 // caller repeats the first vertex at the end to close the ring), "END".
 void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point> ring,
+                   GenerateStyle style = fine_style);
+// The text of a vertex line "x,y" without its end of line.
+std::string vertex_text(double x, double y, GenerateStyle style = fine_style);
+// A whole polygon from the texts of its vertex lines (vertex_text), for a
+// creator that meets each vertex more than once and edits it only once.
+void write_polygon(int unit, std::int64_t id, Point label, std::span<const std::string_view> ring,
                    GenerateStyle style = fine_style);
 // A whole line feature: ID line, the vertices, "END".
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices,

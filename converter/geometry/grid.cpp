@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
@@ -68,6 +70,29 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
         y += y0;
     };
 
+    // The attribute record: polygon number, ROWCOL, ROW, COLUMN, SEQNUM.
+    // ROWCOL is edited as an integer of its width where that gives its
+    // text, otherwise passed as text.
+    const bool rowcol_whole = gis::rowcol_as_integer(nrow, ncol);
+    std::string record_text = "(I10,',',";
+    if (rowcol_whole)
+        record_text.append("I").append(std::to_string(drow + dcol));
+    else
+        record_text.append("A");
+    record_text.append(",',',3(I10,','))");
+    const Format record = Format::compile(record_text);
+
+    // The vertex lines of a column's west edge are those of the previous
+    // column's east edge (the same edge mapped from the same numbers), and
+    // a cell's north corners are the south corners of the cell above it:
+    // each corner is edited once.  edge[0] is the corner on the grid's
+    // north edge, edge[i] the south corner of row i.
+    const auto corner = [&](float x, float y) {
+        map(x, y);
+        return gis::vertex_text(x, y, gis::grid_style);
+    };
+    std::vector<std::string> west_edge(static_cast<std::size_t>(nrow) + 1), east_edge(west_edge.size());
+
     std::int64_t number = 0, active = 0, inactive = 0;
     float max_delr = -1.0e10f, min_delr = 1.0e10f, max_delc = -1.0e10f, min_delc = 1.0e10f;
     float west = 0.0f;
@@ -78,6 +103,8 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
         max_delr = std::max(max_delr, delr);
         min_delr = std::min(min_delr, delr);
         float north = 0.0f;
+        if (j == 1) west_edge[0] = corner(west, north);
+        east_edge[0] = corner(east, north);
         for (int i = 1; i <= nrow; ++i) {
             ++number;
             const float delc = delx[static_cast<std::size_t>(ncol + i - 1)];
@@ -87,14 +114,13 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
             const float yc = (north + south) / 2.0f;
 
             float cx = xc, cy = yc;
-            float nwx = west, nwy = north, nex = east, ney = north;
-            float sex = east, sey = south, swx = west, swy = south;
             map(cx, cy);
-            map(nwx, nwy);
-            map(nex, ney);
-            map(sex, sey);
-            map(swx, swy);
-            const std::array<gis::Point, 5> ring{{{nwx, nwy}, {nex, ney}, {sex, sey}, {swx, swy}, {nwx, nwy}}};
+            const auto row = static_cast<std::size_t>(i);
+            if (j == 1) west_edge[row] = corner(west, south);
+            east_edge[row] = corner(east, south);
+            const std::string_view nw = west_edge[row - 1], ne = east_edge[row - 1];
+            const std::string_view se = east_edge[row], sw = west_edge[row];
+            const std::array<std::string_view, 5> ring{{nw, ne, se, sw, nw}};
             gis::write_polygon(gen.unit, number, {cx, cy}, ring, gis::grid_style);
 
             const std::size_t cell = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(ncol) +
@@ -103,16 +129,17 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
                 ++active;
             else
                 ++inactive;
-            gis::AttributeRecord()
-                .i(number)
-                .a(gis::rowcol(i, j, nrow, ncol))
-                .i(i)
-                .i(j)
-                .i(gis::seqnum(i, j, ncol))
-                .write(data.unit);
+            platform::FormattedWriter rec(record);
+            rec.i(number);
+            if (rowcol_whole)
+                rec.i(gis::rowcol_number(i, j, ncol));
+            else
+                rec.a(gis::rowcol(i, j, nrow, ncol));
+            rec.i(i).i(j).i(gis::seqnum(i, j, ncol)).write(data.unit);
             north = south;
         }
         west = east;
+        west_edge.swap(east_edge);
     }
 
     write_rule(lu);
