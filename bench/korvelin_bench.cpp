@@ -10,6 +10,8 @@
 // Each iteration runs the coverage in a scratch working directory and then
 // writes, into a directory beside it, every file that the coverage wrote
 // (the listing included), line by line with fwrite from a copy in memory.
+// Before each of the two the file system is synced (untimed), so that
+// neither waits for the disk to take what the other wrote.
 // The time of an iteration is the coverage's; the counter `plain_ms` is the
 // mean time of the plain writes and `ratio` the coverage time over the plain
 // time, both taken in the same iterations so that the ratio holds while the
@@ -109,6 +111,7 @@ struct Coverage {
 double run_coverage(const std::vector<std::string>& inputs, const Coverage& fn) {
     clear_outputs(inputs);
     fn.prepare();
+    ::sync();
     auto& units = platform::units();
     units.attach_screen(&null_screen);
     const auto t0 = Clock::now();
@@ -140,6 +143,8 @@ std::vector<OutputFile> collect_outputs(const std::vector<std::string>& inputs) 
 
 // The baseline: the same files written line by line with fwrite.
 double plain_write(const std::vector<OutputFile>& files) {
+    for (const auto& e : fs::directory_iterator(workplace().plain)) fs::remove(e.path());
+    ::sync();
     const auto t0 = Clock::now();
     for (const OutputFile& of : files) {
         const fs::path p = workplace().plain / of.name;

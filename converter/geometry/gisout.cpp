@@ -212,6 +212,19 @@ AttributeRecord& AttributeRecord::a(std::string_view text, int width) {
 
 void AttributeRecord::write(int unit) const { write_text(unit, text_); }
 
+Format comma_record_format(std::string_view layout) {
+    std::string text;
+    for (std::size_t k = 0; k < layout.size();) {
+        if (layout.substr(k, 3) == "','") {
+            text.push_back('A');
+            k += 3;
+        } else {
+            text.push_back(layout[k++]);
+        }
+    }
+    return Format::compile(text);
+}
+
 // ---- Generate file ----------------------------------------------------------
 
 void write_polygon_id(int unit, std::int64_t id, double x, double y, GenerateStyle style) {
@@ -249,17 +262,31 @@ std::string vertex_text(double x, double y, GenerateStyle style) {
     return format_record(generate_formats(style).vertex, x, y);
 }
 
+namespace {
+
+// The vertex lines and "END" in one write.
+void write_vertices_and_end(int unit, std::span<const std::string_view> vertices) {
+    std::string lines;
+    std::size_t n = 4;
+    for (std::string_view v : vertices) n += v.size() + 1;
+    lines.reserve(n);
+    for (std::string_view v : vertices) lines.append(v).push_back('\n');
+    lines.append("END\n");
+    platform::units().write_lines(unit, lines);
+}
+
+}  // namespace
+
 void write_polygon(int unit, std::int64_t id, Point label, std::span<const std::string_view> ring,
                    GenerateStyle style) {
     write_polygon_id(unit, id, label.x, label.y, style);
-    // The vertex lines and "END" go out together.
-    std::string lines;
-    std::size_t n = 4;
-    for (std::string_view v : ring) n += v.size() + 1;
-    lines.reserve(n);
-    for (std::string_view v : ring) lines.append(v).push_back('\n');
-    lines.append("END\n");
-    platform::units().write_lines(unit, lines);
+    write_vertices_and_end(unit, ring);
+}
+
+void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
+                        GenerateStyle style) {
+    write_line_id(unit, id, style);
+    write_vertices_and_end(unit, vertices);
 }
 
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices, GenerateStyle style) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/format.hpp"
+
 namespace converter::gis {
 
 // ---- Digit-count width, SEQNUM, ROWCOL ----------------------------------
@@ -130,6 +132,40 @@ private:
     std::string text_;
 };
 
+// The same records written through one compiled format per layout.  The
+// layout is given as the record's format with its commas as quoted
+// literals, e.g. "(6(I10,','),6(G16.6,','),1(G16.3,','))"; each "','"
+// becomes a text item that CommaRecord fills, so that the engine follows
+// the format's unrolled first pass rather than walking it for each field.
+platform::Format comma_record_format(std::string_view layout);
+
+// One record of a comma_record_format: every field is followed by its
+// comma unless `comma` is false (a last field that has none).
+class CommaRecord {
+public:
+    explicit CommaRecord(const platform::Format& format) : w_(format) {}
+    CommaRecord& i(std::int64_t value, bool comma = true) {
+        w_.i(value);
+        if (comma) w_.a(",");
+        return *this;
+    }
+    CommaRecord& r(double value, bool comma = true) {
+        w_.r(value);
+        if (comma) w_.a(",");
+        return *this;
+    }
+    CommaRecord& a(std::string_view text, bool comma = true) {
+        w_.a(text);
+        if (comma) w_.a(",");
+        return *this;
+    }
+    void write(int unit) { w_.write(unit); }
+    std::string finish() { return w_.finish(); }
+
+private:
+    platform::FormattedWriter w_;
+};
+
 // ---- Generate file ----------------------------------------------------------
 
 // Field widths of the generate-file numbers: the feature number in Iw, the
@@ -167,6 +203,9 @@ std::string vertex_text(double x, double y, GenerateStyle style = fine_style);
 // creator that meets each vertex more than once and edits it only once.
 void write_polygon(int unit, std::int64_t id, Point label, std::span<const std::string_view> ring,
                    GenerateStyle style = fine_style);
+// A whole line feature from the texts of its vertex lines.
+void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
+                        GenerateStyle style = fine_style);
 // A whole line feature: ID line, the vertices, "END".
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices,
                         GenerateStyle style = fine_style);
