@@ -79,7 +79,13 @@ const Format& map_record_format(const MapLayout& layout) {
         if (layout.rowcol_width > 0) rowcol = std::string("I").append(std::to_string(layout.rowcol_width));
         std::string extras;
         if (layout.extras > 0) extras.append(std::to_string(layout.extras)).append("(I10,','),");
-        return compile_parts({"(I10,',',", rowcol, ",',',2(I10,','),", extras, "200(", layout.descriptor, ",','))"});
+        std::string text;
+        for (std::string_view part : {std::string_view("(I10,',',"), std::string_view(rowcol),
+                                      std::string_view(",',',2(I10,','),"), std::string_view(extras),
+                                      std::string_view("200("), std::string_view(layout.descriptor),
+                                      std::string_view(",','))")})
+            text.append(part);
+        return gis::comma_record_format(text);
     });
 }
 
@@ -88,8 +94,11 @@ constexpr std::size_t profile_values_per_line = 100;
 
 const Format& profile_record_format(std::string_view descriptor) {
     static LayoutFormats<std::string> formats;
-    return formats.get(std::string(descriptor),
-                       [&] { return compile_parts({"(I10,',',100(", descriptor, ",','))"}); });
+    return formats.get(std::string(descriptor), [&] {
+        std::string text = "(I10,',',100(";
+        text.append(descriptor).append(",','))");
+        return gis::comma_record_format(text);
+    });
 }
 
 }  // namespace
@@ -335,7 +344,7 @@ void write_map_record(int unit, int row, int column, int nrow, int ncol, std::in
                       std::span<const float> values, std::string_view descriptor) {
     const bool whole = gis::rowcol_as_integer(nrow, ncol);
     const int width = whole ? gis::digit_width(nrow) + gis::digit_width(ncol) : 0;
-    platform::FormattedWriter w(map_record_format({std::string(descriptor), width, extra.size()}));
+    gis::CommaRecord w(map_record_format({std::string(descriptor), width, extra.size()}));
     w.i(gis::seqnum(row, column, ncol));
     if (whole)
         w.i(gis::rowcol_number(row, column, ncol));
@@ -349,7 +358,7 @@ void write_map_record(int unit, int row, int column, int nrow, int ncol, std::in
 
 void write_profile_record(int unit, std::int64_t n, std::span<const float> values, std::string_view descriptor) {
     if (values.size() <= profile_values_per_line) {
-        platform::FormattedWriter w(profile_record_format(descriptor));
+        gis::CommaRecord w(profile_record_format(descriptor));
         w.i(n);
         for (float v : values) w.r(static_cast<double>(v));
         w.write(unit);

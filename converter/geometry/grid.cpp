@@ -80,7 +80,7 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
     else
         record_text.append("A");
     record_text.append(",',',3(I10,','))");
-    const Format record = Format::compile(record_text);
+    const Format record = gis::comma_record_format(record_text);
 
     // The vertex lines of a column's west edge are those of the previous
     // column's east edge (the same edge mapped from the same numbers), and
@@ -129,7 +129,7 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
                 ++active;
             else
                 ++inactive;
-            platform::FormattedWriter rec(record);
+            gis::CommaRecord rec(record);
             rec.i(number);
             if (rowcol_whole)
                 rec.i(gis::rowcol_number(i, j, ncol));
