@@ -12,16 +12,17 @@
 // (the listing included), line by line with fwrite from a copy in memory.
 // Before each of the two the file system is synced (untimed), so that
 // neither waits for the disk to take what the other wrote.
-// The time of an iteration is the coverage's; the counter `plain_ms` is the
-// mean time of the plain writes and `ratio` the coverage time over the plain
-// time, both taken in the same iterations so that the ratio holds while the
-// machine's speed drifts.  `MB` is the bytes written per iteration.
+// Times are CPU times of the running thread, user and system, so that a
+// loaded machine does not add the waits for a CPU.  The time of an
+// iteration is the coverage's; the counter `plain_ms` is the mean time of
+// the plain writes and `ratio` the coverage time over the plain time, both
+// taken in the same iterations so that the ratio holds while the machine's
+// speed drifts.  `MB` is the bytes written per iteration.
 //
 // Run pinned to one core, e.g. taskset -c 2 ./korvelin_bench
 // --benchmark_repetitions=3.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "converter/celltables/coverages.hpp"
@@ -45,7 +47,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+// The CPU time of this thread, user and system (the kernel's copy of the
+// bytes into the file cache included): on a loaded machine it does not
+// count the time the thread waits for a CPU.
+double cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kListing = 81;
 constexpr int kGrid = 1000;
@@ -114,14 +123,14 @@ double run_coverage(const std::vector<std::string>& inputs, const Coverage& fn) 
     ::sync();
     auto& units = platform::units();
     units.attach_screen(&null_screen);
-    const auto t0 = Clock::now();
+    const double t0 = cpu_seconds();
     platform::OpenRequest rq;
     rq.name = "korvelin.list";
     rq.status = platform::Status::replace;
     units.open(kListing, rq);
     const int status = fn.run();
     units.close_all();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double s = cpu_seconds() - t0;
     units.attach_screen(nullptr);
     if (status != 0) throw std::runtime_error("the coverage failed");
     return s;
@@ -145,7 +154,7 @@ std::vector<OutputFile> collect_outputs(const std::vector<std::string>& inputs) 
 double plain_write(const std::vector<OutputFile>& files) {
     for (const auto& e : fs::directory_iterator(workplace().plain)) fs::remove(e.path());
     ::sync();
-    const auto t0 = Clock::now();
+    const double t0 = cpu_seconds();
     for (const OutputFile& of : files) {
         const fs::path p = workplace().plain / of.name;
         std::FILE* f = std::fopen(p.c_str(), "w");
@@ -160,7 +169,7 @@ double plain_write(const std::vector<OutputFile>& files) {
         }
         std::fclose(f);
     }
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return cpu_seconds() - t0;
 }
 
 std::size_t bytes_of(const std::vector<OutputFile>& files) {

@@ -1,5 +1,6 @@
 #include "converter/celltables/celltable.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <utility>
@@ -419,6 +420,23 @@ std::string int_field(std::int64_t value, int width) { return format_record(inte
 
 std::string real_field(double value, std::string_view descriptor) {
     return format_record(real_format(descriptor), value);
+}
+
+IntegerTexts::IntegerTexts(int width, std::int64_t count)
+    : width_(width), texts_(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, std::int64_t(1) << 17))) {}
+
+std::string_view IntegerTexts::join(std::initializer_list<std::int64_t> numbers) {
+    line_.clear();
+    for (std::int64_t n : numbers) {
+        if (n >= 0 && n < static_cast<std::int64_t>(texts_.size())) {
+            std::string& t = texts_[static_cast<std::size_t>(n)];
+            if (t.empty()) t = int_field(n, width_);
+            line_ += t;
+        } else {
+            line_ += int_field(n, width_);
+        }
+    }
+    return line_;
 }
 
 // ---- Allocators and readers ----------------------------------------------------

@@ -193,6 +193,23 @@ int open_table(TableFiles& files, View view, std::string_view coverage, std::spa
 // closes it.  0, or 1 after a failure of the file service.
 int write_command_script(TableFiles& files, View view, std::string_view coverage);
 
+// The Iw texts of the integers 0 to count-1 (count at most 2^17), each
+// edited the first time it is asked for: the listing lines of a table
+// name the row, column, layer and IBOUND of every cell, and these repeat.
+// Other integers are edited each time.
+class IntegerTexts {
+public:
+    IntegerTexts(int width, std::int64_t count);
+    // The texts of the numbers one after the other; valid until the next
+    // call.
+    std::string_view join(std::initializer_list<std::int64_t> numbers);
+
+private:
+    int width_;
+    std::vector<std::string> texts_;  // empty: not edited yet
+    std::string line_;
+};
+
 // ---- Text fields --------------------------------------------------------------
 
 // An integer as Iw; a real under a descriptor such as "F20.6" (no comma).

@@ -3,6 +3,7 @@
 // allocator and the file forms of the reader are shared with the
 // sensitivities; the reading of the coverage parameters file's first lines
 // and the report of a binary search also serve the budget-term reader.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -324,10 +325,10 @@ void list_omitted(int lu, HeadClass c, HeadCounts& counts, int i, int j, int k, 
     }
 }
 
-// 20 blanks, the value F20.6 and row, column, layer, IBOUND.
-void list_value(int lu, float v, int i, int j, int k, std::int64_t ib) {
-    static const platform::Format f = platform::Format::compile("(20X,F20.6,4I10)");
-    platform::write_formatted(lu, f, v, i, j, k, ib);
+// 20 blanks, the value F20.6 and row, column, layer, IBOUND (I10 each).
+void list_value(int lu, float v, int i, int j, int k, std::int64_t ib, IntegerTexts& i10) {
+    static const platform::Format f = platform::Format::compile("(20X,F20.6,A)");
+    platform::write_formatted(lu, f, v, i10.join({i, j, k, ib}));
 }
 
 std::int64_t magnitude(std::int32_t ib) { return ib < 0 ? -static_cast<std::int64_t>(ib) : ib; }
@@ -381,6 +382,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     write_rule(lu);
 
     HeadCounts counts;
+    IntegerTexts i10(10, std::max({nrow, ncol, nlay}) + 1);
     const int out = files.data.unit;
     auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
 
@@ -431,7 +433,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         } else if (hc == HeadClass::reportable) {
                             any = true;
                             ++counts.cells;
-                            list_value(lu, v, i, j, k, ib);
+                            list_value(lu, v, i, j, k, ib, i10);
                         } else {
                             list_omitted(lu, hc, counts, i, j, k, ib);
                         }
@@ -450,7 +452,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         platform::write_formatted(lu, line, i, j, k, v);
                     } else if (hc == HeadClass::reportable) {
                         ++counts.cells;
-                        list_value(lu, v, i, j, k, ib);
+                        list_value(lu, v, i, j, k, ib, i10);
                         const float values[] = {v};
                         write_map_record(out, i, j, nrow, ncol, {}, values);
                     } else {
