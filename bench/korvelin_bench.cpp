@@ -32,6 +32,7 @@
 #include <functional>
 #include <ostream>
 #include <span>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+
 // The CPU time of this thread, user and system (the kernel's copy of the
 // bytes into the file cache included): on a loaded machine it does not
 // count the time the thread waits for a CPU.
