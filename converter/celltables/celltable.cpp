@@ -67,6 +67,8 @@ const Format& real_format(std::string_view descriptor) {
 // values, every field followed by a comma; the last group takes 200 values
 // a line and starts a new line for each further group.
 struct MapLayout {
+    // ROWCOL, ROW and COLUMN with their commas passed as one text.
+    static constexpr int fields_as_text = -1;
     std::string descriptor;
     int rowcol_width = 0;  // 0: ROWCOL is passed as text
     std::size_t extras = 0;
@@ -76,13 +78,14 @@ struct MapLayout {
 const Format& map_record_format(const MapLayout& layout) {
     static LayoutFormats<MapLayout> formats;
     return formats.get(layout, [&] {
-        std::string rowcol = "A";
-        if (layout.rowcol_width > 0) rowcol = std::string("I").append(std::to_string(layout.rowcol_width));
+        std::string middle = "A,',',2(I10,','),";
+        if (layout.rowcol_width > 0)
+            middle = std::string("I").append(std::to_string(layout.rowcol_width)).append(",',',2(I10,','),");
+        if (layout.rowcol_width == MapLayout::fields_as_text) middle = "A,";
         std::string extras;
         if (layout.extras > 0) extras.append(std::to_string(layout.extras)).append("(I10,','),");
         std::string text;
-        for (std::string_view part : {std::string_view("(I10,',',"), std::string_view(rowcol),
-                                      std::string_view(",',',2(I10,','),"), std::string_view(extras),
+        for (std::string_view part : {std::string_view("(I10,',',"), std::string_view(middle), std::string_view(extras),
                                       std::string_view("200("), std::string_view(layout.descriptor),
                                       std::string_view(",','))")})
             text.append(part);
@@ -342,11 +345,20 @@ int write_items_and_close(const gis::OutputFile& file, std::span<const gis::Item
 // ---- Records --------------------------------------------------------------------
 
 void write_map_record(int unit, int row, int column, int nrow, int ncol, std::initializer_list<std::int64_t> extra,
-                      std::span<const float> values, std::string_view descriptor) {
+                      std::span<const float> values, std::string_view descriptor, MapTexts* texts) {
+    const std::int64_t seqnum = gis::seqnum(row, column, ncol);
+    if (texts && texts->has_record_fields()) {
+        gis::CommaRecord w(map_record_format({std::string(descriptor), MapLayout::fields_as_text, extra.size()}));
+        w.i(seqnum).a(texts->record_fields(row, column), false);
+        for (std::int64_t e : extra) w.i(e);
+        for (float v : values) w.r(static_cast<double>(v));
+        w.write(unit);
+        return;
+    }
     const bool whole = gis::rowcol_as_integer(nrow, ncol);
     const int width = whole ? gis::digit_width(nrow) + gis::digit_width(ncol) : 0;
     gis::CommaRecord w(map_record_format({std::string(descriptor), width, extra.size()}));
-    w.i(gis::seqnum(row, column, ncol));
+    w.i(seqnum);
     if (whole)
         w.i(gis::rowcol_number(row, column, ncol));
     else
@@ -422,20 +434,49 @@ std::string real_field(double value, std::string_view descriptor) {
     return format_record(real_format(descriptor), value);
 }
 
-IntegerTexts::IntegerTexts(int width, std::int64_t count)
-    : width_(width), texts_(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, std::int64_t(1) << 17))) {}
+IntegerTexts::IntegerTexts(std::string_view descriptor, std::int64_t count)
+    : format_(&real_format(descriptor)),
+      texts_(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, std::int64_t(1) << 17))) {}
 
-std::string_view IntegerTexts::join(std::initializer_list<std::int64_t> numbers) {
-    line_.clear();
-    for (std::int64_t n : numbers) {
-        if (n >= 0 && n < static_cast<std::int64_t>(texts_.size())) {
-            std::string& t = texts_[static_cast<std::size_t>(n)];
-            if (t.empty()) t = int_field(n, width_);
-            line_ += t;
-        } else {
-            line_ += int_field(n, width_);
-        }
+void IntegerTexts::append(std::string& line, std::int64_t n) {
+    if (n < 0 || n >= static_cast<std::int64_t>(texts_.size())) {
+        line += format_record(*format_, n);
+        return;
     }
+    std::string& t = texts_[static_cast<std::size_t>(n)];
+    if (t.empty()) t = format_record(*format_, n);
+    line += t;
+}
+
+namespace {
+std::string integer_descriptor(int width, bool zeros) {
+    std::string d = "I" + std::to_string(width);
+    if (zeros) d.append(".").append(std::to_string(width));
+    return d;
+}
+}  // namespace
+
+MapTexts::MapTexts(int nlay, int nrow, int ncol)
+    : whole_(gis::rowcol_as_integer(nrow, ncol)),
+      i10_("I10", std::max({nlay, nrow, ncol}) + std::int64_t(1)),
+      row_part_(integer_descriptor(gis::digit_width(nrow), false), whole_ ? nrow + std::int64_t(1) : 0),
+      column_part_(integer_descriptor(gis::digit_width(ncol), true), whole_ ? ncol + std::int64_t(1) : 0) {}
+
+std::string_view MapTexts::record_fields(int row, int column) {
+    line_.clear();
+    row_part_.append(line_, row);
+    column_part_.append(line_, column);
+    line_.push_back(',');
+    i10_.append(line_, row);
+    line_.push_back(',');
+    i10_.append(line_, column);
+    line_.push_back(',');
+    return line_;
+}
+
+std::string_view MapTexts::listing_fields(std::initializer_list<std::int64_t> numbers) {
+    line_.clear();
+    for (std::int64_t n : numbers) i10_.append(line_, n);
     return line_;
 }
 

@@ -326,9 +326,9 @@ void list_omitted(int lu, HeadClass c, HeadCounts& counts, int i, int j, int k, 
 }
 
 // 20 blanks, the value F20.6 and row, column, layer, IBOUND (I10 each).
-void list_value(int lu, float v, int i, int j, int k, std::int64_t ib, IntegerTexts& i10) {
+void list_value(int lu, float v, int i, int j, int k, std::int64_t ib, MapTexts& texts) {
     static const platform::Format f = platform::Format::compile("(20X,F20.6,A)");
-    platform::write_formatted(lu, f, v, i10.join({i, j, k, ib}));
+    platform::write_formatted(lu, f, v, texts.listing_fields({i, j, k, ib}));
 }
 
 std::int64_t magnitude(std::int32_t ib) { return ib < 0 ? -static_cast<std::int64_t>(ib) : ib; }
@@ -382,7 +382,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     write_rule(lu);
 
     HeadCounts counts;
-    IntegerTexts i10(10, std::max({nrow, ncol, nlay}) + 1);
+    MapTexts texts(nlay, nrow, ncol);
     const int out = files.data.unit;
     auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
 
@@ -433,12 +433,12 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         } else if (hc == HeadClass::reportable) {
                             any = true;
                             ++counts.cells;
-                            list_value(lu, v, i, j, k, ib, i10);
+                            list_value(lu, v, i, j, k, ib, texts);
                         } else {
                             list_omitted(lu, hc, counts, i, j, k, ib);
                         }
                     }
-                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values);
+                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values, "F16.3", &texts);
                 } else if (view.o == 4) {
                     const int k = view.s;
                     const std::size_t x = at(j, i, k);
@@ -452,9 +452,9 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         platform::write_formatted(lu, line, i, j, k, v);
                     } else if (hc == HeadClass::reportable) {
                         ++counts.cells;
-                        list_value(lu, v, i, j, k, ib, i10);
+                        list_value(lu, v, i, j, k, ib, texts);
                         const float values[] = {v};
-                        write_map_record(out, i, j, nrow, ncol, {}, values);
+                        write_map_record(out, i, j, nrow, ncol, {}, values, "F16.3", &texts);
                     } else {
                         list_omitted(lu, hc, counts, i, j, k, ib);
                     }
@@ -480,7 +480,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                     if (thick > 0.0f) {
                         ++counts.cells;
                         const float values[] = {weighted / thick};
-                        write_map_record(out, i, j, nrow, ncol, {view.s}, values);
+                        write_map_record(out, i, j, nrow, ncol, {view.s}, values, "F16.3", &texts);
                     }
                 } else {
                     ++counts.cells;
@@ -493,7 +493,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                             write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
                         } else if (hc == HeadClass::reportable) {
                             const float values[] = {v};
-                            write_map_record(out, i, j, nrow, ncol, {k, ib}, values);
+                            write_map_record(out, i, j, nrow, ncol, {k, ib}, values, "F16.3", &texts);
                             static const platform::Format line =
                                 platform::Format::compile("(10X,'HEAD ',F25.6,4I10)");
                             platform::write_formatted(lu, line, v, i, j, k, ib);
