@@ -25,7 +25,7 @@ std::string cut_word(std::string_view text) { return first_word(text); }
 // the ID line followed by any number of vertices in one statement (the
 // vertex group repeats by format reversion, one record per vertex).
 struct GenerateFormats {
-    Format id_xy, id, vertex, polygon;
+    Format id_xy, id, vertex, polygon, id_text, coordinate;
 };
 
 GenerateFormats make_generate_formats(GenerateStyle style) {
@@ -40,7 +40,8 @@ GenerateFormats make_generate_formats(GenerateStyle style) {
         return Format::compile(text);
     };
     return {compile({"(", i, ",',',", pair, ")"}), compile({"(", i, ")"}), compile({"(", pair, ")"}),
-            compile({"(", i, ",',',", pair, ",/,(", pair, "))"})};
+            compile({"(", i, ",',',", pair, ",/,(", pair, "))"}), compile({"(", i, ",',',A)"}),
+            compile({"(", f, ")"})};
 }
 
 // The formats of a style, compiled once per run: the two styles in use are
@@ -272,6 +273,10 @@ std::string vertex_text(double x, double y, GenerateStyle style) {
     return format_record(generate_formats(style).vertex, x, y);
 }
 
+std::string coordinate_text(double v, GenerateStyle style) {
+    return format_record(generate_formats(style).coordinate, v);
+}
+
 namespace {
 
 // The vertex lines and "END" in one write.
@@ -290,6 +295,12 @@ void write_vertices_and_end(int unit, std::span<const std::string_view> vertices
 void write_polygon(int unit, std::int64_t id, Point label, std::span<const std::string_view> ring,
                    GenerateStyle style) {
     write_polygon_id(unit, id, label.x, label.y, style);
+    write_vertices_and_end(unit, ring);
+}
+
+void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<const std::string_view> ring,
+                   GenerateStyle style) {
+    platform::write_formatted(unit, generate_formats(style).id_text, id, label);
     write_vertices_and_end(unit, ring);
 }
 

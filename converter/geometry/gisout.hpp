@@ -205,9 +205,15 @@ void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point
                    GenerateStyle style = fine_style);
 // The text of a vertex line "x,y" without its end of line.
 std::string vertex_text(double x, double y, GenerateStyle style = fine_style);
+// The text of one coordinate of a vertex line (F20.d): a vertex line is
+// the texts of x and y joined by a comma.
+std::string coordinate_text(double v, GenerateStyle style = fine_style);
 // A whole polygon from the texts of its vertex lines (vertex_text), for a
-// creator that meets each vertex more than once and edits it only once.
+// creator that meets each vertex more than once and edits it only once;
+// the label point also as the text of its vertex line.
 void write_polygon(int unit, std::int64_t id, Point label, std::span<const std::string_view> ring,
+                   GenerateStyle style = fine_style);
+void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<const std::string_view> ring,
                    GenerateStyle style = fine_style);
 // A whole line feature from the texts of its vertex lines.
 void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,

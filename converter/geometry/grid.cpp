@@ -2,8 +2,11 @@
 // view, keyed by ROWCOL, ROW, COLUMN and SEQNUM for the map-view tables.
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/framework/itemfiles.hpp"
@@ -87,10 +90,27 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
     // a cell's north corners are the south corners of the cell above it:
     // each corner is edited once.  edge[0] is the corner on the grid's
     // north edge, edge[i] the south corner of row i.
-    const auto corner = [&](float x, float y) {
-        map(x, y);
-        return gis::vertex_text(x, y, gis::grid_style);
+    //
+    // Without rotation a mapped x depends on the column alone and a mapped
+    // y on the row alone, so each coordinate is edited once, its text found
+    // by its value (at most two per row and two per column, plus one).
+    std::unordered_map<std::uint32_t, std::string> coordinates;
+    const auto coordinate = [&](float v) -> const std::string& {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        auto it = coordinates.find(bits);
+        if (it == coordinates.end()) it = coordinates.emplace(bits, gis::coordinate_text(v, gis::grid_style)).first;
+        return it->second;
     };
+    const auto point_text = [&](float x, float y) {
+        map(x, y);
+        if (angle != 0.0f) return gis::vertex_text(x, y, gis::grid_style);
+        std::string text = coordinate(x);
+        text.push_back(',');
+        text.append(coordinate(y));
+        return text;
+    };
+    const auto corner = point_text;
     std::vector<std::string> west_edge(static_cast<std::size_t>(nrow) + 1), east_edge(west_edge.size());
 
     std::int64_t number = 0, active = 0, inactive = 0;
@@ -113,15 +133,13 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
             const float south = north - delc * scale;
             const float yc = (north + south) / 2.0f;
 
-            float cx = xc, cy = yc;
-            map(cx, cy);
             const auto row = static_cast<std::size_t>(i);
             if (j == 1) west_edge[row] = corner(west, south);
             east_edge[row] = corner(east, south);
             const std::string_view nw = west_edge[row - 1], ne = east_edge[row - 1];
             const std::string_view se = east_edge[row], sw = west_edge[row];
             const std::array<std::string_view, 5> ring{{nw, ne, se, sw, nw}};
-            gis::write_polygon(gen.unit, number, {cx, cy}, ring, gis::grid_style);
+            gis::write_polygon(gen.unit, number, point_text(xc, yc), ring, gis::grid_style);
 
             const std::size_t cell = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(ncol) +
                                      static_cast<std::size_t>(j - 1);
