@@ -215,6 +215,13 @@ std::vector<double> edge_values() {
                          static_cast<double>(std::nextafter(static_cast<float>(x), 1e30f))})
             v.push_back(y);
     }
+    // Every binary exponent, where the decimal exponent is first estimated.
+    for (int b = -1074; b <= 1023; ++b) {
+        const double x = std::ldexp(1.0, b);
+        v.push_back(x);
+        v.push_back(std::nextafter(x, 0.0));
+        v.push_back(std::nextafter(x, 2 * x));
+    }
     const std::size_t n = v.size();
     for (std::size_t k = 0; k < n; ++k) v.push_back(-v[k]);
     return v;
