@@ -263,14 +263,22 @@ TEST(FormatDigitsIdentity, RandomDoublesEveryField) {
 
 // Every 97th float bit pattern (all exponents, denormals, infinities and
 // NaNs among them), alternately negated, through the fields of the particle
-// files; every 9973rd through all the others.
+// files; every 9973rd through all the others.  An unoptimized build (the
+// sanitizer build) takes every 997th and every 99991st: the sweep is there
+// for the digits, which the optimized builds check in full.
+#if defined(__OPTIMIZE__)
+constexpr std::uint64_t particle_stride = 97, other_stride = 9973;
+#else
+constexpr std::uint64_t particle_stride = 997, other_stride = 99991;
+#endif
+
 TEST(FormatDigitsIdentity, StridedFloatBitPatterns) {
     const std::vector<Field> particle = {{'E', 12, 5, 0, 1, false}, {'E', 15, 6, 0, 0, false}};
     for (const Field& f : particle) {
         Checker c(f);
         int failures = 0;
         std::uint64_t n = 0;
-        for (std::uint64_t b = 0; b < (std::uint64_t(1) << 31); b += 97, ++n) {
+        for (std::uint64_t b = 0; b < (std::uint64_t(1) << 31); b += particle_stride, ++n) {
             const double v = from_float_bits(static_cast<std::uint32_t>(b) | (n & 1 ? 0x80000000u : 0u));
             if (!c.check(v, false) && ++failures == 5) break;
         }
@@ -279,7 +287,7 @@ TEST(FormatDigitsIdentity, StridedFloatBitPatterns) {
         Checker c(f);
         int failures = 0;
         std::uint64_t n = 0;
-        for (std::uint64_t b = 0; b < (std::uint64_t(1) << 31); b += 9973, ++n) {
+        for (std::uint64_t b = 0; b < (std::uint64_t(1) << 31); b += other_stride, ++n) {
             const double v = from_float_bits(static_cast<std::uint32_t>(b) | (n & 1 ? 0x80000000u : 0u));
             if (!c.check(v, n % 64 == 0) && ++failures == 5) break;
         }
