@@ -21,6 +21,13 @@ bool simple_name(std::string_view name) {
     return true;
 }
 
+// Files of the flow model's unformatted kinds, which name no other file.
+bool binary_file(std::string_view name) {
+    for (std::string_view ext : {".cbf", ".cbb", ".cbc", ".hds", ".hed", ".bin"})
+        if (name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext) return true;
+    return false;
+}
+
 // The folder of the named case, or an empty path.
 fs::path case_folder(std::string_view name) {
     for (const char* root : {PK_FUZZ_CASES, PK_E2E_CASES}) {
@@ -52,7 +59,11 @@ std::string load_case(const std::uint8_t* data, std::size_t size) {
         if (f == "NOTE.txt" || f == std::string(file)) continue;
         fs::copy_file(entry.path(), f, fs::copy_options::overwrite_existing);
     }
-    write_file(std::string(file).c_str(), in.substr(eol + 1));
+    // Text may name files to read or write: none may lie outside the
+    // working directory.
+    const std::string_view body = in.substr(eol + 1);
+    const auto bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+    write_file(std::string(file).c_str(), binary_file(file) ? std::string(body) : confined(bytes, body.size()));
     return std::string(name);
 }
 
