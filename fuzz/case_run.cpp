@@ -1,6 +1,7 @@
 #include "case_run.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "fuzz_support.hpp"
@@ -57,7 +58,11 @@ std::string load_case(const std::uint8_t* data, std::size_t size) {
         if (!entry.is_regular_file()) continue;
         const std::string f = entry.path().filename().string();
         if (f == "NOTE.txt" || f == std::string(file)) continue;
-        fs::copy_file(entry.path(), f, fs::copy_options::overwrite_existing);
+        // Copied through streams, which restart a read or write that the
+        // fuzzer's timer signal interrupts (a file-system copy does not).
+        std::ifstream from(entry.path(), std::ios::binary);
+        std::ofstream to(f, std::ios::binary | std::ios::trunc);
+        to << from.rdbuf();
     }
     // Text may name files to read or write: none may lie outside the
     // working directory.
