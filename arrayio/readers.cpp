@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "arrayio/framing.hpp"
 #include "arrayio/listing.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -28,6 +29,7 @@ constexpr std::size_t format_width = 20;   // the format field of a record
 constexpr std::size_t name_width = 80;     // an OPEN/CLOSE file name
 constexpr std::size_t number_field = 20;   // the internal field of urword's conversions
 constexpr std::size_t layer_header_bytes = 44;
+constexpr std::size_t budget_header_bytes = 36;
 
 std::string dashes(std::size_t n) { return std::string(n, '-'); }
 
@@ -136,13 +138,15 @@ public:
         }
     }
 
+    // A binary file is the flow model's, in either framing.
     void open(int unit, const std::string& name, bool binary) {
         platform::OpenRequest request;
         request.name = without_trailing_blanks(name);
         request.status = platform::Status::old_file;
         request.form = binary ? platform::Form::unformatted : platform::Form::formatted;
         request.access = platform::Access::sequential;
-        if (units().try_open(unit, request) != 0)
+        const int status = binary ? open_result_file(unit, request.name) : units().try_open(unit, request);
+        if (status != 0)
             platform::io_error("cannot open array file \"" + request.name + "\" on unit " +
                                std::to_string(unit) + ": " + units().last_error());
         unit_ = unit;
@@ -173,10 +177,8 @@ enum class Reader { one_d, real_layer, int_layer };
 [[noreturn]] void bad_record(const std::string& record, std::string_view title, int layer, bool with_layer,
                              int iout) {
     if (with_layer && layer > 0)
-        platform::write_formatted(iout, formats().record_error_layer, title, layer, record);
-    else
-        platform::write_formatted(iout, formats().record_error, title, record);
-    platform::stop_run();
+        platform::stop_with_reason(iout, platform::format_text(formats().record_error_layer, title, layer, record));
+    platform::stop_with_reason(iout, platform::format_text(formats().record_error, title, record));
 }
 
 // Reads one control record of u1drel, u2drel or u2dint from unit `in`.  An
@@ -428,10 +430,8 @@ void urword(std::string& line, int& icol, int& istart, int& istop, int ncode, in
     }
     const int unit = iout > 0 ? iout : platform::screen_unit;
     if (in > 0)
-        platform::write_formatted(unit, formats().file_unit_error, in, word, kind, line);
-    else
-        platform::write_formatted(unit, formats().keyboard_error, word, kind, line);
-    platform::stop_run();
+        platform::stop_with_reason(unit, platform::format_text(formats().file_unit_error, in, word, kind, line));
+    platform::stop_with_reason(unit, platform::format_text(formats().keyboard_error, word, kind, line));
 }
 
 void u1drel(std::span<float> values, std::string_view title, int n, int in, int iout) {
@@ -513,7 +513,7 @@ void u2dint(std::span<std::int32_t> values, std::string_view title, int nrow, in
     if (c.locat < 0) {
         const int unit = -c.locat;
         announce_binary_read(iout, title, layer, unit, f.binary_read_11, f.binary_read_section_11);
-        units().skip_record(unit);
+        skip_header_record(unit, layer_header_bytes);
         units().read_record(unit, std::as_writable_bytes(a));
     } else if (c.locat == 0) {
         std::fill(a.begin(), a.end(), c.icnst);
@@ -552,7 +552,7 @@ void u3drel(std::span<float> values, std::string_view title, int nrow, int ncol,
     if (c.locat < 0) {
         const int unit = -c.locat;
         platform::write_formatted(iout, f.layers_binary, name, nlay, unit);
-        units().skip_record(unit);
+        skip_header_record(unit, budget_header_bytes);
         units().read_record(unit, std::as_writable_bytes(a));
     } else if (c.locat == 0) {
         std::fill(a.begin(), a.end(), c.cnstnt);

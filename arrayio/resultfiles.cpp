@@ -44,6 +44,14 @@ std::size_t block_size(const char* who, int ncol, int nrow, int nlay, std::size_
     return n;
 }
 
+// The cell number of (col, row, lay), which must fit a four-byte integer.
+std::int32_t cell_number(const char* who, int ncol, int nrow, int col, int row, int lay) {
+    const long long cell = (static_cast<long long>(lay) - 1) * nrow * ncol +
+                           (static_cast<long long>(row) - 1) * ncol + col;
+    if (cell < INT32_MIN || cell > INT32_MAX) platform::bad_value(std::string(who) + ": cell number out of range");
+    return static_cast<std::int32_t>(cell);
+}
+
 // Header record of a budget term: nlay is written as given (negative for a
 // compact term).
 void write_budget_header(int unit, int kstp, int kper, std::string_view text, int ncol, int nrow,
@@ -156,11 +164,37 @@ void ubdsv2(int kstp, int kper, std::string_view text, int unit, int ncol, int n
 
 void ubdsva(int unit, int ncol, int nrow, int col, int row, int lay, float value,
             std::span<const std::int32_t> /*ibound*/, int /*nlay*/) {
-    const long long cell = (static_cast<long long>(lay) - 1) * nrow * ncol +
-                           (static_cast<long long>(row) - 1) * ncol + col;
-    if (cell < INT32_MIN || cell > INT32_MAX) platform::bad_value("ubdsva: cell number out of range");
     RecordBuilder rec;
-    rec.i4(static_cast<std::int32_t>(cell)).r4(value);
+    rec.i4(cell_number("ubdsva", ncol, nrow, col, row, lay)).r4(value);
+    units().write_record(unit, rec.bytes());
+}
+
+void ubdsv5(int kstp, int kper, std::string_view text, int unit, int ncol, int nrow, int nlay,
+            std::span<const std::string_view> aux_names, int list_length, int iout, float delt,
+            float pertim, float totim) {
+    cell_count("ubdsv5", ncol, nrow, nlay);
+    if (list_length < 0) platform::bad_value("ubdsv5: negative list length");
+    if (aux_names.size() > static_cast<std::size_t>(INT32_MAX - 1)) platform::bad_value("ubdsv5: too many names");
+    list_compact("UBDSV5", text, unit, kstp, kper, iout);
+    write_budget_header(unit, kstp, kper, text, ncol, nrow, -nlay);
+    write_compact_header(unit, 5, delt, pertim, totim);
+    RecordBuilder rec;
+    rec.i4(static_cast<std::int32_t>(aux_names.size()) + 1);
+    units().write_record(unit, rec.bytes());
+    if (!aux_names.empty()) {
+        rec.clear();
+        for (std::string_view name : aux_names) rec.text(name, text_width);
+        units().write_record(unit, rec.bytes());
+    }
+    rec.clear();
+    rec.i4(list_length);
+    units().write_record(unit, rec.bytes());
+}
+
+void ubdsv5_entry(int unit, int ncol, int nrow, int col, int row, int lay, std::span<const float> values) {
+    if (values.empty()) platform::bad_value("ubdsv5_entry: an entry without values");
+    RecordBuilder rec;
+    rec.i4(cell_number("ubdsv5_entry", ncol, nrow, col, row, lay)).r4s(values);
     units().write_record(unit, rec.bytes());
 }
 

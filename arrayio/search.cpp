@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "arrayio/framing.hpp"
 #include "arrayio/resultfiles.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -101,7 +102,9 @@ float r4_at(const std::byte* p) {
 enum class Got { ok, end, error };
 
 // The searched file, open on a private stream unit for the length of one
-// search.
+// search, in the framing its first bytes show.  With markers every record
+// (a header, a block of values, a count, a list entry) must carry exactly
+// the length that the layout gives it, with the same marker after it.
 class SearchFile {
 public:
     SearchFile() = default;
@@ -127,8 +130,16 @@ public:
         if (name.empty() || units().try_open(unit, request) != 0) return false;
         unit_ = unit;
         size_ = units().size(unit_);
+        try {
+            framing_ = detect_framing(unit_);
+        } catch (const platform::IoError&) {
+            return false;
+        }
         return true;
     }
+
+    // Bytes that the framing adds to each record.
+    std::int64_t overhead() const { return framing_ == Framing::records ? 8 : 0; }
 
     // Closes the file; false when that fails.
     bool close() {
@@ -163,6 +174,50 @@ public:
         return g;
     }
 
+    // The next record of n bytes: in a raw stream the next n bytes.  The end
+    // of the file before the record or inside it is Got::end; a marker that
+    // does not give n, or a trailing marker that differs, is Got::error.
+    Got read_record(void* out, std::size_t n) {
+        if (framing_ == Framing::stream) return read(out, n);
+        std::int32_t lead = 0;
+        if (const Got g = read_i4(lead); g != Got::ok) return g;
+        if (lead < 0 || static_cast<std::size_t>(lead) != n) return Got::error;
+        if (const Got g = read(out, n); g != Got::ok) return g;
+        return trailing_marker(lead);
+    }
+
+    Got read_record_i4(std::int32_t& v) {
+        std::array<std::byte, 4> b;
+        const Got g = read_record(b.data(), b.size());
+        if (g == Got::ok) v = i4_at(b.data());
+        return g;
+    }
+
+    // Passes over `count` records of `bytes` bytes each; Got::end (nothing
+    // more to read) when the file holds fewer, Got::error on a marker that
+    // does not fit the layout.
+    Got skip_records(std::int64_t count, std::int64_t bytes) {
+        if (count < 0 || bytes < 0) return Got::end;
+        if (count == 0) return Got::ok;
+        if (count > remaining() / (bytes + overhead() > 0 ? bytes + overhead() : 1)) return Got::end;
+        if (framing_ == Framing::stream) return skip(count * bytes) ? Got::ok : Got::end;
+        for (std::int64_t k = 0; k < count; ++k) {
+            std::int32_t lead = 0;
+            if (const Got g = read_i4(lead); g != Got::ok) return g;
+            if (lead < 0 || lead != bytes) return Got::error;
+            if (!skip(bytes)) return Got::end;
+            if (const Got g = trailing_marker(lead); g != Got::ok) return g;
+        }
+        return Got::ok;
+    }
+
+private:
+    Got trailing_marker(std::int32_t lead) {
+        std::int32_t trail = 0;
+        if (const Got g = read_i4(trail); g != Got::ok) return g;
+        return trail == lead ? Got::ok : Got::error;
+    }
+
     // Moves on by n bytes; false (and nothing moved) when fewer are left.
     bool skip(std::int64_t n) {
         if (n < 0 || n > remaining()) return false;
@@ -174,9 +229,9 @@ public:
         return true;
     }
 
-private:
     int unit_ = 0;
     std::int64_t size_ = 0;
+    Framing framing_ = Framing::stream;
 };
 
 // ncol x nrow x nlay with every factor checked; -1 when a factor is negative
@@ -200,10 +255,11 @@ constexpr const char* unreadable_list = "\nCould not read list information";
 constexpr const char* no_memory = "\nCould not allocate sufficient memory space for array";
 constexpr const char* unreadable_header = "\nCould not read header information";
 
-// Reads n reals into out; throws LoadFailure when the file ends or fails.
+// Reads a record of n reals into out; throws LoadFailure when the file ends
+// or fails.
 void load_reals(SearchFile& file, float* out, std::int64_t n) {
-    if (n * 4 > file.remaining()) throw LoadFailure{premature_end};
-    const Got g = file.read(out, static_cast<std::size_t>(n) * 4);
+    if (n * 4 + file.overhead() > file.remaining()) throw LoadFailure{premature_end};
+    const Got g = file.read_record(out, static_cast<std::size_t>(n) * 4);
     if (g == Got::end) throw LoadFailure{premature_end};
     if (g == Got::error) throw LoadFailure{unreadable_array};
 }
@@ -255,7 +311,7 @@ void read_ulasav(std::string_view file_name, std::string_view text, int kper, in
     std::size_t filled = 0;  // values loaded so far
     for (;;) {
         std::array<std::byte, layer_header_bytes> h;
-        const Got g = file.read(h.data(), h.size());
+        const Got g = file.read_record(h.data(), h.size());
         if (g == Got::end) break;
         if (g == Got::error) {
             screen.put(unreadable_header);
@@ -292,8 +348,13 @@ void read_ulasav(std::string_view file_name, std::string_view text, int kper, in
                 return;
             }
             filled += static_cast<std::size_t>(count);
-        } else if (!file.skip(count * 4)) {
+        } else if (const Got skipped = file.skip_records(1, count * 4); skipped == Got::end) {
             break;  // the data run past the end of the file
+        } else if (skipped == Got::error) {
+            layers_found = not_found;
+            screen.put(unreadable_array);
+            screen.put(termination);
+            return;
         }
         if (file.position() >= s - 1) break;
     }
@@ -327,16 +388,16 @@ struct BudgetHeader {
 // against values by the caller).
 Term load_list(SearchFile& file, Screen& screen, const BudgetHeader& b, std::span<float> values) {
     std::int32_t n = 0;
-    if (file.read_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
+    if (file.read_record_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
     screen.put(printf_text("\nFile format set to %d", 2));
     screen.put(printf_text("\nNumber in list is %d", n));
     if (n < 1) return Term::go_on;
-    if (static_cast<std::int64_t>(n) * 8 > file.remaining()) throw LoadFailure{unreadable_list};
+    if (static_cast<std::int64_t>(n) * (8 + file.overhead()) > file.remaining()) throw LoadFailure{unreadable_list};
     const std::int64_t cells = cell_count(b.ncol, b.nrow, b.nlay);
     screen.put(printf_text("\n%10s %10s %10s %15s", "Layer", "Row", "Column", "Value"));
     for (std::int32_t e = 0; e < n; ++e) {
         std::array<std::byte, 8> entry;
-        if (file.read(entry.data(), entry.size()) != Got::ok) throw LoadFailure{unreadable_list};
+        if (file.read_record(entry.data(), entry.size()) != Got::ok) throw LoadFailure{unreadable_list};
         const int cell = i4_at(&entry[0]);
         const float value = r4_at(&entry[4]);
         if (cell < 1 || cell > cells) throw LoadFailure{unreadable_list};
@@ -352,7 +413,7 @@ Term load_list(SearchFile& file, Screen& screen, const BudgetHeader& b, std::spa
 // in the layer its cell names.
 void load_layer_values(SearchFile& file, const BudgetHeader& b, std::span<float> values) {
     const std::int64_t nrc = cell_count(b.ncol, b.nrow, 1);
-    if (nrc * 8 > file.remaining()) throw LoadFailure{premature_end};
+    if (nrc * 8 + 2 * file.overhead() > file.remaining()) throw LoadFailure{premature_end};
     std::vector<std::int32_t> layers;
     std::vector<float> buffer;
     try {
@@ -361,7 +422,7 @@ void load_layer_values(SearchFile& file, const BudgetHeader& b, std::span<float>
     } catch (const std::bad_alloc&) {
         throw LoadFailure{no_memory};
     }
-    const Got g = file.read(layers.data(), static_cast<std::size_t>(nrc) * 4);
+    const Got g = file.read_record(layers.data(), static_cast<std::size_t>(nrc) * 4);
     if (g != Got::ok) throw LoadFailure{g == Got::end ? premature_end : unreadable_array};
     load_reals(file, buffer.data(), nrc);
     for (std::int32_t lay : layers)
@@ -374,7 +435,7 @@ void load_layer_values(SearchFile& file, const BudgetHeader& b, std::span<float>
 // The value count and names of a type 5 term, loaded or skipped alike.
 std::int32_t read_auxiliaries(SearchFile& file, Screen& screen) {
     std::int32_t m = 0;
-    if (file.read_i4(m) != Got::ok) throw LoadFailure{unreadable_list};
+    if (file.read_record_i4(m) != Got::ok) throw LoadFailure{unreadable_list};
     screen.put(printf_text("\nNumber of auxiliaries is %d", m));
     if (m < 1 || static_cast<std::int64_t>(m - 1) * 16 > file.remaining()) throw LoadFailure{unreadable_list};
     std::string names;
@@ -383,7 +444,9 @@ std::int32_t read_auxiliaries(SearchFile& file, Screen& screen) {
     } catch (const std::bad_alloc&) {
         throw LoadFailure{no_memory};
     }
-    if (file.read(names.data(), names.size()) != Got::ok) throw LoadFailure{unreadable_list};
+    // With markers the names are one record, and there is none without
+    // names.
+    if (m > 1 && file.read_record(names.data(), names.size()) != Got::ok) throw LoadFailure{unreadable_list};
     screen.put("\nAuxiliary name is " + names);
     return m;
 }
@@ -392,13 +455,15 @@ Term load_aux_list(SearchFile& file, Screen& screen, const BudgetHeader& b, std:
     screen.put("\nList with auxiliary values");
     const std::int32_t m = read_auxiliaries(file, screen);
     std::int32_t n = 0;
-    if (file.read_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
+    if (file.read_record_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
     screen.put(printf_text("\nNumber in list is %d", n));
     if (n < 1) return Term::go_on;
-    if (static_cast<std::int64_t>(n) * (4 + 4 * static_cast<std::int64_t>(m)) > file.remaining())
-        throw LoadFailure{unreadable_list};
+    const std::int64_t entry_bytes = 4 + 4 * static_cast<std::int64_t>(m);
+    if (n > file.remaining() / (entry_bytes + file.overhead())) throw LoadFailure{unreadable_list};
+    std::vector<std::byte> entry;
     std::vector<float> entry_values;
     try {
+        entry.resize(static_cast<std::size_t>(entry_bytes));
         entry_values.resize(static_cast<std::size_t>(m));
     } catch (const std::bad_alloc&) {
         throw LoadFailure{no_memory};
@@ -406,10 +471,9 @@ Term load_aux_list(SearchFile& file, Screen& screen, const BudgetHeader& b, std:
     const std::int64_t cells = cell_count(b.ncol, b.nrow, b.nlay);
     screen.put(printf_text("\n%10s %10s %10s %10s %15s", "Layer", "Row", "Column", "Loc", "Value"));
     for (std::int32_t e = 0; e < n; ++e) {
-        std::int32_t cell = 0;
-        if (file.read_i4(cell) != Got::ok ||
-            file.read(entry_values.data(), entry_values.size() * 4) != Got::ok)
-            throw LoadFailure{unreadable_list};
+        if (file.read_record(entry.data(), entry.size()) != Got::ok) throw LoadFailure{unreadable_list};
+        const std::int32_t cell = i4_at(entry.data());
+        std::memcpy(entry_values.data(), entry.data() + 4, entry_values.size() * 4);
         if (cell < 1 || cell > cells) throw LoadFailure{unreadable_list};
         int row = 0, col = 0, lay = 0;
         nd2ijk(cell, row, col, lay, b.nrow, b.ncol);
@@ -439,29 +503,39 @@ Term load_term(SearchFile& file, Screen& screen, const BudgetHeader& b, std::spa
 // the scan.
 Term skip_term(SearchFile& file, Screen& screen, const BudgetHeader& b) {
     const std::int64_t nrc = cell_count(b.ncol, b.nrow, 1);
+    // Records to pass over: how many, of how many bytes, and the message of
+    // a marker that does not fit.
+    std::int64_t count = 1;
     std::int64_t bytes = 0;
+    const char* bad_marker = unreadable_array;
     switch (b.type) {
     case 1: bytes = nrc * b.nlay * 4; break;
-    case 3: bytes = nrc * 8; break;
+    case 3: count = 2; bytes = nrc * 4; break;
     case 4: bytes = nrc * 4; break;
     case 2: {
         std::int32_t n = 0;
-        if (file.read_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
+        if (file.read_record_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
         if (n < 1) return Term::go_on;
-        bytes = static_cast<std::int64_t>(n) * 8;
+        count = n;
+        bytes = 8;
+        bad_marker = unreadable_list;
         break;
     }
     default: {
         const std::int32_t m = read_auxiliaries(file, screen);
         std::int32_t n = 0;
-        if (file.read_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
+        if (file.read_record_i4(n) != Got::ok) throw LoadFailure{unreadable_list};
         screen.put(printf_text("\nNumber in list is %d", n));
         if (n < 1) return Term::go_on;
-        bytes = static_cast<std::int64_t>(n) * (4 + 4 * static_cast<std::int64_t>(m));
+        count = n;
+        bytes = 4 + 4 * static_cast<std::int64_t>(m);
+        bad_marker = unreadable_list;
         break;
     }
     }
-    return file.skip(bytes) ? Term::go_on : Term::end_scan;
+    const Got g = file.skip_records(count, bytes);
+    if (g == Got::error) throw LoadFailure{bad_marker};
+    return g == Got::ok ? Term::go_on : Term::end_scan;
 }
 
 }  // namespace
@@ -482,7 +556,7 @@ void read_ubudsv(std::string_view file_name, std::string_view text, int kper, in
     std::int64_t last_nlay = 0;
     for (;;) {
         std::array<std::byte, budget_header_bytes> h;
-        Got g = file.read(h.data(), h.size());
+        Got g = file.read_record(h.data(), h.size());
         if (g == Got::end) break;
         if (g == Got::error) {
             screen.put(unreadable_header);
@@ -501,7 +575,7 @@ void read_ubudsv(std::string_view file_name, std::string_view text, int kper, in
         if (nlay_stored < 0) {
             b.nlay = -static_cast<std::int64_t>(nlay_stored);
             std::array<std::byte, compact_header_bytes> c;
-            g = file.read(c.data(), c.size());
+            g = file.read_record(c.data(), c.size());
             if (g == Got::end) break;
             if (g == Got::error) {
                 screen.put(unreadable_header);

@@ -1,7 +1,8 @@
 #pragma once
-// Search readers of the flow model's binary result files in the raw byte
-// stream framing: they look for the records of one header text, stress
-// period and time step and load their values.
+// Search readers of the flow model's binary result files, in either
+// framing (records with length markers or a raw byte stream, told apart by
+// arrayio/framing.hpp when the file is opened): they look for the records of
+// one header text, stress period and time step and load their values.
 //
 // Both open the file by name on a unit of their own, write their progress
 // and messages to the screen and report what they found through

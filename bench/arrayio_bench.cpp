@@ -2,9 +2,13 @@
 // baseline doing the same work in the same binary:
 //   u2drel "(FREE)" and "(10F8.2)"  vs  the same text parsed with std::from_chars
 //   ulaprw print code 12            vs  the same values printed with snprintf "%12.4E"
+//   u2drel "(BINARY)" through an OPEN/CLOSE record, so that every read opens
+//   the file and tells its framing from its first bytes, on the layer with
+//   record markers and as a raw stream  vs  fopen and fread of the same bytes
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +42,8 @@ struct BenchFiles {
     std::string data;      // 1000 rows of 1000 values, 10 a line in F8.2 fields
     std::string free_ctl;  // control records
     std::string fixed_ctl;
+    std::string marked_bin, raw_bin;  // the layer's header and values, binary
+    std::string marked_ctl, raw_ctl;
     std::vector<float> values;
 
     BenchFiles() {
@@ -59,6 +65,28 @@ struct BenchFiles {
         std::fclose(f);
         std::ofstream(free_ctl) << "EXTERNAL 30 1.0 (FREE) -1\n";
         std::ofstream(fixed_ctl) << "EXTERNAL 30 1.0 (10F8.2) -1\n";
+        marked_bin = (dir / "layer.bin").string();
+        raw_bin = (dir / "layer.raw").string();
+        marked_ctl = (dir / "marked.ctl").string();
+        raw_ctl = (dir / "raw.ctl").string();
+        write_binary(marked_bin, true);
+        write_binary(raw_bin, false);
+        std::ofstream(marked_ctl) << "OPEN/CLOSE " << marked_bin << " 1.0 (BINARY) -1\n";
+        std::ofstream(raw_ctl) << "OPEN/CLOSE " << raw_bin << " 1.0 (BINARY) -1\n";
+    }
+    void write_binary(const std::string& name, bool markers) const {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        auto i4 = [&](std::int32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto r4 = [&](float v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        if (markers) i4(44);
+        i4(1), i4(1), r4(1.0f), r4(1.0f);
+        out << "            HEAD";
+        i4(ncol), i4(nrow), i4(1);
+        if (markers) i4(44);
+        const auto bytes = static_cast<std::int32_t>(values.size() * 4);
+        if (markers) i4(bytes);
+        out.write(reinterpret_cast<const char*>(values.data()), bytes);
+        if (markers) i4(bytes);
     }
     ~BenchFiles() {
         std::error_code ec;
@@ -120,6 +148,44 @@ void BM_BaselineFromChars(benchmark::State& state) {
     if (a != f.values) state.SkipWithError("values parsed differ from the values written");
 }
 
+void read_binary_layer(benchmark::State& state, const std::string& control) {
+    BenchFiles& f = files();
+    arrayio::set_nunopn(91);
+    units().open(control_unit, {control, Status::old_file, Form::formatted, Access::sequential, 0});
+    units().open(listing_unit, {(f.dir / "listing.txt").string(), Status::replace, Form::formatted,
+                                Access::sequential, 0});
+    std::vector<float> a(static_cast<std::size_t>(ncol) * nrow);
+    for (auto _ : state) {
+        units().rewind(control_unit);
+        units().rewind(listing_unit);
+        arrayio::u2drel(a, title, nrow, ncol, 1, control_unit, listing_unit);
+        benchmark::DoNotOptimize(a.data());
+    }
+    if (a != f.values) state.SkipWithError("values read differ from the values written");
+    units().close(control_unit);
+    units().close(listing_unit);
+}
+
+void BM_U2drelBinaryMarked(benchmark::State& state) { read_binary_layer(state, files().marked_ctl); }
+void BM_U2drelBinaryRaw(benchmark::State& state) { read_binary_layer(state, files().raw_ctl); }
+
+// Baseline of the binary reads: open the raw file, read the header and the
+// values with fread, close it.
+void BM_BaselineFread(benchmark::State& state) {
+    BenchFiles& f = files();
+    std::vector<float> a(static_cast<std::size_t>(ncol) * nrow);
+    char header[44];
+    for (auto _ : state) {
+        std::FILE* in = std::fopen(f.raw_bin.c_str(), "rb");
+        if (std::fread(header, 1, sizeof header, in) != sizeof header ||
+            std::fread(a.data(), 4, a.size(), in) != a.size())
+            state.SkipWithError("short read");
+        std::fclose(in);
+        benchmark::DoNotOptimize(a.data());
+    }
+    if (a != f.values) state.SkipWithError("values read differ from the values written");
+}
+
 void BM_UlaprwCode12(benchmark::State& state) {
     BenchFiles& f = files();
     units().open(listing_unit, {(f.dir / "echo.txt").string(), Status::replace, Form::formatted,
@@ -163,6 +229,9 @@ void BM_BaselineSnprintf(benchmark::State& state) {
 BENCHMARK(BM_U2drelFree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_U2drelRowFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineFromChars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_U2drelBinaryMarked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_U2drelBinaryRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineFread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UlaprwCode12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineSnprintf)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,12 @@
 // The tracker's head reader on arbitrary bytes: byte 0 selects the file
-// (even: binary, length-marked records; odd: formatted text); the rest is the
-// head file of a 4 x 3 grid, read layer by layer.
+// (even: binary, connected in the framing its first bytes show, as the name
+// file connects it; odd: formatted text); the rest is the head file of a
+// 4 x 3 grid, read layer by layer.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "arrayio/framing.hpp"
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/budgetread.hpp"
@@ -22,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   platform::Access::sequential});
     std::vector<float> buff(static_cast<std::size_t>(ncol) * nrow);
     fuzz::guarded([&] {
+        if (!text_file) arrayio::use_detected_framing(unit);
         int kstp = 0, kper = 0, nc = 0, nr = 0, layer = 0, iend = 0;
         float pertim = 0.0f, totim = 0.0f;
         for (int k = 0; k < 32; ++k) {

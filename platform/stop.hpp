@@ -4,6 +4,7 @@
 // status) and so that tests and fuzzers can observe a stop and its message.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -40,6 +41,16 @@ public:
 
 // A stop the program takes itself (exit status 0).
 [[noreturn]] void stop_run();
+
+// The reason of a stop.  stop_with_reason writes `text` (one or more lines)
+// to `unit` when that unit is connected (unit 0 or 6: the screen), and to the
+// screen as well when the program has asked for every reason on both; then
+// it stops the run.  A program that reports each stop in its listing and on
+// the screen sets that once at start; the shared readers then need not know
+// which program runs them.
+void set_stop_reasons_on_screen(bool on);
+bool stop_reasons_on_screen();
+[[noreturn]] void stop_with_reason(int unit, std::string_view text);
 // Runtime-error reports.
 [[noreturn]] void io_error(const std::string& message);
 [[noreturn]] void end_of_file(const std::string& message);

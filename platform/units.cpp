@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -463,18 +464,26 @@ void UnitTable::close_and_delete(int unit) {
     if (std::string problem = impl_->close_unit(unit, true); !problem.empty()) io_error(problem);
 }
 
-void UnitTable::close_all() {
+std::string UnitTable::close_all_checked() {
     // A file connected to unit 5 or 6 is closed too; those units then are the
-    // keyboard and the screen again, which stay connected.
+    // keyboard and the screen again, which stay connected.  Units are closed
+    // in increasing number, so that the failure reported does not depend on
+    // the order of the table.
     std::vector<int> numbers;
     for (const auto& [n, u] : impl_->units) numbers.push_back(n);
+    std::sort(numbers.begin(), numbers.end());
     std::string first;
     for (int n : numbers) {
         std::string problem = impl_->close_unit(n, false);
         if (first.empty()) first = problem;
     }
+    return first;
+}
+
+void UnitTable::close_all() {
     // Called while a run ends: a failure is told on the error stream rather
     // than thrown past the program's end.
+    const std::string first = close_all_checked();
     if (!first.empty()) std::fprintf(stderr, "%s\n", first.c_str());
 }
 

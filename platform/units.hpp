@@ -95,6 +95,10 @@ public:
     // failure on the standard error stream.
     void close_all();
     void flush_all();
+    // close_all for a run that ends normally: every unit is closed, and the
+    // first failure (a file whose last data could not be written, naming
+    // its unit and file) is returned rather than told; "" when none failed.
+    std::string close_all_checked();
     bool is_connected(int unit) const;
 
     Inquiry inquire(const std::string& name) const;

@@ -12,6 +12,7 @@
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
+#include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -29,14 +30,9 @@ std::int32_t magnitude(std::int32_t b) { return b < 0 ? -b : b; }
 // 1 or more; 14 when there is none.  The magnitude counts, so that negative
 // values get the decimals their size needs, and 0 needs none.
 int decimals_for(float x) {
-    const double a = std::fabs(static_cast<double>(x));
-    if (a == 0.0) return 0;
-    double power = 1.0;
-    for (int e = 0; e <= 13; ++e) {
-        if (static_cast<float>(power * a) >= 1.0f) return e;
-        power *= 10.0;
-    }
-    return 14;
+    const float a = std::fabs(x);
+    if (a == 0.0f) return 0;
+    return gis::power_to_reach_one(a, 0, 13);
 }
 
 // The extremes of the values a table carries: `largest` and `smallest`
@@ -56,12 +52,20 @@ struct Extremes {
         if (!seen || v < seen_min) seen_min = v;
         seen = true;
     }
-    // Two more decimals than the larger need of the two extremes: 2 to 16.
+    // Two more decimals than the larger need of the two extremes (2 to 16),
+    // but no more than lets the widest of them fit its F16 field: values
+    // that span many decades would otherwise be written as asterisks.
     int decimals() const {
         if (!seen) return 2;
         const int a = decimals_for(seen_max);
         const int b = decimals_for(seen_min);
-        return (a > b ? a : b) + 2;
+        int ndec = (a > b ? a : b) + 2;
+        while (ndec > 0 && !(fits(seen_max, ndec) && fits(seen_min, ndec))) --ndec;
+        return ndec;
+    }
+    static bool fits(float v, int ndec) {
+        const platform::Format& f = platform::cached_format("(F16." + std::to_string(ndec) + ")");
+        return platform::format_record(f, v).find('*') == std::string::npos;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/pelpmr.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -106,7 +107,7 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
     if (close_file(params) != 0) return fail();
 
     write_text(lu, " BUFFER " + line12);
-    const std::string header = line12.substr(16, 16);
+    const std::string header = line12_header(line12);
     console_then_listing(lu, {"      .Reading cell-by-cell terms for Budget Package ",
                               "      ..Reading Cell-By-Cell " + header + " Terms ",
                               "      .. for Grundel stress period " + int_field(kper, 10),

@@ -18,6 +18,7 @@
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/pelpmr.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -479,7 +480,7 @@ void check_inputs(View view, int nlay, int nrow, int ncol, std::span<const float
                                 std::to_string(view.s));
     };
     switch (view.o) {
-        case 0:
+        case 0:  // the layer is resolved before the check
         case 4: selection("a layer", nlay); break;
         case 1: selection("a row", nrow); break;
         case 2: selection("a column", ncol); break;
@@ -521,7 +522,9 @@ int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int, int nl
     if (covpmr[7] <= 0.0f) covpmr[7] = 1.0f;
     const float f = 12.0f / covpmr[8];
     const float fz = f * covpmr[7];
-    const View view = view_of(covpmr);
+    View view = view_of(covpmr);
+    // Orientation 0 draws the layer that the contours draw in orientation 0.
+    if (view.o == 0) view.s = orientation0_layer(view.s, nlay);
     const float scale_factor = covpmr[11];
     const float m = covpmr[2];
     const float rotation = covpmr[4];
@@ -571,7 +574,8 @@ int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int, int nl
         write_text(lu, "1" + std::string(40, ' ') +
                            (view.o == 5   ? " CELLS CONDITIONS FOR SPECIFIED IBOUND"
                             : view.o == 6 ? " CELLS CONDITIONS FOR UPPERMOST ACTIVE CELL"
-                                          : " CELLS CONDITIONS FOR SPECIFIED LAYER "));
+                            : view.o == 0 ? " CELLS CONDITIONS FOR LAYER " + i10(view.s)
+                                          : std::string(" CELLS CONDITIONS FOR SPECIFIED LAYER ")));
         write_rule(lu);
         write_text(lu, std::string(40, ' ') + "       ROW    COLUMN     LAYER    IBOUND");
         write_rule(lu);

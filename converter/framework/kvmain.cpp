@@ -79,10 +79,12 @@ void write_banner(int lu) {
     abnormal_end();
 }
 
-// The normal end: the listing is closed (its status does not matter any
-// more) and the run stops.
+// The normal end: the listing is closed and the run stops.  A listing whose
+// last lines could not be written (a full disk, a file-size limit) is a
+// failed step like any other: after the file service's own lines the run
+// ends abnormally.
 [[noreturn]] void normal_end() {
-    close_file(listing_name);
+    if (close_file(listing_name) != 0) failed();
     platform::stop_run();
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arrayio/framing.hpp"
 #include "arrayio/omit.hpp"
 #include "arrayio/readers.hpp"
 #include "converter/framework/discretization.hpp"
@@ -185,12 +186,14 @@ bool heads_as_tops(int lu, bool thickness_form, std::string& head_name, int& hea
         return true;
     }
 
-    // The binary head file: record pairs of a 44-byte header and a layer.
+    // The binary head file: record pairs of a 44-byte header and a layer,
+    // with record markers or as a raw stream.
     to_both(lu, substituting);
     if (!open_existing(head_name, head_unit)) {
         heads.terminate();
         return false;
     }
+    arrayio::use_detected_framing(head_unit);
     LabelledReader rd(lu, head_name, head_unit, "Pelrp1", true, 132);
     rd.label("SIMULATED HEAD FOR LAYER 1");
     std::vector<std::byte> header(44);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "arrayio/framing.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "platform/format.hpp"
@@ -20,6 +21,7 @@ namespace {
 using platform::Format;
 using platform::units;
 constexpr int screen = platform::screen_unit;
+constexpr int keyboard = platform::keyboard_unit;
 
 constexpr std::size_t line_width = 128;
 constexpr int max_lines = 100;
@@ -129,6 +131,23 @@ std::optional<int> unit_number(std::string_view word) {
     return static_cast<int>(v);
 }
 
+// Why a name-file entry may not use the unit |unit|: the converter's own
+// name file and listing (80, 81), the keyboard and the screen (5, 6), and
+// the units it connects itself later in a run (60 for the coverage
+// parameters file and the sensitivity reader, 90 to 99 for the coverage
+// files, command scripts and array files).  An entry on one of them would
+// be overwritten, read from the keyboard or closed under the user.  Empty
+// for a unit the name file may use.
+std::string_view reserved_unit(int magnitude) {
+    if (magnitude == 80 || magnitude == 81)
+        return " Units 80 and 81 are reserved for the KORVELIN name file and listing";
+    if (magnitude == keyboard || magnitude == screen)
+        return " Units 5 and 6 are reserved for the keyboard and the screen";
+    if (magnitude == 60 || (magnitude >= 90 && magnitude <= 99))
+        return " Units 60 and 90 to 99 are reserved for files that KORVELIN opens itself";
+    return {};
+}
+
 void write_banner(int lu) {
     write_module_banner(lu, "FILE READER MODULE", 47, 1, 3);
 }
@@ -231,17 +250,18 @@ int pelfls(const std::string& /*ln*/, int lu, std::string& name_file, int& name_
         write_entry(lu, t ? t->description : std::string_view(type), file_name,
                     t && t->kind == Kind::data ? stored : value);
 
-        if (magnitude == 80 || magnitude == 81) {
-            static const Format f =
-                Format::compile("(//,' File ',A,' is being opened on unit number ',I10,/,"
-                                "' Units 80 and 81 are reserved for the KORVELIN name file and listing')");
-            platform::write_formatted(screen, f, first_word(file_name), value);
+        if (const std::string_view why = reserved_unit(magnitude); !why.empty()) {
+            static const Format f = Format::compile("(//,' File ',A,' is being opened on unit number ',I10,/,A)");
+            platform::write_formatted(screen, f, first_word(file_name), value, why);
             return fail("", false);
         }
 
         if (open_now) {
             int unit = stored, k = 1, p = 1;
             if (open_file(unit, file_name, k, p) != 0) return fail("", false);
+            // An unformatted array file is the flow model's, with record
+            // markers or as a raw stream: the file tells which.
+            if (stored < 0) arrayio::use_detected_framing(unit);
         }
     }
 

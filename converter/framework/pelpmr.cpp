@@ -66,6 +66,14 @@ int terminate() {
 
 }  // namespace
 
+int orientation0_layer(int selection, int nlay) { return selection >= 1 && selection <= nlay ? selection : 1; }
+
+std::string line12_header(const std::string& line12) {
+    const std::string header = padded(line12, 32).substr(16, 16);
+    if (header == "  STREAM FLOWOUT") return "STREAM FLOW OUT ";
+    return header;
+}
+
 int pelpmr(int lu, std::string& name, std::span<float> covpmr) {
     if (covpmr.size() < 16) throw std::invalid_argument("pelpmr needs the coverage parameters");
     write_module_banner(lu, "BATCH FILE MODULE", 49, 0, 3);
@@ -95,10 +103,21 @@ int pelpmr(int lu, std::string& name, std::span<float> covpmr) {
         return false;
     };
     auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
+    // A coverage option or an orientation that names nothing the converter
+    // can make ends the run, rather than a run that makes nothing.
+    auto out_of_range = [&](std::string_view what, int value, std::string_view range) {
+        const std::string msg = " " + std::string(what) + " " + std::to_string(value) + " read from file " +
+                                first_word(name) + " lies outside " + std::string(range);
+        write_after_blank_lines(screen, 2, msg);
+        write_after_blank_lines(lu, 2, msg);
+        close_file(name);
+        return terminate();
+    };
 
     float first = 0.0f;
     if (!read(1, first)) return status;
     if (!read(2, option)) return status;
+    if (option < 1 || option > 8) return out_of_range("Coverage option", option, "1 to 8");
     slot(2) = static_cast<float>(option);
     slot(1) = option == 7 ? first : std::trunc(first);
 
@@ -113,6 +132,7 @@ int pelpmr(int lu, std::string& name, std::span<float> covpmr) {
     for (int k : {10, 11}) {
         int v = 0;
         if (!read(k, v)) return status;
+        if (k == 10 && (v < 0 || v > 6)) return out_of_range("Orientation", v, "0 to 6");
         slot(k) = static_cast<float>(v);
     }
 

@@ -1068,7 +1068,7 @@ std::string_view arrtxt(int term) {
     static constexpr std::string_view table[20] = {
         "            HEAD", "        DRAWDOWN", "", "         STORAGE", "   RIVER LEAKAGE",
         "        RECHARGE", "           WELLS", "          DRAINS", " HEAD DEP BOUNDS", "              ET",
-        "  STREAM LEAKAGE", "  STREAM FLOWOUT", "INTERBED STORAGE", "MISCELLANEO TERM", "",
+        "  STREAM LEAKAGE", "STREAM FLOW OUT ", "INTERBED STORAGE", "MISCELLANEO TERM", "",
         "", "", "", "", "",
     };
     if (term < 1 || term > 20) return "";

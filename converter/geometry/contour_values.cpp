@@ -9,6 +9,7 @@
 #include "arrayio/fmtctl.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/pelpmr.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -165,7 +166,7 @@ int conrp1(const std::string&, int lu, const std::string& data_name, int data_un
     std::string line12;
     if (read_parameter_line(lu, params_name, line12) != 0) return conrp1_failed(lu);
     write_text(lu, " BUFFER " + line12);
-    const std::string header = line12.substr(16, 16);
+    const std::string header = line12_header(line12);
 
     for (int unit : {platform::screen_unit, lu}) {
         write_text(unit, "      .Reading cell-by-cell terms for Contour Package ");

@@ -13,6 +13,7 @@
 
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/pelpmr.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "converter/geometry/contour_trace.hpp"
 #include "converter/geometry/coverages.hpp"
@@ -169,9 +170,7 @@ void build_map(int lu, const Grid& g, std::span<const float> delx, int orientati
         ynod[static_cast<std::size_t>(j - 1)] = s + w / 2.0f;
         s += w;
     }
-    // Orientation 0 names no layer of its own (its selection is 0): it
-    // contours layer 1, the top of the model, unless a layer is selected.
-    const int layer = (orientation == 0 && (v < 1 || v > g.nlay)) ? 1 : v;
+    const int layer = orientation == 0 ? orientation0_layer(v, g.nlay) : v;
 
     for (int row = 1; row <= g.nrow; ++row) {
         for (int col = 1; col <= g.ncol; ++col) {
@@ -364,12 +363,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
     gis::Item item{"contour", 'I', 10, 10, 0};
     if (interval != std::floor(interval)) {
         item.type = 'N';
-        item.decimals = 1;
-        double scaled = static_cast<double>(interval) * 10.0;
-        while (scaled < 1.0 && item.decimals < 99) {
-            ++item.decimals;
-            scaled *= 10.0;
-        }
+        // The smallest n >= 1 with interval x 10^n >= 1, the product taken
+        // in the interval's own precision.
+        item.decimals = gis::power_to_reach_one(interval, 1, 98);
     }
     write_text(files[0].unit, gis::item_definition_line(item, true));
     if (gis::close(files[0]) != 0) return failed(lu);
@@ -378,7 +374,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         std::string line = "      .Processing cell-by-cell terms ";
         static const Format f_i10 = Format::compile("(I10)");
         const auto i10 = [](std::int64_t n) { return platform::format_record(f_i10, n); };
-        if (orientation < 1)
+        if (orientation == 0)
+            line += "for layer " + i10(orientation0_layer(v, nlay));
+        else if (orientation < 1)
             line += "for all layers " + i10(nlay);
         else if (orientation == 1)
             line += "along row " + i10(v) + " now...";
@@ -397,7 +395,7 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         const std::string lead(40, ' ');
         std::string title;
         if (orientation == 0)
-            title = " CELLS CONDITIONS MAPVIEW FOR ALL LAYERS";
+            title = " CELLS CONDITIONS MAPVIEW FOR LAYER " + i10(orientation0_layer(v, nlay));
         else if (orientation == 1)
             title = " CELLS CONDITIONS ALONG ROW DIRECTION";
         else if (orientation == 2)
@@ -460,7 +458,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         }
         for (int unit : {platform::screen_unit, lu}) {
             if (too_many) {
-                text_int(unit, "        .Too many contour levels; at most ", max_levels, " are drawn");
+                text_int(unit, "        .Too many contour levels: more than ", max_levels,
+                         " for this interval and range of values");
+                write_text(unit, "        .No contour is drawn and the run stops; choose a larger contour interval");
             } else {
                 write_text(unit, "        .Contour level too small");
                 write_text(unit, "        .number of intervals is zero ");
@@ -472,7 +472,9 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
     platform::write_formatted(platform::screen_unit, f_interval, c);
     {
         std::string line = "      .Contouring cell-by-cell terms ";
-        if (orientation < 1 || orientation == 4)
+        if (orientation == 0)
+            text_int(platform::screen_unit, line + "for layer ", orientation0_layer(v, nlay), " now...");
+        else if (orientation < 1 || orientation == 4)
             text_int(platform::screen_unit, line + "for layer ", v, " now...");
         else if (orientation == 1)
             text_int(platform::screen_unit, line + "for row ", v, " now...");

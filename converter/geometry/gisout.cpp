@@ -33,6 +33,16 @@ int digit_width(std::int64_t n) {
     return 4;
 }
 
+int power_to_reach_one(float x, int from, int to) {
+    double power = 1.0;
+    for (int e = 0; e < from; ++e) power *= 10.0;
+    for (int e = from; e <= to; ++e) {
+        if (static_cast<float>(power * static_cast<double>(x)) >= 1.0f) return e;
+        power *= 10.0;
+    }
+    return to + 1;
+}
+
 std::int64_t seqnum(std::int64_t row, std::int64_t column, std::int64_t ncol) { return (row - 1) * ncol + column; }
 
 std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std::int64_t ncol) {

@@ -23,6 +23,12 @@ namespace converter::gis {
 // d(n): 1 below 10, 2 up to 99, 3 up to 999, otherwise 4 (never more).
 int digit_width(std::int64_t n);
 
+// The first e of from..to for which the exact power 10^e times x, rounded
+// to single precision, is 1 or more; to + 1 when there is none.  Decimals
+// are chosen this way from single-precision values, so that 0.01 (stored
+// as 0.0099999998) counts as the hundredth it stands for.
+int power_to_reach_one(float x, int from, int to);
+
 // The map-view sequence number of cell (row, column): (row-1)*ncol + column.
 std::int64_t seqnum(std::int64_t row, std::int64_t column, std::int64_t ncol);
 

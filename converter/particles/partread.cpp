@@ -40,11 +40,6 @@ const std::vector<std::string>& detect_words() {
 
 bool holds(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
-void both(int lu, const std::string& line) {
-    write_text(console, line);
-    write_text(lu, line);
-}
-
 // Reads one line as text, cut or padded to `length` characters.
 enum class LineRead { ok, end, error };
 LineRead read_header_line(int unit, int length, std::string& out) {
@@ -110,15 +105,25 @@ ReaderStyle pelend_style() {
 ReaderStyle peltim_style() {
     return make_style(ParticleFile::timeseries, 300, FormSource::detect, detect_words(), "Timeseries", false);
 }
+// The readers of the zones of transport tell the record form on the
+// console only; the merge names the tracker version of the time series.
 ReaderStyle zotrp1_endpoint_style() {
-    return make_style(ParticleFile::endpoint, 300, FormSource::format_code, {"Version 3.00"}, "Endpoint", false);
+    ReaderStyle s =
+        make_style(ParticleFile::endpoint, 300, FormSource::format_code, {"Version 3.00"}, "Endpoint", false);
+    s.form_to_listing = false;
+    return s;
 }
 ReaderStyle zotrp1_timeseries_style() {
-    return make_style(ParticleFile::timeseries, 300, FormSource::format_code, {"Version 3.00"}, "Timeseries",
-                      false);
+    ReaderStyle s =
+        make_style(ParticleFile::timeseries, 300, FormSource::format_code, {"Version 3.00"}, "Timeseries", false);
+    s.standard_text = "       ..Using standard text format for PELTRAK version 3.0 ";
+    s.form_to_listing = false;
+    return s;
 }
 ReaderStyle pelzot_style() {
-    return make_style(ParticleFile::timeseries, 300, FormSource::format_code, {}, "Timeseries", false);
+    ReaderStyle s = make_style(ParticleFile::timeseries, 300, FormSource::format_code, {}, "Timeseries", false);
+    s.form_to_listing = false;
+    return s;
 }
 
 bool file_listed(int lu, int unit, const ReaderStyle& style) {
@@ -170,13 +175,17 @@ int ParticleReader::open(std::string& name, int unit) {
     const std::string& word = style_.file_word;
     const int length = style_.header_length;
 
+    auto form_line = [&](const std::string& line) {
+        write_text(console, line);
+        if (style_.form_to_listing) write_text(lu_, line);
+    };
     auto form_message = [&] {
         if (form_ == RecordForm::compact)
-            both(lu_, "        Using compact text format");
+            form_line("        Using compact text format");
         else if (form_ == RecordForm::unformatted)
-            both(lu_, "        Using binary text format");
+            form_line("        Using binary text format");
         else
-            both(lu_, "       ..Using standard text format");
+            form_line(style_.standard_text);
     };
     // Header-line failures: the file is closed after a read error, and left
     // open at its end unless the style closes it.
@@ -248,12 +257,8 @@ int ParticleReader::open(std::string& name, int unit) {
         bool versioned = false;
         for (const std::string& v : style_.version_words) versioned = versioned || holds(header_, v.c_str());
         if (!versioned) {
-            const char* l1 = "      .Format of particle records is not in PELTRAK version 3.0 text format ";
-            const char* l2 = "      ..Using standard text format for PELTRAK version 2.0 ";
-            write_text(console, l1);
-            write_text(console, l2);
-            write_text(lu_, l1);
-            write_text(lu_, l2);
+            form_line("      .Format of particle records is not in PELTRAK version 3.0 text format ");
+            form_line("      ..Using standard text format for PELTRAK version 2.0 ");
             form_ = RecordForm::version2;
             const int status = open_again();
             name = name_;

@@ -39,6 +39,10 @@ struct ReaderStyle {
     std::string premature_text;              // message at the end of file in the header line
     bool close_on_premature = false;         // close the file after that message
     bool errors_to_listing = true;           // read errors also go to the listing
+    // The console line of the full-text form, and whether the form lines
+    // (this one and those of the version-2 layout) also go to the listing.
+    std::string standard_text = "       ..Using standard text format";
+    bool form_to_listing = true;
 };
 
 // The styles of the six readers.

@@ -170,7 +170,10 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
         const float x = rec.x * xy_mult;
         const float y = (rec.y - ylen) * xy_mult;
         const float z = rec.z * z_mult;
-        const float t = rec.time < 1.0e-13f ? 0.0f : rec.time;
+        // The tracker marks an interval end that falls on a time point by
+        // a negative time: the time itself is its absolute value.
+        const float t_read = std::fabs(rec.time);
+        const float t = t_read < 1.0e-13f ? 0.0f : t_read;
         const float prior = n == 1 ? 0.0f : prev_time;
         if (t == prior) ++step_counter;
         prev_time = t;
@@ -199,10 +202,11 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
         const float dx = n == 1 ? 0.0f : std::fabs(x - px);
         const float dy = n == 1 ? 0.0f : std::fabs(y - py);
         const float dz = n == 1 ? 0.0f : std::fabs(z - pz);
+        // The path length is the sum of the lengths of the steps.
         s1 += dx;
         s2 += dy;
         s3 += dz;
-        s4 += std::sqrt(s1 * s1 + s2 * s2 + s3 * s3);
+        s4 += std::sqrt(dx * dx + dy * dy + dz * dz);
         px = x;
         py = y;
         pz = z;
@@ -343,7 +347,7 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
             s1 += dx;
             s2 += dy;
             s3 += dz;
-            s4 += std::sqrt(s1 * s1 + s2 * s2 + s3 * s3);
+            s4 += std::sqrt(dx * dx + dy * dy + dz * dz);
             float cum[4] = {0, 0, 0, 0};
             if (t0 > 0.0f) {
                 cum[0] = floor_component(s1 / t0);

@@ -39,6 +39,9 @@ using platform::write_formatted;
 constexpr int screen = platform::screen_unit;
 constexpr double degree = 0.01745329;
 constexpr int item_count = 61;
+// Column of the attribute table, beyond the 59 of the vertex attributes,
+// that marks the particles met in the second pass.
+constexpr int started = 60;
 
 int failed() {
     write_after_blank_lines(screen, 2, " Abnormal termination of ZOT_Subroutine");
@@ -178,7 +181,7 @@ int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, cons
     const std::size_t nall = ncells * static_cast<std::size_t>(nlay > 0 ? nlay : 0);
     if (covpmr.size() < 30 || nrow < 1 || ncol < 1 || nlay < 1 ||
         delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) || ibound.size() < nall ||
-        ztop.size() < nall || zbot.size() < nall || maxpts < 1 || maxatb < 59 ||
+        ztop.size() < nall || zbot.size() < nall || maxpts < 1 || maxatb < started ||
         atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
         return failed();
 
@@ -369,6 +372,9 @@ int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, cons
         }
     };
     if (centre_known) {
+        // The rows still hold the ENDPOINT records of the merge; the mark
+        // column tells the particles met in this pass.
+        for (int q = 1; q <= maxpts; ++q) table.at(q, started) = 0.0f;
         const char* h_head = orientation == 2 ? "Y_COORDINATE" : "X_COORDINATE";
         const char* v_head = map_view ? "Y_COORDINATE" : "Z_COORDINATE";
         particles::ParticleReader reader(lu, style, nrow, ncol, format_code);
@@ -418,7 +424,11 @@ int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, cons
             const auto at = [&](int col) -> float& { return table.at(q, col); };
             at(1) = static_cast<float>(q);
             at(2) = static_cast<float>(r.time_point);
-            if (r.time_point < 1) {
+            // A particle released after the reference time has no release
+            // record: its first record starts it, as a release record does.
+            const bool first_record = at(started) == 0.0f;
+            at(started) = 1.0f;
+            if (r.time_point < 1 || first_record) {
                 for (int k = 0; k < 11; ++k) at(3 + k) = at(14 + k) = at(25 + k) = here[k];
                 for (int col = 36; col <= 40; ++col) at(col) = 0.0f;
                 for (int col = 52; col <= 59; ++col) at(col) = 0.0f;

@@ -336,12 +336,43 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
 // A unit that no example file uses, taken only while a binary file is written.
 inline constexpr int work_unit = 60;
 
-inline void open_binary(const std::filesystem::path& path) {
+}  // namespace detail
+
+// How the flow model's binary files are written: the framing of their
+// records, and the form of the budget terms.  The flow model writes one or
+// the other depending on how it was built and run; the tracker and the
+// converter read every combination alike.
+enum class Framing {
+    records,  // every record between four-byte length markers
+    stream,   // the same bytes one after another
+};
+enum class BudgetForm {
+    saved,    // full arrays, the well as a compact list (type 2), the recharge of layer 1 (type 4)
+    full,     // every term a full array
+    compact,  // compact terms: arrays of type 1, the well as a list (type 2), the recharge
+              // as layer 1 (steady: type 4) or by layer number (transient: type 3)
+    aux,      // as compact, the well as a list with auxiliary values (type 5): one value
+              // named IFACE in the steady model, none in the transient one
+};
+struct ResultForm {
+    Framing framing = Framing::records;
+    BudgetForm budget = BudgetForm::saved;
+};
+
+// The form of the bundled example: the steady variant as raw streams, the
+// transient one with record markers, so that running both shows both.
+inline ResultForm example_form(Variant v) {
+    return {v == Variant::steady ? Framing::stream : Framing::records, BudgetForm::saved};
+}
+
+namespace detail {
+
+inline void open_binary(const std::filesystem::path& path, Framing framing) {
     platform::OpenRequest req;
     req.name = path.string();
     req.status = platform::Status::replace;
     req.form = platform::Form::unformatted;
-    req.access = platform::Access::sequential;
+    req.access = framing == Framing::records ? platform::Access::sequential : platform::Access::stream;
     platform::units().open(work_unit, req);
 }
 
@@ -561,8 +592,8 @@ inline std::string recharge_file_text(const std::vector<PeriodField>& fields) {
 
 // The binary head file: both layers of every time step.
 inline void write_head_file(const std::filesystem::path& path, Variant v,
-                            const std::vector<PeriodField>& fields) {
-    detail::open_binary(path);
+                            const std::vector<PeriodField>& fields, Framing framing) {
+    detail::open_binary(path, framing);
     for (const Step& st : model_steps(v)) {
         const PeriodField& f = fields[static_cast<std::size_t>(st.kper - 1)];
         for (int k = 1; k <= nlay; ++k)
@@ -575,38 +606,163 @@ inline void write_head_file(const std::filesystem::path& path, Variant v,
 }
 
 // The cell-by-cell budget file, terms in the flow model's order: storage
-// (transient only), constant head, the three face flows, wells (a compact
-// list), recharge (compact, layer 1).
+// (transient only), constant head, the three face flows, wells, recharge;
+// each in the form that `budget` asks for.  Every form holds the same flows.
 inline void write_budget_file(const std::filesystem::path& path, Variant v,
-                              const std::vector<PeriodField>& fields) {
+                              const std::vector<PeriodField>& fields, ResultForm form) {
     const int u = detail::work_unit;
-    detail::open_binary(path);
+    detail::open_binary(path, form.framing);
     const std::vector<float> zero(nodes, 0.0f);
+    const bool compact = form.budget == BudgetForm::compact || form.budget == BudgetForm::aux;
     for (const Step& st : model_steps(v)) {
         const PeriodField& f = fields[static_cast<std::size_t>(st.kper - 1)];
-        if (v == Variant::transient)
-            arrayio::ubudsv(st.kstp, st.kper, "         STORAGE", u, zero, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "   CONSTANT HEAD", u, f.constant_head, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "FLOW RIGHT FACE ", u, f.right, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "FLOW FRONT FACE ", u, f.front, ncol, nrow, nlay, 0);
-        arrayio::ubudsv(st.kstp, st.kper, "FLOW LOWER FACE ", u, f.lower, ncol, nrow, nlay, 0);
-        arrayio::ubdsv2(st.kstp, st.kper, "           WELLS", u, ncol, nrow, nlay, f.well_on ? 1 : 0, 0,
-                        st.delt, st.pertim, st.totim);
-        if (f.well_on) arrayio::ubdsva(u, ncol, nrow, well_col, well_row, well_layer, f.well, {}, nlay);
-        arrayio::ubdsv3(st.kstp, st.kper, "        RECHARGE", u, f.recharge, {}, 1, ncol, nrow, nlay, 0,
-                        st.delt, st.pertim, st.totim);
+        auto array = [&](const char* text, const std::vector<float>& values) {
+            if (compact)
+                arrayio::ubdsv1(st.kstp, st.kper, text, u, values, ncol, nrow, nlay, 0, st.delt, st.pertim, st.totim);
+            else
+                arrayio::ubudsv(st.kstp, st.kper, text, u, values, ncol, nrow, nlay, 0);
+        };
+        if (v == Variant::transient) array("         STORAGE", zero);
+        array("   CONSTANT HEAD", f.constant_head);
+        array("FLOW RIGHT FACE ", f.right);
+        array("FLOW FRONT FACE ", f.front);
+        array("FLOW LOWER FACE ", f.lower);
+
+        const int wells = f.well_on ? 1 : 0;
+        if (form.budget == BudgetForm::full) {
+            std::vector<float> well(nodes, 0.0f);
+            if (f.well_on) well[static_cast<std::size_t>(cell_index(well_col, well_row, well_layer))] = f.well;
+            arrayio::ubudsv(st.kstp, st.kper, "           WELLS", u, well, ncol, nrow, nlay, 0);
+        } else if (form.budget == BudgetForm::aux) {
+            // The auxiliary value IFACE 0 of the steady well; the transient
+            // list has no auxiliary values.
+            const bool named = v == Variant::steady;
+            const std::vector<std::string_view> names =
+                named ? std::vector<std::string_view>{"IFACE"} : std::vector<std::string_view>{};
+            arrayio::ubdsv5(st.kstp, st.kper, "           WELLS", u, ncol, nrow, nlay, names, wells, 0, st.delt,
+                            st.pertim, st.totim);
+            const std::vector<float> values =
+                named ? std::vector<float>{f.well, 0.0f} : std::vector<float>{f.well};
+            if (f.well_on) arrayio::ubdsv5_entry(u, ncol, nrow, well_col, well_row, well_layer, values);
+        } else {
+            arrayio::ubdsv2(st.kstp, st.kper, "           WELLS", u, ncol, nrow, nlay, wells, 0, st.delt,
+                            st.pertim, st.totim);
+            if (f.well_on) arrayio::ubdsva(u, ncol, nrow, well_col, well_row, well_layer, f.well, {}, nlay);
+        }
+
+        if (form.budget == BudgetForm::full) {
+            arrayio::ubudsv(st.kstp, st.kper, "        RECHARGE", u, f.recharge, ncol, nrow, nlay, 0);
+        } else if (compact && v == Variant::transient) {
+            const std::vector<std::int32_t> layer_one(static_cast<std::size_t>(ncol * nrow), 1);
+            arrayio::ubdsv3(st.kstp, st.kper, "        RECHARGE", u, f.recharge, layer_one, 0, ncol, nrow, nlay, 0,
+                            st.delt, st.pertim, st.totim);
+        } else {
+            arrayio::ubdsv3(st.kstp, st.kper, "        RECHARGE", u, f.recharge, {}, 1, ncol, nrow, nlay, 0,
+                            st.delt, st.pertim, st.totim);
+        }
     }
     platform::units().close(u);
+}
+
+// The two binary files of one variant in the given form.
+inline void write_result_files(const std::filesystem::path& folder, Variant v, ResultForm form) {
+    const std::vector<PeriodField> fields = model_fields(v);
+    write_head_file(folder / "example.hds", v, fields, form.framing);
+    write_budget_file(folder / "example.cbc", v, fields, form);
+}
+
+// ---- the converter's inputs ----
+//
+// korvelin turns the model and the tracker's PATHLINE file into GIS source
+// files.  Each coverage is made in a folder of its own, gis/<coverage>
+// below the variant's folder (its outputs have fixed names), from the
+// variant's name file korvelin.nam and the coverage's parameters file
+// <coverage>.pmr.
+
+// The discretization file of the grid.
+inline std::string discretization_text() {
+    return "# Discretization of the example model: 2 layers, 10 rows, 15 columns of\n"
+           "# 100 m cells; layer 1 from 50 to 30 m, a confining bed to 25 m, layer 2 to 0.\n"
+           "2 10 15 1 4 2\n"
+           "1 0\n"
+           "CONSTANT " + real_text(static_cast<float>(cell_width)) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(cell_width)) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(layer1_bottom + thickness[0])) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(layer1_bottom)) + "\n"
+           "CONSTANT " + real_text(static_cast<float>(layer1_bottom - bed_thickness)) + "\n"
+           "CONSTANT 0.0\n";
+}
+
+// The basic-package file: IBOUND of both layers and the no-flow head.
+inline std::string basic_package_text() {
+    std::string s = "# Basic package of the example model: constant heads in columns 1 and 15\nFREE\n";
+    for (int k = 1; k <= nlay; ++k) {
+        s += "INTERNAL 1 (FREE) 3\n";
+        for (int i = 1; i <= nrow; ++i) {
+            for (int j = 1; j <= ncol; ++j) s += is_constant_head(j) ? " -1" : "  1";
+            s += "\n";
+        }
+    }
+    s += real_text(hnoflo) + "\n";
+    return s;
+}
+
+// The coverages made of each variant: the model grid (steady only), the
+// pathlines, and the heads of layer 1 at the last time step.
+inline std::vector<std::string> coverages(Variant v) {
+    if (v == Variant::steady) return {"grid", "paths", "heads"};
+    return {"paths", "heads"};
+}
+
+inline std::string converter_name_file_text(Variant v) {
+    return std::string("# korvelin name file of the ") + (v == Variant::steady ? "steady" : "transient") +
+           " example, read in gis/<coverage>\n"
+           "DIS            10  ../../model.dis\n"
+           "BAS6           11  ../../model.ba6\n"
+           "HEAD(BINARY)   30  ../../example.hds\n"
+           "PATHLINE       20  ../../pathline.txt\n";
+}
+
+// The coverage-parameters file of one coverage: 16 lines, the value in
+// columns 1-15 and a label from column 17.
+inline std::string coverage_parameters_text(Variant v, const std::string& coverage) {
+    const bool grid = coverage == "grid", heads = coverage == "heads";
+    const int last_period = v == Variant::steady ? 1 : static_cast<int>(transient_periods.size());
+    const int last_step = v == Variant::steady ? 1 : transient_periods.back().steps;
+    auto line = [](const std::string& value, const std::string& label) {
+        return detail::pad_left(value, 15) + " " + label + "\n";
+    };
+    std::string s;
+    s += line(heads ? "1" : "0", "Tracking mode / term code");
+    s += line(grid ? "5" : heads ? "6" : "1", "Coverage option");
+    s += line("1.0", "Multiplier x and y");
+    s += line("1.0", "Multiplier z");
+    s += line("0.0", "Rotation");
+    s += line("0.0", "X origin");
+    s += line("0.0", "Y origin");
+    s += line("1.0", "Vertical exaggeration");
+    s += line("1.0", "Map scale");
+    s += line(heads ? "4" : "0", "Orientation");
+    s += line(heads ? "1" : "0", "Row, column, layer etc");
+    s += heads ? line("2", "            HEAD") : line("0.0", "Array dimension");
+    s += line(heads ? std::to_string(last_period) : "0.0", "Stress period");
+    s += line(heads ? std::to_string(last_step) : "0", "Time step");
+    s += line(real_text(hnoflo), "Head value for noflow cells");
+    s += line(real_text(hdry), "Head value for dry cells");
+    return s;
 }
 
 // The files kept in the repository beside the generator, and those it
 // makes from the model.
 inline std::vector<std::string> kept_files(Variant v) {
-    if (v == Variant::steady) return {"peltrak.nam", "example.rsp", "startloc.dat"};
-    return {"peltrak.nam", "example.rsp"};
+    std::vector<std::string> files = {"peltrak.nam", "example.rsp"};
+    if (v == Variant::steady) files.push_back("startloc.dat");
+    files.push_back("korvelin.nam");
+    for (const std::string& c : coverages(v)) files.push_back(c + ".pmr");
+    return files;
 }
 inline std::vector<std::string> generated_files() {
-    return {"main.dat", "example.wel", "example.rch", "example.hds", "example.cbc"};
+    return {"main.dat", "example.wel", "example.rch", "example.hds", "example.cbc", "model.dis", "model.ba6"};
 }
 
 // Writes every file of one variant into `folder` (created when missing).
@@ -619,8 +775,13 @@ inline void write_example(const std::filesystem::path& folder, Variant v) {
     detail::write_text(folder / "main.dat", main_data_text(v));
     detail::write_text(folder / "example.wel", well_file_text(fields));
     detail::write_text(folder / "example.rch", recharge_file_text(fields));
-    write_head_file(folder / "example.hds", v, fields);
-    write_budget_file(folder / "example.cbc", v, fields);
+    write_head_file(folder / "example.hds", v, fields, example_form(v).framing);
+    write_budget_file(folder / "example.cbc", v, fields, example_form(v));
+    detail::write_text(folder / "korvelin.nam", converter_name_file_text(v));
+    for (const std::string& c : coverages(v))
+        detail::write_text(folder / (c + ".pmr"), coverage_parameters_text(v, c));
+    detail::write_text(folder / "model.dis", discretization_text());
+    detail::write_text(folder / "model.ba6", basic_package_text());
 }
 
 // Both variants: base/steady and base/transient.

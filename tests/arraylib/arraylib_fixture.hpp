@@ -33,6 +33,11 @@ public:
     Raw& text(const std::string& s, std::size_t w = 16) { b_.text(s, w); return *this; }
     Raw& r4s(const std::vector<float>& v) { b_.r4s(v); return *this; }
     Raw& i4s(const std::vector<std::int32_t>& v) { b_.i4s(v); return *this; }
+    Raw& raw(const Raw& other) {
+        const std::string s = other.str();
+        b_.text(s, s.size());
+        return *this;
+    }
     // The 44-byte header of a binary layer-array record.
     Raw& layer_header(int kstp, int kper, const std::string& label, int ncol, int nrow, int layer) {
         return i4(kstp).i4(kper).r4(1.0f).r4(1.0f).text(label).i4(ncol).i4(nrow).i4(layer);

@@ -1,4 +1,4 @@
-// Search readers of raw-stream result files: matching by header text, stress
+// Search readers of result files in either framing: matching by header text, stress
 // period and time step, early stops, every budget record type, and damaged
 // files that must end in a message instead of a read past a buffer.
 #include <limits>
@@ -436,6 +436,196 @@ TEST_F(SearchTest, BudgetListOfAnotherTermBeyondTheFileEndsTheScan) {
     read_ubudsv("budget.bin", right, 1, 1, a, found);
     EXPECT_EQ(found, -9999);
     EXPECT_NE(screen().find("Unable to find data"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace arraylib_test
+
+namespace arraylib_test {
+namespace {
+
+// ---- both framings ----
+
+// The same head and budget files with record markers and as raw streams:
+// the searches load the same values, say the same on the screen and report
+// the same layers found.
+class SearchFraming : public ArrayLibTest, public ::testing::WithParamInterface<Framing> {};
+
+TEST_P(SearchFraming, EveryLayoutLoadsAsFromTheRawStream) {
+    testing_support::write_head_file("heads.bin", two_step_heads(), GetParam());
+    std::vector<float> a(18, untouched);
+    int found = 0;
+    read_ulasav("heads.bin", head, 1, 2, a, found);
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(a[0], 211.0f);
+    EXPECT_EQ(a[17], 236.0f);
+    EXPECT_EQ(screen(),
+              "\n     ..Searching file heads.bin for text string !            HEAD! \n"
+              "  at time step 2 in stress period 1\n"
+              "\n"
+              "Found data for             HEAD in file heads.bin for 3 layers\n");
+
+    BudgetTerm c1 = full(right, {1, 2, 3, 4});
+    c1.kind = BudgetTerm::Kind::compact1;
+    BudgetTerm t2;
+    t2.text = "          DRAINS";
+    t2.kind = BudgetTerm::Kind::list2;
+    t2.entries = {{2, 1, 2, -1.5f}};
+    BudgetTerm t3 = full("FLOW FRONT FACE ", {1, 2, 3, 4});
+    t3.kind = BudgetTerm::Kind::layers3;
+    t3.layer_numbers = {2, 1};
+    BudgetTerm t4 = full("FLOW LOWER FACE ", {8, 9, 0, 0});
+    t4.kind = BudgetTerm::Kind::layer1_4;
+    BudgetTerm t5;
+    t5.text = "           WELLS";
+    t5.kind = BudgetTerm::Kind::aux_list5;
+    t5.aux_names = {"IFACE", "CONDFACT"};
+    t5.entries = {{1, 1, 1, 2.5f, {6.0f, 0.125f}}};
+    BudgetTerm t5_plain = t5;
+    t5_plain.text = "    RIVER LEAKAGE";
+    t5_plain.text.resize(16);
+    t5_plain.aux_names.clear();
+    t5_plain.entries = {{2, 1, 1, -4.0f}};
+    testing_support::write_budget_file(
+        "budget.bin", budget_model({full(chd, {5, 6, 7, 8}), c1, t2, t3, t4, t5, t5_plain}), GetParam());
+    struct Case {
+        std::string text;
+        std::vector<float> expect;
+    };
+    for (const Case& c : {Case{chd, {5, 6, 7, 8}},
+                          Case{right, {1, 2, 3, 4}},
+                          Case{"          DRAINS", {untouched, untouched, untouched, -1.5f}},
+                          Case{"FLOW FRONT FACE ", {untouched, 2, 3, untouched}},
+                          Case{"FLOW LOWER FACE ", {8, 9, untouched, untouched}},
+                          Case{"           WELLS", {2.5f, untouched, untouched, untouched}},
+                          Case{t5_plain.text, {untouched, -4.0f, untouched, untouched}}}) {
+        std::vector<float> a4(4, untouched);
+        read_ubudsv("budget.bin", c.text, 1, 1, a4, found);
+        EXPECT_EQ(found, 2) << c.text;
+        EXPECT_EQ(a4, c.expect) << c.text;
+    }
+    const std::string s = screen();
+    EXPECT_EQ(s.find("Abnormal Termination"), std::string::npos) << s;
+    EXPECT_NE(s.find("Auxiliary name is IFACE           CONDFACT        \n"), std::string::npos) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFramings, SearchFraming, ::testing::Values(Framing::records, Framing::stream),
+                         [](const auto& info) {
+                             return info.param == Framing::records ? std::string("Records") : std::string("Stream");
+                         });
+
+// Files with record markers that the reader must refuse with its message:
+// the first record is framed right (so the file is taken as having
+// markers), a later marker lies.
+struct MarkedFailure {
+    const char* name;
+    friend void PrintTo(const MarkedFailure& c, std::ostream* os) { *os << c.name; }
+    bool heads;        // searched with read_ulasav, else read_ubudsv
+    std::string file;
+    std::string message;
+};
+
+class MarkedSearchFailure : public ArrayLibTest, public ::testing::WithParamInterface<MarkedFailure> {};
+
+TEST_P(MarkedSearchFailure, WritesItsMessageAndTheTerminationLine) {
+    const MarkedFailure& c = GetParam();
+    testing_support::write_file("f.bin", c.file);
+    std::vector<float> buffer(8, untouched);
+    int found = 0;
+    if (c.heads)
+        read_ulasav("f.bin", head, 1, 1, std::span<float>(buffer).first(4), found);
+    else
+        read_ubudsv("f.bin", right, 1, 1, std::span<float>(buffer).first(4), found);
+    EXPECT_EQ(found, -9999);
+    const std::string s = screen();
+    const std::string termination = c.heads ? "\nAbnormal Termination of Ulasav_Subroutine\n"
+                                            : "\nAbnormal Termination of Ubudsv_Subroutine\n";
+    EXPECT_NE(s.find(c.message + termination), std::string::npos) << s;
+    for (std::size_t k = 4; k < buffer.size(); ++k) EXPECT_EQ(buffer[k], untouched);
+}
+
+// A record between its markers; `trail` differs from the length when given.
+Raw& marked(Raw& r, const Raw& body, std::int32_t lead, std::int32_t trail) {
+    return r.i4(lead).raw(body).i4(trail);
+}
+Raw& marked(Raw& r, const Raw& body) {
+    const auto n = static_cast<std::int32_t>(body.str().size());
+    return marked(r, body, n, n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkedSearchFailure,
+    ::testing::ValuesIn([] {
+        std::vector<MarkedFailure> v;
+        const Raw h = Raw().layer_header(1, 1, head, 2, 2, 1);
+        const Raw other = Raw().layer_header(1, 1, "        DRAWDOWN", 2, 2, 1);
+        const Raw data = Raw().r4s({1, 2, 3, 4});
+        Raw r;
+        // The data record of the matching layer claims 12 bytes.
+        marked(r, h);
+        marked(r, Raw().r4s({1, 2, 3}), 12, 12);
+        r.r4s({0, 0});
+        v.push_back({"DataMarkerTooShort", true, r.str(), "\nCould not read array"});
+        r = Raw();
+        marked(r, h);
+        marked(r, data, 16, 17);
+        v.push_back({"DataTrailingMarkerDiffers", true, r.str(), "\nCould not read array"});
+        // A layer of another text, passed over, whose marker lies.
+        r = Raw();
+        marked(r, other);
+        marked(r, data, 20, 20);
+        r.r4(0);
+        marked(r, h);
+        marked(r, data);
+        v.push_back({"SkippedRecordMarkerLies", true, r.str(), "\nCould not read array"});
+        // A header record of the wrong length.
+        r = Raw();
+        marked(r, other);
+        marked(r, data);
+        marked(r, Raw().layer_header(1, 1, head, 2, 2, 1).i4(0));
+        marked(r, data);
+        v.push_back({"HeaderOf48Bytes", true, r.str(), "\nCould not read header information"});
+        // Budget: the second header of a compact term and a list entry.
+        const Raw b = Raw().budget_header(1, 1, right, 2, 1, -2);
+        r = Raw();
+        marked(r, b);
+        marked(r, Raw().compact(2), 12, 12);
+        marked(r, Raw().i4(1));
+        v.push_back({"CompactHeaderMarkerLies", false, r.str(), "\nCould not read header information"});
+        r = Raw();
+        marked(r, b);
+        marked(r, Raw().compact(2));
+        marked(r, Raw().i4(1));
+        marked(r, Raw().i4(1).r4(2.0f), 8, 9);
+        v.push_back({"ListEntryTrailingMarkerDiffers", false, r.str(), "\nCould not read list information"});
+        r = Raw();
+        marked(r, b);
+        marked(r, Raw().compact(5));
+        marked(r, Raw().i4(2));
+        marked(r, Raw().text("IFACE"), 17, 17);
+        v.push_back({"AuxiliaryNamesMarkerLies", false, r.str(), "\nCould not read list information"});
+        // A term of another text, passed over, whose values record lies.
+        r = Raw();
+        marked(r, Raw().budget_header(1, 1, chd, 2, 1, 2));
+        marked(r, Raw().r4s({1, 2, 3, 4}), 12, 12);
+        r.r4(0);
+        v.push_back({"SkippedTermMarkerLies", false, r.str(), "\nCould not read array"});
+        return v;
+    }()),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SearchTest, MarkedFileCutShortEndsWithPrematureEnd) {
+    // The matching layer's data record is cut off by the end of the file.
+    Raw r;
+    marked(r, Raw().layer_header(1, 1, head, 2, 2, 1));
+    r.i4(16).r4s({1, 2});
+    r.write("heads.bin");
+    std::vector<float> a(4, untouched);
+    int found = 0;
+    read_ulasav("heads.bin", head, 1, 1, a, found);
+    EXPECT_EQ(found, -9999);
+    EXPECT_NE(screen().find("\nPremature end of file text\nAbnormal Termination of Ulasav_Subroutine\n"),
+              std::string::npos);
 }
 
 }  // namespace

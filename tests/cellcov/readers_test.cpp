@@ -235,7 +235,7 @@ using BudgetReader = CellTableTest;
 
 // A budget file of period 1, step 1 with the RIVER LEAKAGE term over the
 // given layers of a 2 x 2 grid.
-void write_budget(const std::string& path, int layers) {
+void write_budget(const std::string& path, int layers, const std::string& text = "   RIVER LEAKAGE") {
     ModelResults m;
     m.ncol = 2;
     m.nrow = 2;
@@ -245,7 +245,7 @@ void write_budget(const std::string& path, int layers) {
     other.text = "   CONSTANT HEAD";
     other.values.assign(static_cast<std::size_t>(4 * layers), -5.0f);
     BudgetTerm river;
-    river.text = "   RIVER LEAKAGE";
+    river.text = text;
     for (int k = 1; k <= layers; ++k)
         for (float v : layer(k)) river.values.push_back(v);
     s.budget = {other, river};
@@ -274,6 +274,28 @@ TEST_F(BudgetReader, BinaryTermOfAllLayersOrFewerWithAWarning) {
     for (int n = 8; n < 12; ++n) EXPECT_EQ(three[static_cast<std::size_t>(n)], noflow);
     EXPECT_TRUE(contains(screen(), "      ....Warning:Did not find cell_by_cell    RIVER LEAKAGE terms for every layer\n"));
     EXPECT_TRUE(contains(listing(), std::string(11, ' ') + "   RIVER LEAKAGE FOR ALL LAYERS \n  READING BINARY ON UNIT   50\n"));
+}
+
+// The stream flow out term carries the header "STREAM FLOW OUT " in the
+// flow model's budget files.  Line 12 as the menus write it finds it, and so
+// does the spelling "  STREAM FLOWOUT" of parameters files written before.
+TEST_F(BudgetReader, StreamFlowOutIsFoundUnderBothSpellingsOfLineTwelve) {
+    write_budget("budget.bin", 2, "STREAM FLOW OUT ");
+    for (const char* label : {"STREAM FLOW OUT  label", "  STREAM FLOWOUT label"}) {
+        SCOPED_TRACE(label);
+        testing_support::write_file("cov.par", params_file(label));
+        auto c = covpmr(12, 1, 1);
+        std::vector<float> values(8, 0.0f);
+        ASSERT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 2, 2, 2, c, values), 0)
+            << screen();
+        EXPECT_EQ(values, (std::vector<float>{11, 12, 13, 14, 21, 22, 23, 24}));
+        EXPECT_TRUE(contains(screen(), "      ..Reading Cell-By-Cell STREAM FLOW OUT  Terms \n"));
+    }
+    // Any other label is searched as written.
+    testing_support::write_file("cov.par", params_file("   STREAM FLOWOUT"));
+    auto c = covpmr(12, 1, 1);
+    std::vector<float> values(8, 0.0f);
+    EXPECT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 2, 2, 2, c, values), 1);
 }
 
 TEST_F(BudgetReader, FailuresEndWithTheTerminationLine) {

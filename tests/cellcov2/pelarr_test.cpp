@@ -88,14 +88,49 @@ TEST_F(Gridded, ZeroAndNegativeValuesCountByTheirSize) {
     EXPECT_TRUE(contains(screen(), "      . Maximum value found in terms     0.9999999825E-14\n"
                                    "      . Minimum value found in terms    -0.5000000075E-01\n"));
 
-    // Positive values below 1.0E-13 take all 16 columns for decimals.
+    // Positive values below 1.0E-13 would take 16 decimals, which no value
+    // fits in 16 columns: the decimals stop at the 15 that leave room.
     Model tiny(1, 1, 1);
     tiny.values = {1.0E-15f};
     tiny.view(4, 1);
     ASSERT_EQ(write(tiny, "tiny"), 0);
     EXPECT_EQ(file("budgetitems"), item("SEQNUM", 2, 2, 'I', 0) + item("ROWCOL", 2, 2, 'C', 0) + item("ROW", 1, 1, 'I', 0) +
-                                       item("COLUMN", 1, 1, 'I', 0) + item("LAYER_1", 8, 16, 'F', 16));
-    EXPECT_EQ(file("tiny"), "         1,11,         1,         1,****************,\n");
+                                       item("COLUMN", 1, 1, 'I', 0) + item("LAYER_1", 8, 16, 'F', 15));
+    EXPECT_EQ(file("tiny"), "         1,11,         1,         1,.000000000000001,\n");
+}
+
+// Values that span many decades: -1.0E6 and 1.0E-6 would take 6 + 2 = 8
+// decimals, and F16.8 of -1000000 needs 17 columns.  The decimals are cut
+// to the 7 with which the widest value fits; every value is written.
+TEST_F(Gridded, DecimalsAreCutSoThatTheWidestValueFitsItsField) {
+    struct Case {
+        float low, high;
+        int decimals;
+        const char* records;
+    };
+    const Case cases[] = {
+        {-1.0E6f, 1.0E-6f, 7,
+         "         1,11,         1,         1,-1000000.0000000,\n"
+         "         2,12,         1,         2,       0.0000010,\n"},
+        {1.0E-6f, 1.0E6f, 8,
+         "         1,11,         1,         1,      0.00000100,\n"
+         "         2,12,         1,         2,1000000.00000000,\n"},
+        {-1.0E8f, 1.0E-5f, 5,
+         "         1,11,         1,         1,-100000000.00000,\n"
+         "         2,12,         1,         2,         0.00001,\n"},
+        {1.0E12f, 0.001f, 3,
+         "         1,11,         1,         1,999999995904.000,\n"
+         "         2,12,         1,         2,           0.001,\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        Model m(1, 1, 2);
+        m.values = {c.low, c.high};
+        m.view(4, 1);
+        ASSERT_EQ(write(m, "wide"), 0);
+        EXPECT_EQ(file("budgetitems"), map_items_1x2 + item("LAYER_1", 8, 16, 'F', c.decimals));
+        EXPECT_EQ(file("wide"), c.records);
+    }
 }
 
 TEST_F(Gridded, IboundSumsAndUppermostCellsCarryThreeDecimals) {

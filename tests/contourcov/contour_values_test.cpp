@@ -171,6 +171,16 @@ TEST_F(ContourReaderTest, WholeArrayIsReadUnderTheLabelOfLine12) {
     EXPECT_EQ(text.substr(0, head.size()), head);
 }
 
+// Line 12 as earlier menus wrote it for stream flow out names the header
+// that the flow model writes.
+TEST_F(ContourReaderTest, OlderStreamFlowOutLabelNamesTheFlowModelHeader) {
+    parameters(16, "  STREAM FLOWOUT label");
+    write_file("heads.ctl", "CONSTANT 7.5\n");
+    ASSERT_EQ(read(), 0);
+    EXPECT_NE(screen.str().find("      ..Reading Cell-By-Cell STREAM FLOW OUT  Terms \n"), std::string::npos)
+        << screen.str();
+}
+
 TEST_F(ContourReaderTest, DimensionCodeTwoReadsLayerByLayer) {
     struct Case {
         float code;

@@ -242,8 +242,12 @@ TEST_F(ContourCoverageTest, TinyIntervalAgainstTheRangeIsRefusedQuickly) {
     grid(1, 2, 2);
     covpmr[0] = 1.0e-6f;  // some 2 * 10^7 levels between 15 and 25
     EXPECT_EQ(run(), 1);
-    EXPECT_NE(screen.str().find("        .Too many contour levels; at most     100000 are drawn\n" + termination()),
-              std::string::npos);
+    // The message says why nothing is drawn and that the run stops.
+    const std::string refusal =
+        "        .Too many contour levels: more than     100000 for this interval and range of values\n"
+        "        .No contour is drawn and the run stops; choose a larger contour interval\n" + termination();
+    EXPECT_NE(screen.str().find(refusal), std::string::npos) << screen.str();
+    EXPECT_NE(listing().find(refusal), std::string::npos);
     EXPECT_EQ(read_file("conitem"), "");
 }
 
@@ -293,6 +297,11 @@ TEST_F(ContourCoverageTest, FractionalIntervalsGiveNumericItemsAndTruncatedIds) 
         {0.5f, -0.75f, 0.25f, "contour         ,10,10,N, 1,,,,,,,,,,\n", "   -0.50,\n    0.00,\n", "0 0"},
         {0.05f, 12.0f, 12.03f, "contour         ,10,10,N, 2,,,,,,,,,,\n", nullptr, nullptr},
         {2.25f, 1.0f, 2.0f, "contour         ,10,10,N, 1,,,,,,,,,,\n", nullptr, nullptr},
+        // Intervals that single precision holds just below their value.
+        {0.01f, 12.0f, 12.03f, "contour         ,10,10,N, 2,,,,,,,,,,\n", nullptr, nullptr},
+        {0.001f, 12.0f, 12.003f, "contour         ,10,10,N, 3,,,,,,,,,,\n", nullptr, nullptr},
+        {0.0001f, 1.0f, 1.0003f, "contour         ,10,10,N, 4,,,,,,,,,,\n", nullptr, nullptr},
+        {0.25f, 1.0f, 2.0f, "contour         ,10,10,N, 1,,,,,,,,,,\n", nullptr, nullptr},
         {10.0f, 15.0f, 25.0f, "contour         ,10,10,I, 0,,,,,,,,,,\n", "   20.00,\n", "20"},
     };
     for (const Case& c : cases) {
@@ -369,14 +378,38 @@ TEST_F(ContourCoverageTest, UppermostActiveViewLooksBelowDryAndInactiveCells) {
               std::string::npos);
 }
 
-TEST_F(ContourCoverageTest, AllLayersViewContoursTheTopLayer) {
-    grid(2, 2, 3);
-    for (std::size_t k = cell(1, 1, 2); k < budt.size(); ++k) budt[k] += 1000.0f;
-    covpmr[9] = 0.0f;
-    covpmr[10] = 0.0f;
-    ASSERT_EQ(run(), 0);
-    EXPECT_EQ(read_file("conitem"), "   20.00,\n   30.00,\n");
-    EXPECT_NE(screen.str().find("      .Processing cell-by-cell terms for all layers          2\n"), std::string::npos);
+// Orientation 0 with the selection 0 that the menus leave contours layer 1;
+// a selected layer is contoured instead.  The console and the listing name
+// the layer contoured.
+TEST_F(ContourCoverageTest, AllLayersViewContoursTheTopLayerOrTheSelectedOne) {
+    struct Case {
+        float selection;
+        int layer;
+        const char* records;
+    };
+    for (const Case& c : {Case{0.0f, 1, "   20.00,\n   30.00,\n"}, Case{7.0f, 1, "   20.00,\n   30.00,\n"},
+                          Case{2.0f, 2, " 1020.00,\n 1030.00,\n"}}) {
+        SCOPED_TRACE(c.selection);
+        open_listing();
+        grid(2, 2, 3);
+        for (std::size_t k = cell(1, 1, 2); k < budt.size(); ++k) budt[k] += 1000.0f;
+        covpmr[9] = 0.0f;
+        covpmr[10] = c.selection;
+        screen.str("");
+        ASSERT_EQ(run(), 0);
+        EXPECT_EQ(read_file("conitem"), c.records);
+        const std::string n = i10(c.layer);
+        EXPECT_NE(screen.str().find("      .Processing cell-by-cell terms for layer " + n + "\n"), std::string::npos)
+            << screen.str();
+        EXPECT_NE(screen.str().find("      .Contouring cell-by-cell terms for layer " + n + " now...\n"),
+                  std::string::npos);
+        const std::string text = listing();
+        EXPECT_NE(text.find(std::string(40, ' ') + " CELLS CONDITIONS MAPVIEW FOR LAYER " + n + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(text.find("FOR ALL LAYERS"), std::string::npos);
+        // The nodes listed are those of the layer named.
+        EXPECT_NE(text.find(i10(1) + i10(1) + n + i10(1) + "\n"), std::string::npos);
+    }
 }
 
 TEST_F(ContourCoverageTest, SelectionOutsideTheGridFailsBeforeAnyFile) {

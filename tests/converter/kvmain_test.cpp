@@ -111,7 +111,7 @@ protected:
                                 "CONSTANT 0\n");
         write_file("model.bas", "FREE\nCONSTANT 1\nCONSTANT 1\n-999\n");
         write_file("names.nam", "DIS 11 model.dis\nBAS6 12 model.bas\nPATHLINE 30 run.path\n");
-        write_parameters("9");
+        write_parameters("5");
         write_file("arccrs", "old section script\n");
     }
     void write_parameters(const std::string& option, const std::string& orientation = "0") {
@@ -133,8 +133,8 @@ protected:
 };
 
 TEST_F(MainProgramTest, CommandStringRunReadsEverythingAndDispatches) {
-    // Option 9 makes no coverage: the grid is laid out and read, and the run
-    // ends normally.
+    // Option 5 in map view: the grid is laid out and read, the model-grid
+    // coverage is made and the run ends normally.
     write_file("arccmd", "  plume names.nam params.txt\n");
     run();
     EXPECT_FALSE(fs::exists("arccmd"));
@@ -163,7 +163,7 @@ TEST_F(MainProgramTest, CommandStringRunReadsEverythingAndDispatches) {
     EXPECT_LT(batch, args);
     EXPECT_LT(args, layout);
     EXPECT_LT(layout, basic);
-    EXPECT_NE(text.find("            NONE                                                                     plume\n"),
+    EXPECT_NE(text.find("            MAPVIEW MODEL GRID COVERAGE                                              plume\n"),
               std::string::npos);
     EXPECT_NE(text.find("          MULTIPLIER FACTOR X AND Y DIRECTION                              2.00000 COVPMR(3)\n"),
               std::string::npos);
@@ -221,6 +221,37 @@ TEST_F(MainProgramTest, DispatchFailureDeletesTheScripts) {
     const std::string s = screen.str();
     EXPECT_EQ(s.substr(s.size() - abnormal.size()), abnormal);
     EXPECT_NE(s.find("_Subroutine\n" + abnormal), std::string::npos);
+}
+
+// A coverage option or orientation outside its table in the parameters
+// file ends the run abnormally with a message, before anything is made.
+TEST_F(MainProgramTest, OptionOrOrientationOutsideItsTableEndsAbnormally) {
+    struct Case {
+        const char* option;
+        const char* orientation;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2000000000", "0", " Coverage option 2000000000 read from file params.txt lies outside 1 to 8\n"},
+        {"5", "-7", " Orientation -7 read from file params.txt lies outside 0 to 6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        screen.str("");
+        write_parameters(c.option, c.orientation);
+        write_file("arccmd", "plume names.nam params.txt\n");
+        run();
+        const std::string s = screen.str();
+        EXPECT_NE(s.find(std::string("\n\n") + c.message + "\n\n Abnormal Termination of Pelpmr_Subroutine\n" +
+                         abnormal),
+                  std::string::npos)
+            << s;
+        EXPECT_EQ(s.substr(s.size() - abnormal.size()), abnormal);
+        EXPECT_FALSE(fs::exists("arccrs"));
+        const std::string text = read_file("korvelin.list");
+        EXPECT_NE(text.find(c.message), std::string::npos);
+        EXPECT_EQ(text.substr(text.size() - abnormal.size()), abnormal);
+    }
 }
 
 TEST_F(MainProgramTest, TheListingIsRecreated) {

@@ -1,5 +1,8 @@
 // The converter's name file: slots, unit signs, listing, refusals.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "converter/framework/pelfls.hpp"
 #include "converter_fixture.hpp"
@@ -57,7 +60,7 @@ TEST_F(ConverterNameFileTest, FillsSlotsFixesUnitSignsAndListsEveryEntry) {
                        "BUDGET(ASCII) 51 flows.txt\n"
                        "CONTOUR-DATA -33 con.dat\n"
                        "budget-control 52 cbc.ctl\n"
-                       "HEAD 60 h1.txt\n"
+                       "HEAD 62 h1.txt\n"
                        "HEAD 61 h2.txt\n"
                        "DATA -70 data1.txt\n"
                        "MYDATA -71 data2.bin\n");
@@ -187,6 +190,48 @@ TEST_F(ConverterNameFileTest, FailuresPrintTheirMessagesAndTheTerminationLine) {
         EXPECT_EQ(text.substr(0, head.size()), head) << c.what;
         EXPECT_EQ(text.substr(head.size()), c.listing_tail) << c.what;
         EXPECT_FALSE(units().is_connected(80)) << c.what;
+    }
+}
+
+// The keyboard and screen units and the units the converter connects itself
+// later are refused like 80 and 81, for every kind of entry, before the
+// file is opened: the file named on the entry keeps its contents.
+TEST_F(ConverterNameFileTest, UnitsTheConverterUsesItselfAreRefused) {
+    const std::string keyboard_and_screen = " Units 5 and 6 are reserved for the keyboard and the screen\n";
+    const std::string own = " Units 60 and 90 to 99 are reserved for files that KORVELIN opens itself\n";
+    const std::string end = "\n\n Abnormal Termination of Pelfls_Subroutine\n";
+    struct Case {
+        int unit;
+        const std::string& why;
+    };
+    std::vector<Case> cases = {{5, keyboard_and_screen}, {6, keyboard_and_screen}, {-6, keyboard_and_screen},
+                               {60, own}};
+    for (int u = 90; u <= 99; ++u) cases.push_back({u, own});
+    const char* const types[] = {"DATA", "HEAD", "PATHLINE", "BUDGET", "MYDATA"};
+    const std::string content = "user's data, kept as it is\n";
+    for (const Case& c : cases) {
+        for (const char* type : types) {
+            SCOPED_TRACE(std::string(type) + " " + std::to_string(c.unit));
+            units().close_all();
+            screen.str("");
+            write_file("mine.txt", content);
+            EXPECT_EQ(run("DIS 11 a.dis\nBAS6 12 b.bas\n" + std::string(type) + " " + std::to_string(c.unit) +
+                          " mine.txt\n"),
+                      1);
+            char number[11];
+            std::snprintf(number, sizeof number, "%10d", c.unit);
+            EXPECT_EQ(screen.str(), "\n\n File mine.txt is being opened on unit number " + std::string(number) +
+                                        "\n" + c.why + end);
+            EXPECT_EQ(testing_support::read_file("mine.txt"), content);
+            if (c.unit >= 60) EXPECT_FALSE(units().is_connected(c.unit));
+        }
+    }
+    // Units next to the refused ones stay usable.
+    for (int u : {4, 7, 59, 61, 89, 100}) {
+        units().close_all();
+        write_file("mine.txt", content);
+        EXPECT_EQ(run("DIS 11 a.dis\nBAS6 12 b.bas\nDATA " + std::to_string(u) + " mine.txt\n"), 0) << u;
+        EXPECT_TRUE(units().is_connected(u)) << u;
     }
 }
 

@@ -67,12 +67,13 @@ TEST_F(ParametersTest, OptionDecidesHowLinesOneAndTwelveAreKept) {
 }
 
 TEST_F(ParametersTest, ValueAloneOrAfterBlankLinesReadsTheSame) {
-    ASSERT_EQ(run({"1", "", "   ", "5", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
+    ASSERT_EQ(run({"1", "", "   ", "5", "2", "3", "4", "5", "6", "7", "8", "4", "10", "11", "12", "13", "14", "15",
                    "16"}),
               0);
     EXPECT_EQ(slot(2), 5.0f);
     EXPECT_EQ(slot(3), 2.0f);
-    EXPECT_EQ(slot(16), 15.0f);  // lines 3 to 16 hold 2 to 15; "16" is not read
+    EXPECT_EQ(slot(10), 4.0f);
+    EXPECT_EQ(slot(16), 15.0f);  // lines 3 to 16 hold 2 to 15 (line 10 an orientation); "16" is not read
 }
 
 TEST_F(ParametersTest, FailuresNameTheLineLabel) {
@@ -89,7 +90,20 @@ TEST_F(ParametersTest, FailuresNameTheLineLabel) {
     bad14.insert(bad14.end(), {"0", "0", "2.5"});
     std::vector<std::string> vector_option = eleven;
     vector_option[1] = "8";
+    const auto with = [&](std::size_t line, const char* value) {
+        std::vector<std::string> lines = eleven;
+        lines[line - 1] = value;
+        return lines;
+    };
     const Case cases[] = {
+        // An option or orientation outside its table ends the run.
+        {"option far above 8", with(2, "2000000000"),
+         " Coverage option 2000000000 read from file params.txt lies outside 1 to 8"},
+        {"option 9", with(2, "9"), " Coverage option 9 read from file params.txt lies outside 1 to 8"},
+        {"option 0", with(2, "0"), " Coverage option 0 read from file params.txt lies outside 1 to 8"},
+        {"negative option", with(2, "-7"), " Coverage option -7 read from file params.txt lies outside 1 to 8"},
+        {"negative orientation", with(10, "-7"), " Orientation -7 read from file params.txt lies outside 0 to 6"},
+        {"orientation 7", with(10, "7"), " Orientation 7 read from file params.txt lies outside 0 to 6"},
         {"ends after line 11", eleven,
          " End-of-file; Unable to find " + pad80("12th line -->Array dimension") + " in file params.txt"},
         {"ends after line 11, option 8", vector_option,

@@ -299,7 +299,7 @@ TEST_F(MenusTest, LineTwelveByTerm) {
         {"i\nghb\nm\n", "         9", " HEAD DEP BOUNDS", pline("              3", " HEAD DEP BOUNDS")},
         {"i\nevt\nm\n", "        10", "              ET", pline("              3", "              ET")},
         {"i\nstr\nm\n", "        11", "  STREAM LEAKAGE", pline("              3", "  STREAM LEAKAGE")},
-        {"i\nflo\nm\n", "        12", "  STREAM FLOWOUT", pline("              3", "  STREAM FLOWOUT")},
+        {"i\nflo\nm\n", "        12", "STREAM FLOW OUT ", pline("              3", "STREAM FLOW OUT ")},
         {"i\nibs\nm\n", "        13", "INTERBED STORAGE", pline("              3", "INTERBED STORAGE")},
         {"i\narr\nm\n2\n", "        14", "MISCELLANEO TERM", pline("           1402", "2-D DATA ARRAY")},
         {"i\nseg\nm\n", "        15", "SEGMENT AND REACH TERMS FROM STR PACKAGE",

@@ -315,6 +315,39 @@ TEST_F(DatinTest, ReplayedValuesOutsideTheGridStop) {
     }
 }
 
+// The maximum number of time points of a constant interval may not be
+// below 0: asked again at the keyboard, a replayed one stops the run.
+TEST_F(DatinTest, NegativeMaximumNumberOfTimePoints) {
+    write_file("start.loc", "1 1 1 0.5 0.5 0.5 0 0 0 0.\n");
+    const std::vector<std::pair<Deferred, std::string>> names{{Deferred::locations, "start.loc"}};
+    {
+        SCOPED_TRACE("keyboard");
+        keyboard("n\n3\n1\n10 1\n-2\n4\n1\n1\n1\nn\n");
+        start_run({"i"}, 0, "none", names);
+        Arrays arrays(1);
+        RunOptions o;
+        const auto stop = run(arrays, o);
+        ASSERT_FALSE(stop) << stop->message() << screen();
+        EXPECT_EQ(o.tp_max, 4);
+        EXPECT_NE(screen().find(" Enter a value > or ="), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("replay");
+        platform::units().close_all();  // the response file of the keyboard run
+        std::string rsp = "@[" + kTitle + "]\n";
+        for (const char* answer : {"n", "3", "1", "10 1", "-2", "1", "1", "1", "n"})
+            rsp += std::string("@RESPONSE:\n") + answer + "\n";
+        write_file("pltrk.rsp", rsp);
+        start_run({"pltrk.rsp"}, 0, "none", names);
+        Arrays arrays(1);
+        RunOptions o;
+        const auto stop = run(arrays, o);
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(stop->status(), 0);
+        EXPECT_NE(screen().find("VALUE OUT OF SPECIFIED RANGE. STOP."), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace datin_test
 

@@ -133,16 +133,70 @@ TEST_F(CeldatTest, InactiveCellWithoutFlowAndZeroThickness) {
         << listing;
 }
 
-TEST_F(CeldatTest, CellsOutsideTheGridAndBedsWithoutPorosityAreRefused) {
+TEST_F(CeldatTest, BedsWithoutPorosityAreRefused) {
     Model m = bedded_model();
     m.ncon = {2, 0};  // a bed index beyond the one bed the porosity array holds
-    const std::string listing = report(m, 1, "4 1 1\ny\n2 1 1\nn\n");
-    EXPECT_NE(listing.find("\n CELL IS OUTSIDE THE GRID.\n DATA FOR CELL: ROW   1, COLUMN   2"),
-              std::string::npos)
-        << listing;
+    const std::string listing = report(m, 1, "2 1 1\nn\n");
     EXPECT_NE(listing.find(" CONFINING BED:\n  NO POROSITY STORED FOR THIS CONFINING BED\n"),
               std::string::npos)
         << listing;
+}
+
+// A cell outside the grid is asked again at the keyboard, with the reason;
+// only the cell finally given is reported and recorded.
+TEST_F(CeldatTest, KeyboardCellOutsideTheGridIsAskedAgain) {
+    Model m = bedded_model();
+    const std::string listing = report(m, 1, "4 1 1\n0 1 1\n1 2 1\n1 1 3\n2 1 1\nn\n");
+    const std::string shown = screen();
+    for (const char* message : {" J = 4 IS OUTSIDE THE GRID (1 TO 3). ENTER THE VALUES AGAIN:\n",
+                                " J = 0 IS OUTSIDE THE GRID (1 TO 3). ENTER THE VALUES AGAIN:\n",
+                                " I = 2 IS OUTSIDE THE GRID (1 TO 1). ENTER THE VALUES AGAIN:\n",
+                                " K = 3 IS OUTSIDE THE GRID (1 TO 2). ENTER THE VALUES AGAIN:\n"})
+        EXPECT_NE(shown.find(message), std::string::npos) << message << shown;
+    EXPECT_EQ(listing.find("OUTSIDE THE GRID"), std::string::npos) << listing;
+    EXPECT_EQ(listing.rfind("\n" + kStars + "\n DATA FOR CELL: ROW   1, COLUMN   2, LAYER   1\n", 0), 0u)
+        << listing;
+    platform::units().close(85);
+    const std::string recorded = read_file("pltrk.rsp");
+    EXPECT_NE(recorded.find("\n2 1 1\n"), std::string::npos) << recorded;
+    for (const char* refused : {"4 1 1", "0 1 1", "1 2 1", "1 1 3"})
+        EXPECT_EQ(recorded.find(refused), std::string::npos) << refused;
+}
+
+// A replayed cell outside the grid stops the run with the reason on the
+// listing and the screen, before any report.
+TEST_F(CeldatTest, ReplayedCellOutsideTheGridStops) {
+    struct Case {
+        const char* answer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"4 1 1", " J = 4 IS OUTSIDE THE GRID (1 TO 3). RUN STOPPED.\n"},
+        {"1 0 1", " I = 0 IS OUTSIDE THE GRID (1 TO 1). RUN STOPPED.\n"},
+        {"1 1 -2", " K = -2 IS OUTSIDE THE GRID (1 TO 2). RUN STOPPED.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        platform::units().close_all();
+        tracker::reset_prompt_state();
+        testing_support::write_file("pltrk.rsp", "@[" + kVersion + "]\n@RESPONSE:\n" + c.answer + "\n");
+        tracker::set_command_line({"pltrk.rsp"});
+        std::string name = "pltrk.rsp";
+        const std::vector<std::string> lines{kVersion};
+        tracker::kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0, kVersion);
+        ASSERT_EQ(tracker::keyinp()(tracker::ki_interactive), 0);
+        open_text(listing_unit, "summary.pel");
+        screen();
+        Model m = bedded_model();
+        tracker::CeldatArgs a = args(m, 1);
+        a.batch = 1;
+        const auto stop = catch_stop([&] { tracker::celdat(a); });
+        ASSERT_TRUE(stop.has_value());
+        EXPECT_EQ(stop->status(), 0);
+        EXPECT_NE(screen().find(c.message), std::string::npos);
+        platform::units().close(listing_unit);
+        EXPECT_EQ(read_file("summary.pel"), "\n" + kStars + "\n" + c.message);
+    }
 }
 
 TEST_F(CeldatTest, TransientStepsComeFromTheCompositeBudgetFile) {

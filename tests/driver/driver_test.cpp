@@ -410,7 +410,34 @@ TEST_F(DriverTest, TerminationListStopsAfterTheFirstThousandParticles) {
               std::string::npos);
 }
 
-TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenOrTheListing) {
+// A particle that is tracked and stopped is counted in the summary, and
+// endpoint mode gives it its record whatever its time: only particles never
+// released are left out.  A column of negative width (which the main data
+// file refuses) makes the stop time negative here.
+TEST_F(DriverTest, EveryCountedParticleHasItsEndpointRecord) {
+    Model m(2, 1, 1);
+    m.uniform_x(25.0f);
+    m.delr = {10.0f, -10.0f};
+    m.xf = {10.0f, 0.0f};
+    prepare(m, 0);
+    m.add_particle(2, 1, 1, 5.0f, 5.0f, 0.5f);
+    m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f, -1.0f);  // never released
+    tracker::DriverOptions o;
+    o.particle_count = m.particles();
+    const std::string listing = run(m, o, "n");
+    EXPECT_NE(listing.find("       1 PARTICLES STOPPED AT INTERNAL SINKS/SOURCES OR BOUNDARIES\n"),
+              std::string::npos)
+        << listing;
+    const auto lines = lines_of("endpoint");
+    ASSERT_EQ(lines.size(), 2u);
+    const auto got = fields(lines[1]);
+    ASSERT_EQ(got.size(), 19u) << lines[1];
+    EXPECT_EQ(got[1], 2.0);           // final column
+    EXPECT_NEAR(got[8], -5.0, 1E-5);  // final time
+    EXPECT_EQ(got[17], 11.0);         // IPCODE
+}
+
+TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenAndTheListing) {
     for (const int batch : {0, 1}) {
         Model m(3, 1, 1);
         prepare(m, 0);
@@ -425,8 +452,9 @@ TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenOrTheListing) {
         platform::units().close(listing_unit);
         const std::string listing = read_file("summary.pel");
         const std::string line = "NUMBER OF PARTICLES = 0. RUN STOPPED.\n";
-        EXPECT_EQ(shown.find(line) != std::string::npos, batch == 0) << shown;
-        EXPECT_EQ(listing.find(line) != std::string::npos, batch == 1) << listing;
+        // Keyboard run or replay, the reason is on both.
+        EXPECT_NE(shown.find(line), std::string::npos) << shown;
+        EXPECT_NE(listing.find(line), std::string::npos) << listing;
         open_text(listing_unit, "summary.pel");
     }
 }
@@ -547,6 +575,35 @@ INSTANTIATE_TEST_SUITE_P(
                       " TIME POINT     1 DOES NOT FOLLOW THE PREVIOUS ONE. TRACKING ENDS AT TIME  0.00000E+00\n",
                       0.0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A time-points file whose count is below 0 stops the run before tracking,
+// with the message on the listing and the screen; no record is written.
+TEST_F(DriverTest, NegativeCountOfTheTimePointsFileStops) {
+    Model m(3, 1, 1);
+    m.uniform_x(25.0f);
+    prepare(m, 2);
+    write_file("times.dat", "-3 1.0\n10\n20\n");
+    platform::OpenRequest req;
+    req.name = "times.dat";
+    req.status = platform::Status::old_file;
+    platform::units().open(time_unit, req);
+    m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
+    tracker::DriverOptions o;
+    o.particle_count = m.particles();
+    o.tp_flag = 1;
+    o.tp_mode = 1;
+    keyboard("n\nn\ny\n");
+    tracker::DriverArrays a = m.arrays();
+    const auto stop = catch_stop([&] { tracker::track_particles(a, o); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status(), 0);
+    const char* message = " NUMBER OF TIME POINTS = -3 IN THE TIME-POINTS FILE IS BELOW 0. RUN STOPPED.\n";
+    EXPECT_NE(screen().find(message), std::string::npos);
+    platform::units().close_all();
+    const std::string listing = read_file("summary.pel");
+    EXPECT_EQ(listing.substr(listing.size() - std::string(message).size()), message) << listing;
+    EXPECT_EQ(lines_of("timesers").size(), 0u);
+}
 
 }  // namespace
 }  // namespace driver_test

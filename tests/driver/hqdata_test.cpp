@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver/driver_fixture.hpp"
@@ -40,6 +41,48 @@ TEST(ZoneIbound, RsetibAndModibn) {
     EXPECT_EQ(ib, (std::vector<std::int32_t>{0, 0, 1, 1}));
     tracker::modibn(head, kDry, kNoFlow, ib, 2, 3, 1, 1);  // outside the grid: nothing
     EXPECT_EQ(ib, (std::vector<std::int32_t>{0, 0, 1, 1}));
+}
+
+// Cells of layers whose saturated top follows the head are dry when that
+// top is not above the bottom: IBOUND 0 and the head HDRY, as for a cell
+// whose head is HDRY.  One row of four cells per layer, IGRID 1: layer 1 top
+// 20 bottom 10, layer 2 top 10 bottom 0.
+TEST(ZoneIbound, CellsWithoutSaturatedThicknessAreDry) {
+    struct Case {
+        const char* name;
+        int laycon;
+        std::vector<float> head;  // four cells of layer 1
+        std::vector<std::int32_t> ibound;
+        std::vector<std::int32_t> want_ibound;
+        int want_count;
+    };
+    const Case cases[] = {
+        // Head below, at and above the bottom; a constant-head cell too.
+        {"unconfined", 1, {5.0f, 10.0f, 10.5f, 9.0f}, {1, 1, 1, -1}, {0, 0, 1, 0}, 3},
+        // The top is the lower of ZTOP and the head: above ZTOP it is ZTOP.
+        {"convertible", 2, {9.9f, 25.0f, 15.0f, -3.0f}, {1, 1, 1, 1}, {0, 1, 1, 0}, 2},
+        // Confined: the heads play no part.
+        {"confined", 0, {0.0f, 0.0f, 0.0f, 0.0f}, {1, 1, 1, 1}, {1, 1, 1, 1}, 0},
+        // Inactive cells are not counted.
+        {"inactive", 1, {0.0f, 0.0f, 12.0f, 0.0f}, {0, 1, 1, 0}, {0, 0, 1, 0}, 1},
+    };
+    const std::vector<float> ztop{20.0f, 10.0f}, zbot{10.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> head = c.head;
+        head.insert(head.end(), {-5.0f, -5.0f, -5.0f, -5.0f});  // layer 2, LAYCON 0
+        std::vector<std::int32_t> ibound = c.ibound;
+        ibound.insert(ibound.end(), {1, 1, 1, 1});
+        const std::vector<std::int32_t> laycon{c.laycon, 0};
+        EXPECT_EQ(tracker::dry_thin_cells(head, ibound, laycon, ztop, zbot, 1, kDry, 4, 1, 2), c.want_count);
+        for (std::size_t n = 0; n < 4; ++n) {
+            EXPECT_EQ(ibound[n], c.want_ibound[n]) << "cell " << n + 1;
+            const float want_head = c.want_ibound[n] == 0 && c.ibound[n] != 0 ? kDry : c.head[n];
+            EXPECT_EQ(head[n], want_head) << "cell " << n + 1;
+        }
+        EXPECT_EQ(std::vector<std::int32_t>(ibound.begin() + 4, ibound.end()),
+                  (std::vector<std::int32_t>{1, 1, 1, 1}));
+    }
 }
 
 class HqdataTest : public DriverTest {
@@ -173,6 +216,72 @@ TEST_F(HqdataTest, TransientBuildsTheCompositeBudgetFileAndReadsTheReferenceStep
     EXPECT_FLOAT_EQ(delt, 2.0f);
     EXPECT_FLOAT_EQ(totim, 6.0f);
 }
+
+// The same heads, in the binary head file or in a formatted one, are loaded
+// alike: steady, and for the reference step of a transient run.  Step s of
+// the model holds heads 10 s + (4.5, dry, 6.25, 7, 8.125, 9).
+class HeadFileForms : public HqdataTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(HeadFileForms, LoadTheSameHeads) {
+    const auto [transient, formatted] = GetParam();
+    Model m = grid();
+    auto heads_of = [](int kstp) {
+        std::vector<float> h{4.5f, kDry, 6.25f, 7.0f, 8.125f, 9.0f};
+        for (float& v : h)
+            if (v != kDry) v += 10.0f * static_cast<float>(kstp);
+        return h;
+    };
+    std::vector<StepResults> steps;
+    for (int kstp = 1; kstp <= (transient ? 3 : 1); ++kstp) {
+        StepResults s = step(kstp, static_cast<float>(kstp), 0.0f, transient);
+        s.heads = {heads_of(kstp)};
+        steps.push_back(s);
+    }
+    model_files(steps);
+    if (formatted) {
+        ModelResults r;
+        r.ncol = 3;
+        r.nrow = 2;
+        r.nlay = 1;
+        r.steps = steps;
+        testing_support::write_formatted_head_file("heads.txt", r, "(3E15.6)");
+        platform::units().close(head_unit);
+        open_existing(head_unit, "heads.txt");
+        iunit_[tracker::ft_headbin] = 0;
+        iunit_[tracker::ft_head] = head_unit;
+    }
+    tracker::HqdataArgs a = args(m);
+    if (transient) {
+        m.nstp = {3};
+        m.perlen = {6.0f};
+        tracker::idat1().isteady = 0;
+        tracker::idat1().iumain = main_unit;
+        tracker::maxsiz() = 15000000;
+        write_file("main.dat", "1 2 1 3\n");
+        open_existing(main_unit, "main.dat");
+        const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 2, 3, "new.cbf"); });
+        ASSERT_FALSE(stop.has_value()) << stop->message();
+    } else {
+        const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 1, ""); });
+        ASSERT_FALSE(stop.has_value()) << stop->message();
+    }
+    const int kstp = transient ? 2 : 1;
+    EXPECT_EQ(m.head, heads_of(kstp));
+    EXPECT_EQ(m.ibound, (std::vector<std::int32_t>{1, 0, 1, 1, 1, 1}));  // the dry cell
+    platform::units().close(listing_unit);
+    const std::string listing = read_file("summary.pel");
+    EXPECT_NE(listing.find(" HEADS WERE READ FOR LAYER   1, STRESS PERIOD   1 TIME STEP    " +
+                           std::to_string(kstp) + "\n"),
+              std::string::npos)
+        << listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(SteadyAndTransient, HeadFileForms,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Transient" : "Steady") +
+                                    (std::get<1>(info.param) ? "Formatted" : "Binary");
+                         });
 
 // A composite budget file larger than MAXSIZ: answering 1 at the keyboard
 // raises MAXSIZ to the computed size, and the file is then written within it.

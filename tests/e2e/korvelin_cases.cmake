@@ -62,3 +62,17 @@ pk_e2e_test(NAME korvelin.refused_contour_orientation PROGRAM korvelin CASE kv_r
             SUFFIX_OUTPUTS screen.txt korvelin.list)
 pk_e2e_test(NAME korvelin.missing_budget_term PROGRAM korvelin CASE kv_missing_term
             SUFFIX_OUTPUTS screen.txt korvelin.list)
+# A name-file entry on the screen unit is refused before its file is opened;
+# the user's file stays as it was.
+pk_e2e_test(NAME korvelin.refused_screen_unit PROGRAM korvelin CASE kv_refused_unit
+            OUTPUTS mydata.txt SUFFIX_OUTPUTS screen.txt korvelin.list)
+# A profile along a particle path from a PATHLINE file whose time-point ends
+# carry negative times.
+pk_e2e_test(NAME korvelin.path_profile_time_points PROGRAM korvelin CASE kv_path_profile_timepoints
+            OUTPUTS arccmd arcs start last present final cum SUFFIX_OUTPUTS screen.txt)
+# Zones of transport with a particle released after the reference time: it
+# starts at its first record.
+pk_e2e_test(NAME korvelin.zones_of_transport_late_release PROGRAM korvelin CASE kv_zot_late_release
+            OUTPUTS arccmd comtimend timitems zotitems timatr zotatr
+                    timpnts zotpnts zotarcs zotpoly
+            SUFFIX_OUTPUTS screen.txt)

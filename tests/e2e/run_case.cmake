@@ -3,6 +3,7 @@
 #   PROGRAM        the program to run
 #   CASE_DIR       the case folder: its inputs, and expected/ with the reference outputs
 #   WORK_DIR       the run folder; removed and made afresh from the case folder
+#   SETUP          a command run first in the run folder, its words separated by "|" (empty: none)
 #   ARGS           the program's arguments, separated by "|"
 #   EXIT_STATUS    the exit status the run must end with
 #   OUTPUTS        files compared with expected/<file>, separated by "|"
@@ -37,6 +38,19 @@ foreach(e IN LISTS entries)
     file(COPY "${CASE_DIR}/${e}" DESTINATION "${WORK_DIR}")
   endif()
 endforeach()
+
+if(NOT "${SETUP}" STREQUAL "")
+  string(REPLACE "|" ";" setup "${SETUP}")
+  execute_process(
+    COMMAND ${setup}
+    WORKING_DIRECTORY "${WORK_DIR}"
+    RESULT_VARIABLE setup_status
+    OUTPUT_VARIABLE setup_out
+    ERROR_VARIABLE setup_out)
+  if(NOT setup_status EQUAL 0)
+    message(FATAL_ERROR "the set-up command failed (${setup_status}): ${setup_out}")
+  endif()
+endif()
 
 execute_process(
   COMMAND "${PROGRAM}" ${args}

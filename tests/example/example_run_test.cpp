@@ -51,8 +51,7 @@ protected:
     }
 
     // Runs the program on the variant's response file; returns the exit
-    // status, and skips the test while the tracking run is not wired into
-    // the program yet.
+    // status.
     int run(ex::Variant v) {
         ex::write_example(dir(), v);
         char program[] = "peltrak";
@@ -62,10 +61,6 @@ protected:
         summary_ = read_file("summary.pel");
         return status;
     }
-    bool tracking_not_available() const {
-        return summary_.find("PARTICLE TRACKING IS NOT YET AVAILABLE") != std::string::npos;
-    }
-
     // The counts of the water-balance report lines ("n CELLS HAD ERRORS >").
     std::vector<int> balance_counts() const {
         std::vector<int> counts;
@@ -112,7 +107,6 @@ private:
 
 TEST_F(ExampleRunTest, SteadyExampleRunsUnattended) {
     const int status = run(ex::Variant::steady);
-    if (tracking_not_available()) GTEST_SKIP() << "the tracking run is not part of the program yet";
     EXPECT_EQ(status, 0);
     EXPECT_EQ(balance_counts(), std::vector<int>{0});
     EXPECT_NE(summary_.find("      14 PARTICLES ACCOUNTED FOR OUT OF A TOTAL OF      14"), std::string::npos);
@@ -126,7 +120,6 @@ TEST_F(ExampleRunTest, SteadyExampleRunsUnattended) {
 
 TEST_F(ExampleRunTest, TransientExampleRunsUnattended) {
     const int status = run(ex::Variant::transient);
-    if (tracking_not_available()) GTEST_SKIP() << "the tracking run is not part of the program yet";
     EXPECT_EQ(status, 0);
     // One balance report per stored step: two steps of period 1, three of
     // period 2.

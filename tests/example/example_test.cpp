@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -257,6 +258,33 @@ TEST_F(ExampleModelTest, KeptFilesAreTheOnesTheGeneratorWrites) {
         for (const std::string& file : ex::generated_files())
             EXPECT_TRUE(std::filesystem::exists(dir() / name / file)) << name << "/" << file;
     }
+}
+
+TEST_F(ExampleModelTest, ConverterGridFilesAreThoseOfTheConverterCases) {
+    // The converter's end-to-end cases on the example model hold the same
+    // discretization and basic-package files.
+    const auto cases = std::filesystem::path(PK_TEST_DATA).parent_path().parent_path() / "e2e" / "cases";
+    ex::write_example(dir(), Variant::steady);
+    EXPECT_EQ(read_file(dir() / "model.dis"), read_file(cases / "kv_pathline_map" / "model.dis"));
+    EXPECT_EQ(read_file(dir() / "model.ba6"), read_file(cases / "kv_pathline_map" / "model.ba6"));
+}
+
+TEST_F(ExampleModelTest, TheTwoVariantsAreWrittenInTheTwoFramings) {
+    // The steady files are raw streams (the first word is the time step 1),
+    // the transient ones have record markers (the first word is the length
+    // of the first record).
+    ex::write_example(dir() / "steady", Variant::steady);
+    ex::write_example(dir() / "transient", Variant::transient);
+    auto first_word = [&](const std::filesystem::path& p) {
+        const std::string b = read_file(p);
+        std::int32_t v = 0;
+        std::memcpy(&v, b.data(), 4);
+        return v;
+    };
+    EXPECT_EQ(first_word(dir() / "steady" / "example.hds"), 1);
+    EXPECT_EQ(first_word(dir() / "steady" / "example.cbc"), 1);
+    EXPECT_EQ(first_word(dir() / "transient" / "example.hds"), 44);
+    EXPECT_EQ(first_word(dir() / "transient" / "example.cbc"), 36);
 }
 
 TEST_F(ExampleModelTest, RealTextReadsBackAsTheSameValue) {

@@ -138,6 +138,41 @@ TEST_P(BudgetReader, LaterPeriodHeaderIsNotConsumedAlsoWhenCompact) {
     EXPECT_EQ(buff, want);
 }
 
+TEST_P(BudgetReader, AuxiliaryListsGiveTheFlowsOfTheSameListWithoutAuxiliaries) {
+    // The same entries as a type 2 list, as a type 5 list without auxiliary
+    // names (one value per entry) and with two names: the auxiliary values
+    // are passed over, the flows are placed as in type 2.
+    using Entry = BudgetTerm::Entry;
+    const std::vector<Entry> plain = {{2, 1, 1, 5.0f}, {3, 2, 2, 7.0f}, {2, 1, 1, 9.0f}};
+    std::vector<Entry> with_aux = plain;
+    for (std::size_t e = 0; e < with_aux.size(); ++e)
+        with_aux[e].aux = {static_cast<float>(e) + 0.5f, -1.0f};
+    ModelResults m = every_kind_model();
+    m.steps.resize(1);
+    m.steps[0].budget = {
+        {"          DRAINS", BudgetTerm::Kind::list2, {}, {}, plain},
+        {"           WELLS", BudgetTerm::Kind::aux_list5, {}, {}, plain},
+        {"   RIVER LEAKAGE", BudgetTerm::Kind::aux_list5, {}, {}, with_aux, {"IFACE", "CONDFACT"}},
+        {"          STREAM", BudgetTerm::Kind::aux_list5, {}, {}, {}, {"IFACE"}},
+        {"         STORAGE", BudgetTerm::Kind::full, ramp(1.0f, 1.0f), {}, {}},
+    };
+    open_model(m);
+    EXPECT_EQ(next(1, 1), "          DRAINS");
+    EXPECT_EQ(buff, expected_list());
+    EXPECT_EQ(next(1, 1), "           WELLS");
+    EXPECT_EQ(buff, expected_list());
+    EXPECT_EQ(next(1, 1), "   RIVER LEAKAGE");
+    EXPECT_EQ(buff, expected_list());
+    // An empty list: every cell 0.
+    EXPECT_EQ(next(1, 1), "          STREAM");
+    EXPECT_EQ(buff, std::vector<float>(NODES, 0.0f));
+    // The file position is right after each list: the next term reads whole.
+    EXPECT_EQ(next(1, 1), "         STORAGE");
+    EXPECT_EQ(buff, ramp(1.0f, 1.0f));
+    EXPECT_EQ(next(1, 1), end_data_text);
+    EXPECT_EQ(listing(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFramings, BudgetReader, ::testing::Values(Framing::records, Framing::stream),
                          [](const auto& info) {
                              return info.param == Framing::records ? std::string("Records")
@@ -245,9 +280,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {budget_header(1, 1, "              ET", NC, NR, -NL), second_header(3),
                   ints({1, 1, 1, 1, 1, 4}), reals(std::vector<float>(6))},
                  " LAYER NUMBER 4 OUTSIDE 1 TO 3 IN BUDGET FILE bad.cbc. STOP.\n"},
-        StopCase{"RecordTypeFive",
-                 {budget_header(1, 1, "           WELLS", NC, NR, -NL), second_header(5), ints({2})},
-                 " BUDGET RECORD TYPE 5 IN BUDGET FILE bad.cbc CANNOT BE READ. STOP.\n"}),
+        StopCase{"RecordTypeSix",
+                 {budget_header(1, 1, "           WELLS", NC, NR, -NL), second_header(6), ints({2})},
+                 " BUDGET RECORD TYPE 6 IN BUDGET FILE bad.cbc CANNOT BE READ. STOP.\n"},
+        StopCase{"AuxiliaryListWithoutValues",
+                 {budget_header(1, 1, "           WELLS", NC, NR, -NL), second_header(5), ints({0}), ints({1}),
+                  ints({1})},
+                 " NUMBER OF VALUES PER LIST ENTRY 0 IN BUDGET FILE bad.cbc CANNOT BE READ. STOP.\n"},
+        // So many names that they cannot be in the file: refused before
+        // anything is taken for them.
+        StopCase{"AuxiliaryNamesBeyondTheFile",
+                 {budget_header(1, 1, "           WELLS", NC, NR, -NL), second_header(5), ints({1 << 30}),
+                  ints({0})},
+                 " NUMBER OF VALUES PER LIST ENTRY 1073741824 IN BUDGET FILE bad.cbc CANNOT BE READ. STOP.\n"},
+        StopCase{"AuxiliaryListNegativeLength",
+                 {budget_header(1, 1, "           WELLS", NC, NR, -NL), second_header(5), ints({1}), ints({-3})},
+                 " NEGATIVE LIST LENGTH -3 IN BUDGET FILE bad.cbc. STOP.\n"},
+        StopCase{"AuxiliaryListCellPastGrid",
+                 {budget_header(1, 1, "           WELLS", NC, NR, -NL), second_header(5), ints({2}),
+                  platform::RecordBuilder().text("IFACE", 16), ints({1}), ints({19}).r4(1.0f).r4(6.0f)},
+                 " CELL NUMBER 19 OUTSIDE THE GRID (1 TO 18) IN BUDGET FILE bad.cbc. STOP.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BudgetStops, TermOfAnEarlierStepIsCheckedToo) {

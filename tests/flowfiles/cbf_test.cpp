@@ -405,12 +405,14 @@ protected:
 TEST_F(CbfStops, UnreadableCountsRecord) {
     testing_support::write_file("cbf.dat", "");
     open_cbf(2);
+    // Both readers of the file put the reason on the screen and the listing.
     expect_program_stop(read_step(false));
     EXPECT_EQ(screen(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
-    EXPECT_EQ(listing(), "");
-    expect_program_stop(read_step(true));
-    EXPECT_EQ(screen(), "");
     EXPECT_EQ(listing(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
+    expect_program_stop(read_step(true));
+    EXPECT_EQ(screen(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
+    EXPECT_EQ(listing(), " ERROR READING COMPOSITE BUDGET FILE. STOP.\n"
+                             " ERROR READING COMPOSITE BUDGET FILE. STOP.\n");
 }
 
 struct CorruptCase {
@@ -447,8 +449,25 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"NegativeHeadLayers", 1, {-1, 1},
                     " NUMBER OF HEAD LAYERS -1 OUTSIDE 0 TO 2 IN COMPOSITE BUDGET FILE cbf.dat. STOP.\n"},
         CorruptCase{"NoBlocks", 1, {2, 0},
-                    " NUMBER OF STORED TIME STEPS 0 BELOW 1 IN COMPOSITE BUDGET FILE cbf.dat. STOP.\n"}),
+                    " NUMBER OF STORED TIME STEPS 0 BELOW 1 IN COMPOSITE BUDGET FILE cbf.dat. STOP.\n"},
+        // The bit patterns of a quiet NaN and of +infinity as heads.
+        CorruptCase{"HeadNotANumber", 31, {0x7FC00000, 0, 1},
+                    " NON-FINITE VALUE IN WORD 1 OF RECORD 31 IN COMPOSITE BUDGET FILE cbf.dat. STOP.\n"},
+        CorruptCase{"HeadInfinite", 32, {0, 0x7F800000, 1},
+                    " NON-FINITE VALUE IN WORD 2 OF RECORD 32 IN COMPOSITE BUDGET FILE cbf.dat. STOP.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A flow that is not a finite number: the face-flow records come first
+// (record 3 is the first row of QX, three words for two columns).
+TEST_F(CbfStops, NonFiniteFlowIsRefused) {
+    write_good_file();
+    put_ints(3, {0, 0x7FC00000, 0});
+    expect_program_stop(read_step(false));
+    const std::string message =
+        " NON-FINITE VALUE IN WORD 2 OF RECORD 3 IN COMPOSITE BUDGET FILE cbf.dat. STOP.\n";
+    EXPECT_EQ(screen(), message);
+    EXPECT_EQ(listing(), message);
+}
 
 TEST_F(CbfStops, FirstStoredStepAfterLast) {
     open_cbf(2);

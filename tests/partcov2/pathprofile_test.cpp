@@ -57,8 +57,10 @@ protected:
 
 // Hand-derived: scaled y = 15 - 20 = -5; datum = lowest active ZBOT along the
 // path = -1; profile points (0, 4+1), (10, 3+1), (20, 1+1); the vertical
-// step in column 2 is coincident; S4 of the whole path is
-// sqrt(101) + sqrt(104) + sqrt(409) = 40.4717, over 30 time units.
+// step in column 2 is coincident; the whole path is
+// sqrt(101) + 1 + sqrt(101) = 21.0998 long, over 30 time units; the
+// cumulative length at the last segment leaves out the coincident step:
+// 2 sqrt(101) = 20.0998 over 30.
 TEST_F(MainPathTest, WritesProfileTablesAndPathCellList) {
     pathline(records());
     ASSERT_EQ(run(), 0) << screen.str();
@@ -92,11 +94,11 @@ TEST_F(MainPathTest, WritesProfileTablesAndPathCellList) {
     const std::string final_rec =
         "         2,    1,    1,    3,    1,    1,     25.0000    ,    0.500000    ,    -5.00000    ,"
         "    0.500000    ,     1.00000    ,    0.500000    ,        30.0    ,  0.66666669    ,"
-        "  0.99999999E-08,  0.10000000    ,   1.3490555    ,\n";
+        "  0.99999999E-08,  0.10000000    ,  0.70332503    ,\n";
     EXPECT_EQ(file("final"), final_rec + final_rec);
     EXPECT_EQ(file("cum"),
               "   1.0000000    ,  0.99999999E-08,  0.10000000    ,   1.0049875    ,         1\n"
-              "  0.66666669    ,  0.99999999E-08,  0.66666670E-01,   1.0049875    ,         1\n");
+              "  0.66666669    ,  0.99999999E-08,  0.66666670E-01,  0.66999167    ,         1\n");
     EXPECT_EQ(file("arccmd"),
               "create prof\n"
               "generate prof arcs lines\n"
@@ -176,7 +178,7 @@ TEST_F(MainPathTest, CompactAndVersionTwoLayoutsGiveTheSameProfile) {
     EXPECT_EQ(file("arcs"), arcs);
     EXPECT_EQ(file("cum"),
               "   1.0000000    ,  0.99999999E-08,  0.10000000    ,   1.0049875    ,         0\n"
-              "  0.66666669    ,  0.99999999E-08,  0.66666670E-01,   1.0049875    ,         0\n");
+              "  0.66666669    ,  0.99999999E-08,  0.66666670E-01,  0.66999167    ,         0\n");
     EXPECT_NE(screen.str().find("      .   0.0000000E+00 simulation reference time \n"), std::string::npos)
         << screen.str();
 }
@@ -246,6 +248,59 @@ TEST_F(PathProfileTest, DatumAndScalesFromCoverageParameters) {
               "      120.0000000000,       96.0000000000\n"
               "END\n"
               "END\n");
+}
+
+// A straight path along row 1 at a constant speed of 1: x from 2 to 26 in
+// steps of 6 per 6 time units.  The whole-path speed, every segment speed
+// and every cumulative speed are that speed.  The tracker writes the time of
+// an interval end that falls on a time point as a negative number; such
+// times are their absolute values, so the marks change nothing.
+TEST_F(PathProfileTest, StraightPathAtConstantSpeedWithAndWithoutTimePointMarks) {
+    struct Case {
+        const char* what;
+        float sign[5];  // of the times 0, 6, 12, 18, 24
+    };
+    const Case cases[] = {
+        {"no time-point marks", {1, 1, 1, 1, 1}},
+        {"every other time marked", {1, -1, 1, -1, 1}},
+        {"the last time marked", {1, 1, 1, 1, -1}},
+        {"every time marked", {-1, -1, -1, -1, -1}},
+    };
+    // Hand-derived: FINXVL = 24 / 24 = 1, y and z do not change (floored to
+    // 1.0E-8); FINTIM 24; the last record lies in column 3 at local x 0.6.
+    const std::string final_rec =
+        "         4,    1,    1,    3,    1,    1,     26.0000    ,    0.600000    ,    -5.00000    ,"
+        "    0.500000    ,     1.00000    ,    0.500000    ,        24.0    ,   1.0000000    ,"
+        "  0.99999999E-08,  0.99999999E-08,   1.0000000    ,\n";
+    const std::string cum_rec = "   1.0000000    ,  0.99999999E-08,  0.99999999E-08,   1.0000000    ,         1\n";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        screen.str("");
+        grid(1, 2, 3);  // the previous run left its path cell list in DELR
+        std::vector<P> recs;
+        for (int n = 0; n < 5; ++n) {
+            const float x = 2.0f + 6.0f * static_cast<float>(n);
+            recs.push_back({4, x, 15, 1, k.sign[n] * 6.0f * static_cast<float>(n), x < 10 ? 1 : x <= 20 ? 2 : 3, 1, 1});
+        }
+        pathline(recs);
+        covpmr[11 - 1] = 4.0f;
+        ASSERT_EQ(run(), 0) << screen.str();
+        EXPECT_EQ(file("final"), final_rec + final_rec + final_rec + final_rec);
+        EXPECT_EQ(file("cum"), cum_rec + cum_rec + cum_rec + cum_rec);
+        const std::string present = file("present");
+        std::size_t lines = 0;
+        for (std::size_t at = present.find("        6.00    ,   1.0000000    ,  0.99999999E-08,  0.99999999E-08,"
+                                           "   1.0000000    ,\n");
+             at != std::string::npos; at = present.find("        6.00    ,   1.0000000    ,", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 4u) << present;
+        // Path cell list: a step into another cell gives its length to the
+        // cell it leaves, 12 to column 1 and 12 to column 2; column 3,
+        // entered by the last step, is not listed.
+        ASSERT_EQ(covpmr[11 - 1], 2.0f);
+        EXPECT_FLOAT_EQ(delx[0], 12.0f);
+        EXPECT_FLOAT_EQ(delx[1], 12.0f);
+    }
 }
 
 // Failures: each one a message and the routine's termination line on the

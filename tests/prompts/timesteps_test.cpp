@@ -1,5 +1,6 @@
 // Time-step arithmetic on small hand-worked time tables.
 #include <array>
+#include <cstring>
 
 #include "prompt_fixture.hpp"
 #include "tracker/setup/timesteps.hpp"
@@ -23,6 +24,28 @@ TEST(Stpsiz, EqualAndGrowingSteps) {
 }
 
 class Getstp : public PromptTest {};
+
+// The step lengths of a period taken one after the other are the very
+// values of stpsiz, bit for bit, also where rounding makes each step's
+// length depend on how it was computed.
+TEST(StepLengths, SameValuesAsStpsizStepByStep) {
+    struct Case {
+        float l;
+        int n;
+        float m;
+    };
+    const Case cases[] = {{10.0f, 4, 1.0f}, {15.0f, 4, 2.0f}, {1000.0f, 300, 1.013f},
+                          {7.3f, 50, 0.93f}, {1.0E6f, 1, 1.2f}, {365.25f, 120, 1.0f}};
+    for (const Case& c : cases) {
+        StepLengths lengths(c.l, c.n, c.m);
+        for (int s = 1; s <= c.n; ++s) {
+            const float got = lengths.next();
+            const float want = stpsiz(c.l, s, c.n, c.m);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                << "l " << c.l << " n " << c.n << " m " << c.m << " step " << s;
+        }
+    }
+}
 
 TEST_F(Getstp, CumulativeStepAndErrors) {
     const std::array<std::int32_t, 3> nstp{4, 5, 2};

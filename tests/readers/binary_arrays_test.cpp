@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "arrayio/framing.hpp"
 #include "arrayio/readers.hpp"
 #include "arrayio/resultfiles.hpp"
 #include "readers_fixture.hpp"
@@ -113,6 +114,37 @@ TEST_F(ReadersTest, OpenCloseBinaryLayerWithMultiplierTwo) {
     EXPECT_FALSE(platform::units().is_connected(91));
     EXPECT_EQ(listing(), "\n OPENING FILE ON UNIT  91:\n " + pad("layer.bin", 80) + "\n" + three_blank + "           " +
                              title + " FOR LAYER   2\n READING BINARY ON UNIT  91\n");
+}
+
+TEST_F(ReadersTest, RawStreamsAreReadAsTheSameRecordsWithoutMarkers) {
+    // A head layer for u2drel, an integer layer behind the 44-byte header
+    // for u2dint and a full budget term behind its 36-byte header for
+    // u3drel, one after another in a raw stream, connected as the file's
+    // first bytes tell.
+    const std::vector<float> term = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    data_file(layer_header(3, 2, 1) + reals({0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f}) + layer_header(3, 2, 2) +
+                  ints({1, -2, 3, 4, 5, 6}) + budget_header(3, 2, 2) + reals(term),
+              true);
+    arrayio::use_detected_framing(data_unit);
+    EXPECT_EQ(platform::units().inquire(data_unit).access, platform::Access::stream);
+    input("EXTERNAL -30 1.0 (FREE) -1\nEXTERNAL -30 1 (FREE) -1\n" + fixed_record(-30, "1.0", "", -1) + "\n");
+    std::vector<float> a(6), c(12);
+    std::vector<std::int32_t> b(6);
+    u2drel(a, title, 2, 3, 1, in_unit, listing_unit);
+    u2dint(b, title, 2, 3, 1, in_unit, listing_unit);
+    u3drel(c, title, 2, 3, 2, in_unit, listing_unit);
+    EXPECT_EQ(a, (std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f}));
+    EXPECT_EQ(b, (std::vector<std::int32_t>{1, -2, 3, 4, 5, 6}));
+    EXPECT_EQ(c, term);
+}
+
+TEST_F(ReadersTest, OpenCloseBinaryRawStream) {
+    write_file("layer.bin", layer_header(2, 2, 1) + reals({0.5f, 1.5f, -2.5f, 8.0f}));
+    input("OPEN/CLOSE layer.bin 2.0 (BINARY) -1\n");
+    std::vector<float> a(4);
+    u2drel(a, title, 2, 2, 2, in_unit, listing_unit);
+    EXPECT_EQ(a, (std::vector<float>{1.0f, 3.0f, -5.0f, 16.0f}));
+    EXPECT_FALSE(platform::units().is_connected(91));
 }
 
 TEST_F(ReadersTest, ThreeDimensionalBinaryTermAndMultiplier) {

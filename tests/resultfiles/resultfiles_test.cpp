@@ -163,6 +163,34 @@ TEST_F(WriterTest, CompactType2ListOfCells) {
     });
 }
 
+TEST_F(WriterTest, CompactType5ListWithAuxiliaryValues) {
+    // Two auxiliary names: the value count is 3, the names are one record of
+    // 32 bytes, each entry one record of the cell number and three values.
+    Rec header, second, count, names, length, e1, e2;
+    header.i4(1).i4(2).text("           WELLS").i4(3).i4(2).i4(-3);
+    second.i4(5).r4(1.0f).r4(3.0f).r4(7.0f);
+    count.i4(3);
+    names.text("IFACE           CONDFACT        ");
+    length.i4(2);
+    e1.i4(2).r4(-150.0f).r4(6.0f).r4(0.5f);
+    e2.i4(18).r4(25.5f).r4(0.0f).r4(1.0f);
+    const std::vector<std::string_view> aux = {"IFACE", "CONDFACT"};
+    check_both_framings({header, second, count, names, length, e1, e2}, [&] {
+        arrayio::ubdsv5(1, 2, "           WELLS", file_unit, 3, 2, 3, aux, 2, 0, 1.0f, 3.0f, 7.0f);
+        arrayio::ubdsv5_entry(file_unit, 3, 2, 2, 1, 1, std::vector<float>{-150.0f, 6.0f, 0.5f});
+        arrayio::ubdsv5_entry(file_unit, 3, 2, 3, 2, 3, std::vector<float>{25.5f, 0.0f, 1.0f});
+    });
+    // Without auxiliary names the value count is 1 and no names record is
+    // written at all.
+    Rec one, single;
+    one.i4(1);
+    single.i4(2).r4(-150.0f);
+    check_both_framings({header, second, one, Rec().i4(1), single}, [&] {
+        arrayio::ubdsv5(1, 2, "           WELLS", file_unit, 3, 2, 3, {}, 1, 0, 1.0f, 3.0f, 7.0f);
+        arrayio::ubdsv5_entry(file_unit, 3, 2, 2, 1, 1, std::vector<float>{-150.0f});
+    });
+}
+
 TEST_F(WriterTest, CompactType3TakesEachValueFromItsLayer) {
     const auto v = grid_values(3);
     Rec header, second, layers, values;

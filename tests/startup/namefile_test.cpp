@@ -127,13 +127,36 @@ TEST_F(NameFileTest, FirstEntryOtherThanListGoesToSummaryOnUnit97AndIsRead) {
               version_line() + "\n FILE UNIT NUMBER *** HAS BEEN CONNECTED TO <main.dat>\n\n");
 }
 
-TEST_F(NameFileTest, OnlyCommentsLeaveTheTemporaryListing) {
+const char* const no_main = " THE NAME FILE HAS NO MAIN ENTRY: NO MAIN DATA FILE IS NAMED. STOP.\n";
+
+// Without any entry the listing stays the temporary one and the missing
+// MAIN entry is told on the screen.
+TEST_F(NameFileTest, OnlyCommentsLeaveTheTemporaryListingAndStopWithoutMain) {
     const auto stop = run("@ nothing\n\n   \n@ at all\n");
-    ASSERT_FALSE(stop.has_value()) << stop->message();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status(), 0);
     EXPECT_EQ(main_unit, 0);
     EXPECT_EQ(iunit, tracker::Iunit{});
     EXPECT_TRUE(units().is_connected(97));
     EXPECT_FALSE(std::filesystem::exists("summary.pel"));
+    EXPECT_NE(screen.str().find(no_main), std::string::npos) << screen.str();
+}
+
+// Entries without a MAIN one: the run stops at the end of the name file with
+// the message on the listing and the screen.
+TEST_F(NameFileTest, NameFileWithoutMainEntryStops) {
+    write_file("wel.dat", "x\n");
+    const auto stop = run("LIST 40 out.lst\nWEL 11 wel.dat\nCBF 30 comp.cbf\n");
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status(), 0);
+    EXPECT_EQ(closed_file(40, "out.lst"),
+              version_line() +
+                  "\n"
+                  " FILE UNIT NUMBER  11 HAS BEEN CONNECTED TO <wel.dat>\n"
+                  " FILE UNIT NUMBER  30 WILL BE CONNECTED TO <comp.cbf>\n"
+                  "\n" +
+                  no_main);
+    EXPECT_NE(screen.str().find(no_main), std::string::npos) << screen.str();
 }
 
 TEST_F(NameFileTest, MistypedNameFileIsAskedForAgainAtTheKeyboard) {
@@ -194,6 +217,78 @@ TEST_F(NameFileTest, RefusesUnitsThatAreReservedOrInUse) {
             expected += " AND UNITS 5 AND 6, THE KEYBOARD AND THE SCREEN.\n";
         EXPECT_EQ(closed_file(40, "out.lst"), expected);
         units().close_all();
+    }
+}
+
+// Every unit that the program connects on its own during a run (the
+// reserved list: name file, particle files, scratch, starting locations,
+// listing, time points, spare, composite budget file and the units of the
+// prompted-input layer) is refused on every entry type, LIST included, with
+// the reserved-unit message.  A LIST line may name the listing's own default
+// unit.  No file is connected on the refused unit.
+TEST_F(NameFileTest, EveryEntryTypeRefusesTheUnitsTheProgramConnects) {
+    std::vector<std::string> types{"LIST", "DATA"};
+    for (const char* t : tracker::file_type_names) types.push_back(t);
+    write_file("any.dat", "x\n");
+    for (const std::string& type : types) {
+        for (const int unit : tracker::reserved_units) {
+            if (type == "LIST" && unit == 97) continue;
+            const bool list = type == "LIST";
+            const std::string entry =
+                type + " " + std::to_string(unit) + (list ? " out.lst" : " any.dat");
+            SCOPED_TRACE(entry);
+            tracker::reset_run_state();
+            iunit = {};
+            listing_unit = 97;
+            screen.str("");
+            const auto stop = run(list ? entry + "\nMAIN 10 any.dat\n"
+                                       : "LIST 40 out.lst\n" + entry + "\nMAIN 10 any.dat\n");
+            ASSERT_TRUE(stop.has_value());
+            EXPECT_EQ(stop->status(), 0);
+            const std::string expected = " ERROR IN NAME & UNIT NUMBER FILE ON LINE:\n" + padded(entry) +
+                                         " UNIT NUMBER  " + std::to_string(unit) +
+                                         " IS RESERVED. PICK ANOTHER NUMBER.\n" + reserved_list;
+            if (list) {
+                // The listing is still the temporary one: the refusal is shown.
+                EXPECT_NE(screen.str().find(expected), std::string::npos) << screen.str();
+                EXPECT_FALSE(std::filesystem::exists("out.lst"));
+            } else {
+                EXPECT_EQ(closed_file(40, "out.lst"), version_line() + "\n" + expected);
+            }
+            // The name file and the listing hold their own units.
+            if (unit != tracker::name_file_unit && unit != 97) {
+                EXPECT_FALSE(units().is_connected(unit));
+            }
+            EXPECT_FALSE(units().is_connected(10));
+            units().close_all();
+        }
+    }
+}
+
+// A unit that a deferred entry gives to a file the program opens later may
+// not be taken by any other entry type.
+TEST_F(NameFileTest, UnitsOfDeferredEntriesAreInUseForEveryOtherType) {
+    const char* deferred[] = {"CBF", "LOCATIONS", "TIME", "ENDPOINT", "PATHLINE", "TIME-SERIES"};
+    std::vector<std::string> types{"DATA"};
+    for (const char* t : tracker::file_type_names) types.push_back(t);
+    write_file("any.dat", "x\n");
+    for (const char* d : deferred) {
+        for (const std::string& type : types) {
+            if (type == d) continue;
+            const std::string entry = type + " 30 any.dat";
+            SCOPED_TRACE(std::string(d) + " then " + entry);
+            tracker::reset_run_state();
+            iunit = {};
+            listing_unit = 97;
+            const auto stop =
+                run("LIST 40 out.lst\n" + std::string(d) + " 30 later.dat\n" + entry + "\n");
+            ASSERT_TRUE(stop.has_value());
+            EXPECT_NE(closed_file(40, "out.lst")
+                          .find(" UNIT NUMBER  30 IS ALREADY IN USE. PICK ANOTHER NUMBER.\n"),
+                      std::string::npos);
+            EXPECT_FALSE(units().is_connected(30));
+            units().close_all();
+        }
     }
 }
 

@@ -173,13 +173,13 @@ TEST_F(SpaceTest, BatchRunWritesNoCapacityLineOnTheScreen) {
     EXPECT_NE(listing().find("MAXIMUM NUMBER OF PARTICLES IS      100"), std::string::npos);
 }
 
-TEST_F(SpaceTest, MissingHdryStopsWithScreenMessageOnly) {
+TEST_F(SpaceTest, MissingHdryStopsWithItsMessageOnTheScreenAndTheListing) {
     main_file("3 2 2 1 0 0 0 -999.");
     auto stop = catch_stop([&] { run(tracker::LENA); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     EXPECT_EQ(screen.str(), " You must enter a value for HDRY in the main data file. Stop.\n");
-    EXPECT_EQ(listing(), "");
+    EXPECT_EQ(listing(), " You must enter a value for HDRY in the main data file. Stop.\n");
 }
 
 const char* const too_small_message =
@@ -197,12 +197,12 @@ TEST_F(SpaceTest, MasterArrayWithoutRoomForOneParticleStops) {
     EXPECT_EQ(tracker::idat1().npartmax, 0);
 }
 
-TEST_F(SpaceTest, SilentRunWritesMasterArrayMessageToListingOnly) {
+TEST_F(SpaceTest, SilentRunShowsTheMasterArrayStopOnTheScreenToo) {
     tracker::idat1().isilent = 1;
     main_file("3 2 2 1 0 0 0 -999. 1.E30");
     auto stop = catch_stop([&] { run(226); });
     ASSERT_TRUE(stop.has_value());
-    EXPECT_EQ(screen.str(), "");
+    EXPECT_EQ(screen.str(), too_small_message);
     EXPECT_EQ(listing(), too_small_message);
 }
 

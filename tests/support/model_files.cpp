@@ -1,6 +1,8 @@
 #include "support/model_files.hpp"
 
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "arrayio/resultfiles.hpp"
 #include "platform/units.hpp"
@@ -43,6 +45,19 @@ void write_term(const ModelResults& m, const StepResults& s, const BudgetTerm& t
         for (const auto& e : t.entries)
             arrayio::ubdsva(work_unit, m.ncol, m.nrow, e.col, e.row, e.lay, e.value, {}, m.nlay);
         break;
+    case BudgetTerm::Kind::aux_list5: {
+        const std::vector<std::string_view> names(t.aux_names.begin(), t.aux_names.end());
+        arrayio::ubdsv5(ts.kstp, ts.kper, t.text, work_unit, m.ncol, m.nrow, m.nlay, names,
+                        static_cast<int>(t.entries.size()), 0, ts.delt, ts.pertim, ts.totim);
+        for (const auto& e : t.entries) {
+            if (e.aux.size() != t.aux_names.size())
+                throw std::invalid_argument("an entry of a type 5 list needs one value per auxiliary name");
+            std::vector<float> values = {e.value};
+            values.insert(values.end(), e.aux.begin(), e.aux.end());
+            arrayio::ubdsv5_entry(work_unit, m.ncol, m.nrow, e.col, e.row, e.lay, values);
+        }
+        break;
+    }
     case BudgetTerm::Kind::layers3:
     case BudgetTerm::Kind::layer1_4:
         arrayio::ubdsv3(ts.kstp, ts.kper, t.text, work_unit, t.values, t.layer_numbers,

@@ -32,10 +32,12 @@ struct BudgetTerm {
         list2,     // compact type 2: list of (cell, value) entries
         layers3,   // compact type 3: a layer number and one value per cell
         layer1_4,  // compact type 4: values of layer 1 only
+        aux_list5, // compact type 5: list of (cell, value, auxiliary values) entries
     };
     struct Entry {
         int col = 1, row = 1, lay = 1;
         float value = 0.0f;
+        std::vector<float> aux = {};  // aux_list5: one value per auxiliary name
     };
     std::string text;  // 16-character header text, e.g. "FLOW RIGHT FACE "
     Kind kind = Kind::full;
@@ -44,7 +46,8 @@ struct BudgetTerm {
     // least ncol*nrow values, of which the first layer is written.
     std::vector<float> values;
     std::vector<std::int32_t> layer_numbers;  // layers3: ncol*nrow
-    std::vector<Entry> entries;               // list2
+    std::vector<Entry> entries;               // list2, aux_list5
+    std::vector<std::string> aux_names = {};  // aux_list5 (none: one value per entry)
 };
 
 struct StepResults {

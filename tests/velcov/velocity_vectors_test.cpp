@@ -117,6 +117,44 @@ TEST_F(VelocityMap, UniformEastwardFlowGivesCentredVectorsOfHalfLengthSpeed) {
                                    "            3.00" + "           -5.00\n\n\n"));
 }
 
+// Orientation 0 draws the layer that the contours draw in orientation 0:
+// the selected layer, or layer 1 when the selection (0 from the menus) names
+// none.  The console and the listing name the layer drawn.  Layer 2 of the
+// two-layer model carries the eastward flow, layer 1 none.
+TEST_F(VelocityMap, MapViewOfAllLayersDrawsTheTopOrTheSelectedLayer) {
+    struct Case {
+        int selection;
+        int layer;
+    };
+    for (const Case c : {Case{0, 1}, Case{5, 1}, Case{2, 2}}) {
+        SCOPED_TRACE(c.selection);
+        VelocityModel m(2, 2, 3);
+        for (int i = 1; i <= 2; ++i) {
+            m.frf[m.at(1, i, 2)] = 100.0f;
+            m.frf[m.at(2, i, 2)] = 100.0f;
+        }
+        m.view(0, c.selection);
+        screen_out_.str("");
+        if (!platform::units().is_connected(lu)) {
+            platform::OpenRequest rq;
+            rq.name = "list.txt";
+            rq.status = platform::Status::replace;
+            platform::units().open(lu, rq);
+        }
+        ASSERT_EQ(m.run(lu), 0) << screen();
+        const std::string layer = c.layer == 1 ? "         1" : "         2";
+        EXPECT_TRUE(contains(screen(), "      .Processing velocity vectors for layer " + layer + " now...\n"));
+        EXPECT_TRUE(contains(listing(), " CELLS CONDITIONS FOR LAYER " + layer + "\n"));
+        if (c.layer == 2) {
+            EXPECT_EQ(file("arcs"), arc("11", 3, -5, 7, -5) + arc("12", 11, -5, 19, -5) + arc("13", 23, -5, 27, -5) +
+                                        arc("21", 3, -15, 7, -15) + arc("22", 11, -15, 19, -15) +
+                                        arc("23", 23, -15, 27, -15) + "END\n");
+        } else {
+            EXPECT_EQ(file("arcs"), "END\n");  // no flow through layer 1
+        }
+    }
+}
+
 TEST_F(VelocityMap, RotationTurnsVectorsAndCentresAboutTheNorthWestCorner) {
     VelocityModel m = eastward();
     m.covpmr[4] = 90.0f;
@@ -452,10 +490,9 @@ TEST_F(VelocityInput, SelectionsAndOrientationsThatCannotBeDrawnStopTheRun) {
     struct Case {
         int o, s;
     };
-    // Orientation 0 with the selection 0 that the menus leave, a layer
-    // outside the grid, the particle-path profile, unknown orientations, a
-    // row or column outside the grid.
-    for (const Case c : {Case{0, 0}, Case{4, 2}, Case{3, 1}, Case{7, 1}, Case{-1, 1}, Case{1, 0}, Case{2, 3}}) {
+    // A layer outside the grid, the particle-path profile, unknown
+    // orientations, a row or column outside the grid.
+    for (const Case c : {Case{4, 2}, Case{4, 0}, Case{3, 1}, Case{7, 1}, Case{-1, 1}, Case{1, 0}, Case{2, 3}}) {
         VelocityModel m(1, 2, 2);
         m.view(c.o, c.s);
         const auto stop = testing_support::catch_stop([&] { m.run(lu); });

@@ -267,6 +267,48 @@ TEST_F(ZotTest, TwoSectorsDueEastGiveAVertexDueSouth) {
     EXPECT_NEAR(y, -25.0, 1e-6);
 }
 
+// Particle 2 is released after the reference time: it has no release
+// record and first appears at time point 1, 10 east of the centre (sector
+// 1), then at time point 2 another 2 east.  Its row of the attribute table
+// still holds its ENDPOINT record as the merge left it.  The first record
+// starts the particle: start, previous and present groups are that record,
+// the first step has no time and no velocity; the second step is 2 in 10
+// time units.
+TEST_F(ZotTest, ParticleReleasedAfterTheReferenceTimeStartsAtItsFirstRecord) {
+    put("ts.txt", header() + "0 1 2 2 1 15 15 5 0.5 0 1\n"
+                             "1 2 3 2 1 25 15 5 0.5 10 2\n"
+                             "2 2 3 2 1 27 15 5 0.5 20 3\n");
+    const float endpoint_row[11] = {2, -99, 3, 2, 1, 27, 15, 5, 0.5, 20, 3};
+    for (int c = 0; c < 11; ++c) atrb[static_cast<std::size_t>(maxatb + c)] = endpoint_row[c];
+    ASSERT_EQ(zot(), 0) << screen.str();
+    // Each of the two passes tells the record form on the console only.
+    const std::string form = "       ..Using standard text format\n";
+    EXPECT_NE(screen.str().find(form + form), std::string::npos) << screen.str();
+    EXPECT_EQ(listing().find("Using standard text format"), std::string::npos);
+
+    // Groups are written row, column, layer, IBOUND.
+    const std::string wide = "         2,         3,         1,         1,       25.00    ,      0.5000    ,"
+                             "      -15.00    ,      0.5000    ,       5.000    ,      0.5000    ,        10.0    ,";
+    const auto narrow = [](const char* x, const char* xl, const char* t) {
+        return std::string("         2,         3,         1,         1,    ") + x + "    ,   " + xl +
+               "    ,   -15.00    ,   0.5000    ,    5.000    ,   0.5000    ,     " + t + "    ,";
+    };
+    const std::string zeros = "    0.000E+00,0.0000000E+00,0.0000000E+00,0.0000000E+00,0.0000000E+00,";
+    std::istringstream atr(file("timatr"));
+    std::string point1, point2;
+    std::getline(atr, point1);
+    std::getline(atr, point2);
+    EXPECT_EQ(point1, "         2,         1," + wide + wide + narrow("25.00", "0.5000", "10.0") + zeros +
+                          narrow("25.00", "0.5000", "10.0") +
+                          " 0.0000000E+00, 0.0000000E+00, 0.0000000E+00, 0.0000000E+00,"
+                          "   0.0000000E+00,   0.0000000E+00,   0.0000000E+00,   0.0000000E+00,");
+    EXPECT_EQ(point2, "         2,         2," + wide + wide + narrow("27.00", "0.7000", "20.0") +
+                          "     10.0    ,0.2000000    ,0.1000000E-06,0.1000000E-06,0.2000000    ," +
+                          narrow("27.00", "0.7000", "20.0") +
+                          " 0.2000000    , 0.1000000E-06, 0.1000000E-06, 0.2000000    ,"
+                          "   0.2000000    ,   0.1000000E-06,   0.1000000E-06,   0.2000000    ,");
+}
+
 struct FailureCase {
     const char* name;
     std::string records;

@@ -96,6 +96,25 @@ TEST_F(MergeTest, StoppedParticlesAreInsertedOnceWhereTheyDropOut) {
     }
 }
 
+// The record form of each file is told on the console only: the ENDPOINT
+// file as standard text, the time-series file as the standard text of
+// tracker version 3.0.
+TEST_F(MergeTest, FormLinesGoToTheConsoleOnly) {
+    covpmr[26 - 1] = 0.0f;
+    put("ep.txt", endpoints());
+    put("ts.txt", header() + releases_and_point_1());
+    ASSERT_EQ(merge(), 0) << screen.str();
+    const std::string s = screen.str();
+    EXPECT_NE(s.find("      ..with endpoint file ep.txt\n"
+                     "       ..Using standard text format\n"
+                     "      .Processed          3 particles from endpoint\n"
+                     "       ..Using standard text format for PELTRAK version 3.0 \n"
+                     "      .Processing time step          1\n"),
+              std::string::npos)
+        << s;
+    EXPECT_EQ(listing().find("Using standard text format"), std::string::npos);
+}
+
 TEST_F(MergeTest, VersionTwoFilesAreReadAgainFromTheirFirstLine) {
     covpmr[8 - 1] = 0.0f;
     covpmr[9 - 1] = -3.0f;
@@ -113,6 +132,7 @@ TEST_F(MergeTest, VersionTwoFilesAreReadAgainFromTheirFirstLine) {
     const std::size_t first = s.find(v2);
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(s.find(v2, first + 1), std::string::npos);
+    EXPECT_EQ(listing().find("PELTRAK version"), std::string::npos);
     EXPECT_EQ(covpmr[8 - 1], 1.0f);
     EXPECT_EQ(covpmr[9 - 1], 1.0f);
 }

@@ -79,17 +79,21 @@ void celdat(CeldatArgs& a) {
             kstp = ps[1];
             getstp(kper, kstp, a.nstp, a.nper, a.iout, kstep);
         }
-        pkrmpt("ENTER J I K COORDINATES OF CELL:  J   I   K");
+        // A cell outside the grid is asked again at the keyboard; replayed,
+        // it stops the run.
+        static constexpr std::array<std::string_view, 1> cell_prompt{
+            "ENTER J I K COORDINATES OF CELL:  J   I   K"};
         std::array<std::int32_t, 3> jik{};
-        geti(3, jik, 0, 0, 0, "5.7.2");
+        ask_checked(cell_prompt, 3, jik, "5.7.2", [&](std::span<std::int32_t> v) -> std::string {
+            if (v[0] < 1 || v[0] > ncol) return outside_grid("J", v[0], 1, ncol);
+            if (v[1] < 1 || v[1] > nrow) return outside_grid("I", v[1], 1, nrow);
+            if (v[2] < 1 || v[2] > nlay) return outside_grid("K", v[2], 1, nlay);
+            return {};
+        });
         const int j = jik[0], i = jik[1], k = jik[2];
 
         bool report = true;
-        if (j < 1 || j > ncol || i < 1 || i > nrow || k < 1 || k > nlay) {
-            r.line(" CELL IS OUTSIDE THE GRID.");
-            report = false;
-        }
-        if (report && transient && kstep != loaded) {
+        if (transient && kstep != loaded) {
             int ierr = 0, first = 0, last = 0, p = kper, s = kstp, step = kstep;
             float totim = 0.0f, d = 0.0f;
             readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, a.cbf_unit,

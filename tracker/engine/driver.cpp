@@ -18,6 +18,7 @@
 #include "tracker/setup/datin.hpp"
 #include "tracker/setup/faceflows.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
 
@@ -214,14 +215,8 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         screen_line("");
         screen_line("NOW COMPUTING PARTICLE PATHS...");
         screen_line("");
-        if (npart == 0) {
-            screen_line("NUMBER OF PARTICLES = 0. RUN STOPPED.");
-            platform::stop_run();
-        }
-    } else if (npart == 0) {
-        u.write_line(iout, "NUMBER OF PARTICLES = 0. RUN STOPPED.");
-        platform::stop_run();
     }
+    if (npart == 0) stop_reported("NUMBER OF PARTICLES = 0. RUN STOPPED.");
 
     // Start of tracking.
     float current = 0.0f;
@@ -237,6 +232,14 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         reader.i(number);
         reader.r(factor);
         reader.finish();
+        // A count below 0 would pass as a file without time points.
+        if (number < 0) {
+            const std::string text = " NUMBER OF TIME POINTS = " + std::to_string(number) +
+                                     " IN THE TIME-POINTS FILE IS BELOW 0. RUN STOPPED.";
+            screen_line(text);
+            u.write_line(iout, text);
+            platform::stop_run();
+        }
         tp_max = number;
     }
     float next_tp = 0.0f;
@@ -249,11 +252,7 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         float delt = 0.0f;
         getstp(o.ref_kper, o.ref_kstp, a.nstp, d.nper, iout, kstep);
         read_step(a, kstep, delt, ierr, first, last, kper, kstp);
-        if (ierr != 0) {
-            screen_line("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
-            u.write_line(iout, "TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
-            platform::stop_run();
-        }
+        if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
         u.write_line(iout, "");
         u.write_lines(iout, format_text(f_initial, kper, kstp, kstep));
         step_end = o.direction == 0 ? (1.0f - o.ref_relative) * delt : o.ref_relative * delt;
@@ -463,6 +462,12 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         }
     }
 
+    // The run is done with the PATHLINE and TIME-SERIES files: each is
+    // closed here, so that a write that failed stops the run before any
+    // summary claims it complete.
+    for (const int unit : {iupath, iutser})
+        if (unit != iuend) u.close(unit);
+
     // ENDPOINT file, termination list and travel-time summary.
     static const auto f_term = Format::compile(
         "(' PARTICLE ',I6,A,I3,', COL ',I3,', LAY ',I3,'  TIME= ',1PE11.4)");
@@ -521,12 +526,16 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
                 if (tt < tmin) tmin = tt;
                 if (tt > tmax) tmax = tt;
             }
-            if (!(outmode == 0 && (slot < 0.0f || ipcode == -2)))
+            // Endpoint mode leaves out only the particles never released:
+            // every particle counted in the summary has its record.
+            if (!(outmode == 0 && ipcode == -2))
                 writep(iuend, fmt, final_zone, j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zlp[pi(n)],
                        a.zp[pi(n)], slot, rec.x, rec.y, rec.zl, js, is, ks, start_zone,
                        rec.start_step, ipcode, rec.release_time, nrow, ncol);
         }
     }
+    // The ENDPOINT file is complete: closed and checked before the summary.
+    u.close(iuend);
     const float average = number > 0 ? sum / static_cast<float>(number) : 0.0f;
     int below = 0;
     for (int n = 1; n <= npart; ++n) {

@@ -10,6 +10,7 @@
 #include "platform/stop.hpp"
 #include "tracker/engine/particle_files.hpp"
 #include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 
@@ -32,31 +33,31 @@ std::string real_word(float v) {
     return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
 }
 
+std::string text_line(std::string_view text) { return platform::format_text(text_format(), text); }
+
 // One free-format line: a blank, then the items separated by blanks.
-void free_line(int unit, std::initializer_list<std::string> items) {
+std::string free_line(std::initializer_list<std::string> items) {
     std::string line;
     for (const auto& item : items) {
         line += ' ';
         line += item;
     }
-    platform::write_formatted(unit, text_format(), line);
+    return text_line(line);
 }
 
 [[noreturn]] void bed_stop_short(int unit, const char* message, const ParticleState& p,
                                  int step) {
-    platform::write_formatted(unit, text_format(), message);
-    free_line(unit, {std::to_string(p.particle), real_word(p.zl), std::to_string(step)});
-    platform::stop_run();
+    stop_reported(text_line(message) +
+                      free_line({std::to_string(p.particle), real_word(p.zl), std::to_string(step)}),
+                  unit);
 }
 
 [[noreturn]] void bed_stop_2(int unit, const ParticleState& p, int step) {
-    platform::write_formatted(unit, text_format(),
-                              " RUN STOPPED. INCONSISTENT CONFINING BED LOCATION.(2)");
-    platform::write_formatted(unit, text_format(),
-                              "PARTICLE,  LOCAL Z,  TIME STEP,  ROW  COLUMN  LAYER");
-    free_line(unit, {std::to_string(p.particle), real_word(p.zl), std::to_string(step),
-                     std::to_string(p.I), std::to_string(p.J), std::to_string(p.K)});
-    platform::stop_run();
+    stop_reported(text_line(" RUN STOPPED. INCONSISTENT CONFINING BED LOCATION.(2)") +
+                      text_line("PARTICLE,  LOCAL Z,  TIME STEP,  ROW  COLUMN  LAYER") +
+                      free_line({std::to_string(p.particle), real_word(p.zl), std::to_string(step),
+                                 std::to_string(p.I), std::to_string(p.J), std::to_string(p.K)}),
+                  unit);
 }
 
 // The tracking of one call: the particle, the arrays and the options.
@@ -124,8 +125,7 @@ bool Tracker::cross_bed() {
     if (g_.NLAY + g_.NCON[k - 1] > g_.NLAYCB) {
         static const auto f = platform::Format::compile(
             "(' RUN STOPPED. NO POROSITY IS STORED FOR THE CONFINING BED UNDER LAYER',I5)");
-        platform::write_formatted(o_.listing_unit, f, k);
-        platform::stop_run();
+        stop_reported(platform::format_text(f, k), o_.listing_unit);
     }
     const std::size_t bed = cell_at(j, i, g_.NLAY + g_.NCON[k - 1], g_.NCOL, g_.NROW);
     const float ncb = g_.POROSITY[bed];

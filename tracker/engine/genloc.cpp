@@ -77,47 +77,6 @@ int keyinp_word(int word) {
     return v;
 }
 
-// Asks n integers without limits and checks them: `check` corrects them in
-// place and returns a message for values that cannot be used, or an empty
-// text.  At the keyboard such values are asked again (the answer is
-// recorded only once it is good); a replayed one stops the run with the
-// message on the listing and the screen.
-void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std::int32_t> values,
-                 std::string_view label,
-                 const std::function<std::string(std::span<std::int32_t>)>& check) {
-    for (std::string_view p : prompt) pkrmpt(p);
-    const int recording = keyinp_word(ki_recording);
-    geti(n, values, -1, 0, 0, label);
-    for (;;) {
-        const std::string message = check(values);
-        if (message.empty()) break;
-        auto& u = platform::units();
-        if (keyinp_word(ki_interactive) != 1) {
-            const std::string text = " " + message + ". RUN STOPPED.";
-            const int lst = idat1().iulist;
-            if (lst > 0 && u.is_connected(lst)) u.write_line(lst, text);
-            u.write_line(platform::screen_unit, text);
-            platform::stop_run();
-        }
-        u.write_line(platform::screen_unit, " " + message + ". ENTER THE VALUES AGAIN:");
-        sparam(ki_recording, 0);
-        for (std::string_view p : prompt) pkrmpt(p);
-        geti(n, values, -1, 0, 0, label);
-        sparam(ki_recording, recording);
-    }
-    std::string answer;
-    for (int v = 0; v < n; ++v) {
-        if (v > 0) answer += ' ';
-        answer += std::to_string(values[static_cast<std::size_t>(v)]);
-    }
-    putstr(answer);
-}
-
-std::string outside(std::string_view what, int value, int low, int high) {
-    return std::string(what) + " = " + std::to_string(value) + " IS OUTSIDE THE GRID (" +
-           std::to_string(low) + " TO " + std::to_string(high) + ")";
-}
-
 std::string below_zero(std::span<std::int32_t> values, std::span<const std::string_view> names) {
     for (std::size_t v = 0; v < names.size(); ++v)
         if (values[v] < 0)
@@ -367,9 +326,9 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
             if (v[1] < 1 || v[1] > ncol) v[1] = ncol;
             if (v[3] < 1 || v[3] > nrow) v[3] = nrow;
             if (v[5] < 1 || v[5] > nlay) v[5] = nlay;
-            if (v[0] < 1 || v[0] > ncol) return outside("MINIMUM J", v[0], 1, ncol);
-            if (v[2] < 1 || v[2] > nrow) return outside("MINIMUM I", v[2], 1, nrow);
-            if (v[4] < 0 || v[4] > nlay) return outside("MINIMUM K", v[4], 0, nlay);
+            if (v[0] < 1 || v[0] > ncol) return outside_grid("MINIMUM J", v[0], 1, ncol);
+            if (v[2] < 1 || v[2] > nrow) return outside_grid("MINIMUM I", v[2], 1, nrow);
+            if (v[4] < 0 || v[4] > nlay) return outside_grid("MINIMUM K", v[4], 0, nlay);
             return {};
         });
         int top_layer = 0;

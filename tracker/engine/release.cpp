@@ -10,6 +10,7 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 
@@ -68,10 +69,7 @@ void zcalc(int IGRID, int NCOL, int NROW, int NLAY, float& z, float zl,
            int I, int J, int K, int /*lenz*/, int listing_unit) {
     const std::size_t zi = zindex(IGRID, J, I, K, NCOL, NROW);
     if (K == NLAY && zl < 0.0f) {
-        static const platform::Format text = platform::Format::compile("(A)");
-        platform::write_formatted(listing_unit, text,
-                                  " RUN STOPPED. INCONSISTENT CONFINING BED LOCATION");
-        platform::stop_run();
+        stop_reported(" RUN STOPPED. INCONSISTENT CONFINING BED LOCATION", listing_unit);
     }
     const float top = saturated_top(ZTOP[zi], head, laycon);
     if (zl >= 0.0f) {

@@ -595,10 +595,7 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
     }
 
     u.write_line(lst, " STARTING LOCATIONS HAVE BEEN READ FROM FILE");
-    if (count == 0) {
-        u.write_line(lst, " NUMBER OF VALID PARTICLES = 0. RUN STOPPED.");
-        platform::stop_run();
-    }
+    if (count == 0) stop_reported(" NUMBER OF VALID PARTICLES = 0. RUN STOPPED.", lst);
     platform::write_formatted(lst, valid, count);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 
 namespace tracker {
@@ -48,18 +50,8 @@ void need_buffer(std::span<const float> buff, std::size_t n) {
     if (buff.size() < n) throw std::invalid_argument("result buffer smaller than the grid");
 }
 
-// Writes message lines to the listing unit, or to the screen when there is
-// no listing.
-void tell(int iout, const std::string& lines) {
-    auto& u = platform::units();
-    const int unit = iout > 0 && u.is_connected(iout) ? iout : platform::screen_unit;
-    u.write_lines(unit, lines);
-}
-
-[[noreturn]] void stop_with(int iout, const std::string& lines) {
-    tell(iout, lines);
-    platform::stop_run();
-}
+// A stop of a reader: its reason goes to the listing and the screen.
+[[noreturn]] void stop_with(int iout, const std::string& lines) { stop_reported(lines, iout); }
 
 // The file connected to a unit, for messages.
 std::string file_name(int unit) {
@@ -71,8 +63,55 @@ std::string file_name(int unit) {
     return name;
 }
 
+// The first value of a layer or budget term that is not a finite number,
+// as a 0-based index; npos when all are finite.  A flow or head of NaN or
+// infinity would make every path through its cell meaningless.
+std::size_t first_nonfinite(std::span<const float> values) {
+    for (std::size_t n = 0; n < values.size(); ++n)
+        if (!std::isfinite(values[n])) return n;
+    return std::string::npos;
+}
+
+std::string record_words(int kper, int kstp) {
+    return "STRESS PERIOD " + std::to_string(kper) + ", TIME STEP " + std::to_string(kstp);
+}
+
+std::string cell_words(std::size_t n, int ncol, int nrow, bool with_layer) {
+    const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
+    const std::size_t c = n % layer_cells;
+    std::string words = "CELL (J,I" + std::string(with_layer ? ",K" : "") + ") = (" +
+                        std::to_string(c % static_cast<std::size_t>(ncol) + 1) + "," +
+                        std::to_string(c / static_cast<std::size_t>(ncol) + 1);
+    if (with_layer) words += "," + std::to_string(n / layer_cells + 1);
+    return words + ")";
+}
+
 bool is_stream(int unit) {
     return platform::units().inquire(unit).access == platform::Access::stream;
+}
+
+// The list length and the entries of a list term, each entry a cell number
+// and `nvalues` values of which the first is placed at the cell (a later
+// entry for a cell replaces an earlier one).  A negative length or a cell
+// outside the grid stops the run.
+void read_list(std::span<float> buff, std::size_t nodes, std::int32_t nvalues, int unit, int iout) {
+    auto& u = platform::units();
+    std::int32_t count = 0;
+    u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&count, 1)));
+    if (count < 0)
+        stop_with(iout, " NEGATIVE LIST LENGTH " + std::to_string(count) + " IN BUDGET FILE " + file_name(unit) +
+                            ". STOP.\n");
+    std::vector<std::byte> entry(4 + 4 * static_cast<std::size_t>(nvalues));
+    for (std::int32_t e = 0; e < count; ++e) {
+        u.read_record(unit, entry);
+        platform::RecordReader r(entry);
+        const std::int32_t cell = r.i4();
+        const float value = r.r4();
+        if (cell < 1 || static_cast<std::size_t>(cell) > nodes)
+            stop_with(iout, " CELL NUMBER " + std::to_string(cell) + " OUTSIDE THE GRID (1 TO " +
+                                std::to_string(nodes) + ") IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
+        buff[static_cast<std::size_t>(cell) - 1] = value;
+    }
 }
 
 template <class T>
@@ -258,26 +297,9 @@ void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int 
     std::fill(buff.begin(), buff.begin() + static_cast<std::ptrdiff_t>(nodes), 0.0f);
     const std::size_t nrc = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
     switch (itype) {
-    case 2: {
-        std::int32_t count = 0;
-        u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&count, 1)));
-        if (count < 0)
-            stop_with(iout, " NEGATIVE LIST LENGTH " + std::to_string(count) +
-                                " IN BUDGET FILE " + file_name(unit) + ". STOP.\n");
-        std::array<std::byte, 8> entry{};
-        for (std::int32_t e = 0; e < count; ++e) {
-            u.read_record(unit, entry);
-            platform::RecordReader r(entry);
-            const std::int32_t cell = r.i4();
-            const float value = r.r4();
-            if (cell < 1 || static_cast<std::size_t>(cell) > nodes)
-                stop_with(iout, " CELL NUMBER " + std::to_string(cell) + " OUTSIDE THE GRID (1 TO " +
-                                    std::to_string(nodes) + ") IN BUDGET FILE " + file_name(unit) +
-                                    ". STOP.\n");
-            buff[static_cast<std::size_t>(cell) - 1] = value;
-        }
+    case 2:
+        read_list(buff, nodes, 1, unit, iout);
         return;
-    }
     case 3: {
         std::vector<std::int32_t> layers(nrc);
         std::vector<float> values(nrc);
@@ -300,6 +322,27 @@ void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int 
     case 4:
         u.read_record(unit, bytes_of(buff.first(nrc)));
         return;
+    case 5: {
+        // A list with auxiliary values: the number of values per entry, the
+        // names of the values after the first (16 characters each, in one
+        // record that is missing when there are none), the list length, and
+        // per entry the cell number and its values, the first of which is
+        // the flow.
+        std::int32_t nvalues = 0;
+        u.read_record(unit, std::as_writable_bytes(std::span<std::int32_t>(&nvalues, 1)));
+        // The names must fit into the rest of the file, which bounds what is
+        // taken for them and for each entry.
+        const std::int64_t left = u.size(unit) - u.tell(unit);
+        if (nvalues < 1 || (static_cast<std::int64_t>(nvalues) - 1) * 16 > left)
+            stop_with(iout, " NUMBER OF VALUES PER LIST ENTRY " + std::to_string(nvalues) +
+                                " IN BUDGET FILE " + file_name(unit) + " CANNOT BE READ. STOP.\n");
+        if (nvalues > 1) {
+            std::vector<std::byte> names(static_cast<std::size_t>(nvalues - 1) * 16);
+            u.read_record(unit, names);
+        }
+        read_list(buff, nodes, nvalues, unit, iout);
+        return;
+    }
     default:
         // Its body records cannot be passed over reliably: reading on would
         // take them for the next term.
@@ -341,7 +384,13 @@ void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nl
         if (nc != ncol || nr != nrow || nl != nlay)
             stop_with(iout, platform::format_text(formats().dimensions, nr, nc, nl));
         getbdr(buff, ncol, nrow, nlay, itype, unit, iout);
-        if (hkper == kper && hkstp == kstp) return;
+        if (hkper == kper && hkstp == kstp) {
+            if (const std::size_t bad = first_nonfinite(buff.first(nodes)); bad != std::string::npos)
+                stop_with(iout, " NON-FINITE VALUE IN BUDGET FILE " + file_name(unit) + ":\n " +
+                                    record_words(hkper, hkstp) + ", TERM \"" + text + "\", " +
+                                    cell_words(bad, ncol, nrow, true) + ". STOP.\n");
+            return;
+        }
     }
 }
 
@@ -358,6 +407,13 @@ void getlay(std::span<float> buff, int& kstp, int& kper, float& pertim, float& t
     else
         getlay_formatted(buff, kstp, kper, pertim, totim, req, nc, nr, layer, ncol, nrow, unit,
                          iout, iend);
+    if (iend == 1) return;
+    const std::size_t n = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
+    if (const std::size_t bad = first_nonfinite(buff.first(n)); bad != std::string::npos)
+        stop_with(iout, " NON-FINITE VALUE IN " + req.substr(std::min(req.find_first_not_of(' '), req.size())) +
+                            " FILE " + file_name(unit < 0 ? -unit : unit) +
+                            ":\n " + record_words(kper, kstp) + ", LAYER " + std::to_string(layer) +
+                            ", " + cell_words(bad, ncol, nrow, false) + ". STOP.\n");
 }
 
 }  // namespace tracker

@@ -5,8 +5,9 @@
 // formatted head file (layer by layer).
 //
 // The budget file is read as unformatted records; each call continues where
-// the last one stopped.  A unit connected for stream access is read the same
-// way, as the raw byte stream of the same fields.
+// the last one stopped.  A unit connected for stream access (a file without
+// record markers, arrayio/framing.hpp) is read the same way, as the raw byte
+// stream of the same fields.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -36,10 +37,12 @@ void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nl
 void getbdh(int unit, int& kstp, int& kper, std::string& text, int& nc, int& nr, int& nl,
             int& itype, float& delt, float& pertim, float& totim, int& icode, int& ierr);
 
-// The body of one term of record type itype (1 to 4) into buff as a full
-// NCOL x NROW x NLAY array.  A cell number or a layer number outside the
-// grid, a negative list length and a record type other than 1 to 4 stop the
-// run with a message on iout naming the file and the value.
+// The body of one term of record type itype (1 to 5) into buff as a full
+// NCOL x NROW x NLAY array; of a list with auxiliary values (type 5) each
+// entry's first value is taken.  A cell number or a layer number outside the
+// grid, a negative list length, a number of values per entry below 1 or
+// beyond the file, and a record type other than 1 to 5 stop the run with a
+// message on iout naming the file and the value.
 void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int unit, int iout);
 
 // The next layer of the head file on `unit` (negative: the binary file on

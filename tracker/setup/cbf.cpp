@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
 
@@ -65,11 +67,6 @@ void tell_both(int iout, const std::string& lines) {
     if (iout > 0 && iout != platform::screen_unit && u.is_connected(iout)) u.write_lines(iout, lines);
 }
 
-void tell_listing(int iout, const std::string& lines) {
-    auto& u = platform::units();
-    const int unit = iout > 0 && u.is_connected(iout) ? iout : platform::screen_unit;
-    u.write_lines(unit, lines);
-}
 
 std::string file_name(int unit) {
     std::string name = platform::units().inquire(unit).name;
@@ -112,6 +109,21 @@ void read_row(int unit, std::int64_t& rec, std::span<T> row) {
     platform::units().read_direct(unit, rec++, std::as_writable_bytes(row));
 }
 
+// A flow or head that is not a finite number would make every path through
+// its cell meaningless: the record is refused, naming its word.
+void check_finite(std::span<const float> values, std::int64_t rec, int unit, int iout) {
+    for (std::size_t n = 0; n < values.size(); ++n)
+        if (!std::isfinite(values[n]))
+            refuse(iout, "NON-FINITE VALUE IN WORD " + std::to_string(n + 1) + " OF RECORD " + std::to_string(rec),
+                   unit);
+}
+
+void read_real_row(int unit, std::int64_t& rec, std::span<float> row, int iout) {
+    const std::int64_t at = rec;
+    read_row(unit, rec, row);
+    check_finite(row, at, unit, iout);
+}
+
 // Where the block of the step asked for lies, after steps 1 to 6 of a
 // stored-step read.  found is false when only the range was asked for or the
 // step is not there (ierr set).
@@ -130,10 +142,8 @@ Located locate(const Grid& g, int unit, int& kstep, float& delt, float& totim, i
     try {
         platform::units().read_direct(unit, 1, std::as_writable_bytes(std::span<std::int32_t>(counts)));
     } catch (const platform::IoError&) {
-        const std::string line = " ERROR READING COMPOSITE BUDGET FILE. STOP.\n";
-        if (counts_message_to_listing) tell_listing(iout, line);
-        else platform::units().write_lines(platform::screen_unit, line);
-        platform::stop_run();
+        (void)counts_message_to_listing;  // the reason goes to the listing and the screen
+        stop_reported(" ERROR READING COMPOSITE BUDGET FILE. STOP.\n", iout);
     }
     const int nh = counts[0];
     const int nb = counts[1];
@@ -191,7 +201,9 @@ void read_heads(std::span<float> head, const Grid& g, int nh, int unit, std::int
             if (k < 1 || k > g.nlay)
                 refuse(iout, "HEAD LAYER NUMBER " + std::to_string(k) + " OUTSIDE 1 TO " +
                                  std::to_string(g.nlay), unit);
-            std::memcpy(head.data() + cell_at(1, i, k, g.ncol, g.nrow), words.data(), g.row_bytes());
+            float* row = head.data() + cell_at(1, i, k, g.ncol, g.nrow);
+            std::memcpy(row, words.data(), g.row_bytes());
+            check_finite(std::span<const float>(row, static_cast<std::size_t>(g.ncol)), rec - 1, unit, iout);
         }
     }
 }
@@ -298,14 +310,18 @@ void readhq(std::span<float> qx, std::span<float> qy, std::span<float> qz, std::
     std::int64_t rec = where.header + 1;
     const auto cols = static_cast<std::size_t>(ncol);
     for (int k = 1; k <= nlay; ++k)
-        for (int i = 1; i <= nrow; ++i) read_row(unit, rec, qx.subspan(qx_at(1, i, k, ncol, nrow), cols + 1));
+        for (int i = 1; i <= nrow; ++i)
+            read_real_row(unit, rec, qx.subspan(qx_at(1, i, k, ncol, nrow), cols + 1), iout);
     for (int k = 1; k <= nlay; ++k)
-        for (int i = 1; i <= nrow + 1; ++i) read_row(unit, rec, qy.subspan(qy_at(1, i, k, ncol, nrow), cols));
+        for (int i = 1; i <= nrow + 1; ++i)
+            read_real_row(unit, rec, qy.subspan(qy_at(1, i, k, ncol, nrow), cols), iout);
     for (int k = 1; k <= nlay + 1; ++k)
-        for (int i = 1; i <= nrow; ++i) read_row(unit, rec, qz.subspan(qz_at(1, i, k, ncol, nrow), cols));
+        for (int i = 1; i <= nrow; ++i)
+            read_real_row(unit, rec, qz.subspan(qz_at(1, i, k, ncol, nrow), cols), iout);
     for (std::span<float> a : {qss, qsto})
         for (int k = 1; k <= nlay; ++k)
-            for (int i = 1; i <= nrow; ++i) read_row(unit, rec, a.subspan(cell_at(1, i, k, ncol, nrow), cols));
+            for (int i = 1; i <= nrow; ++i)
+                read_real_row(unit, rec, a.subspan(cell_at(1, i, k, ncol, nrow), cols), iout);
     for (int k = 1; k <= nlay; ++k)
         for (int i = 1; i <= nrow; ++i) read_row(unit, rec, ibound.subspan(cell_at(1, i, k, ncol, nrow), cols));
     read_heads(head, g, where.nh, unit, rec, iout);

@@ -13,6 +13,7 @@
 #include "tracker/setup/maindata.hpp"
 #include "tracker/setup/prompt_state.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 #include "tracker/setup/timesteps.hpp"
 
@@ -69,52 +70,6 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 std::string trimmed(std::string_view text) {
     const std::size_t last = text.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-void listing_line(std::string_view text) {
-    const int iout = idat1().iulist;
-    auto& u = platform::units();
-    if (iout > 0 && u.is_connected(iout)) u.write_line(iout, text);
-}
-
-// Asks n integers without limits and checks them: `check` may correct them
-// in place and returns a message for values that cannot be used, or an
-// empty text.  At the keyboard such values are asked again, and only the
-// good answer is recorded (so that a replay stays in step); a replayed bad
-// value stops the run with the message on the listing and the screen.
-void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std::int32_t> values,
-                 std::string_view label,
-                 const std::function<std::string(std::span<std::int32_t>)>& check) {
-    prompt_lines(prompt);
-    const int recording = keyinp_word(ki_recording);
-    geti(n, values, -1, 0, 0, label);
-    for (;;) {
-        const std::string message = check(values);
-        if (message.empty()) break;
-        auto& u = platform::units();
-        if (!at_keyboard()) {
-            const std::string text = " " + message + ". RUN STOPPED.";
-            listing_line(text);
-            u.write_line(platform::screen_unit, text);
-            platform::stop_run();
-        }
-        u.write_line(platform::screen_unit, " " + message + ". ENTER THE VALUES AGAIN:");
-        sparam(ki_recording, 0);
-        prompt_lines(prompt);
-        geti(n, values, -1, 0, 0, label);
-        sparam(ki_recording, recording);
-    }
-    std::string answer;
-    for (int v = 0; v < n; ++v) {
-        if (v > 0) answer += ' ';
-        answer += std::to_string(values[static_cast<std::size_t>(v)]);
-    }
-    putstr(answer);
-}
-
-std::string outside(std::string_view what, int value, int high) {
-    return std::string(what) + " = " + std::to_string(value) + " IS OUTSIDE THE GRID (1 TO " +
-           std::to_string(high) + ")";
 }
 
 // Reads the first line of a package file (up to 132 characters) and its
@@ -368,10 +323,7 @@ void reference_time(const DatinArrays& a, RunOptions& o) {
         getps(a.perlen, a.nstp, a.tsmult, d.nper, o.ref_relative, o.t0, o.ref_kper, o.ref_kstp,
               error);
         if (error != 0) {
-            const char* text = "SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ";
-            platform::units().write_line(platform::screen_unit, text);
-            listing_line(text);
-            platform::stop_run();
+            stop_reported("SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ");
         }
     }
     // Lines of blanks are written as one blank.
@@ -405,6 +357,8 @@ void load_flow_field(DatinArrays& a, const RunOptions& o, const DatinServices& s
     h.irch = a.irch;
     h.counts = a.counts;
     h.laycon = a.laycon;
+    h.ztop = a.ztop;
+    h.zbot = a.zbot;
     h.perlen = a.perlen;
     h.nstp = a.nstp;
     h.tsmult = a.tsmult;
@@ -418,8 +372,7 @@ void load_flow_field(DatinArrays& a, const RunOptions& o, const DatinServices& s
 void scratch_file(const DatinServices& s) {
     const Idat1& d = idat1();
     if (d.irecl != 1 && (d.irecl < 1 || particle_record_bytes % d.irecl != 0)) {
-        listing_line("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.");
-        platform::stop_run();
+        stop_reported("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.");
     }
     if (!s.open_scratch) throw std::logic_error("datin: no particle scratch file connected");
     s.open_scratch(d.iuscr);
@@ -461,9 +414,9 @@ void zone_edits(DatinArrays& a) {
             static constexpr std::array<std::string_view, 1> q{"ENTER THE CELL INDICES:  J  I  K"};
             std::array<std::int32_t, 3> c{};
             ask_checked(q, 3, c, "2.1.26", [&](std::span<std::int32_t> v) -> std::string {
-                if (v[0] < 1 || v[0] > ncol) return outside("J", v[0], ncol);
-                if (v[1] < 1 || v[1] > nrow) return outside("I", v[1], nrow);
-                if (v[2] < 1 || v[2] > nlay) return outside("K", v[2], nlay);
+                if (v[0] < 1 || v[0] > ncol) return outside_grid("J", v[0], 1, ncol);
+                if (v[1] < 1 || v[1] > nrow) return outside_grid("I", v[1], 1, nrow);
+                if (v[2] < 1 || v[2] > nlay) return outside_grid("K", v[2], 1, nlay);
                 return {};
             });
             const int code = ask_int(new_code, 1, 1, 0, "2.1.27");
@@ -482,7 +435,7 @@ void zone_edits(DatinArrays& a) {
                     std::int32_t& hi = v[2 * axis + 1];
                     if (hi < 1 || hi > size[axis]) hi = size[axis];
                     const std::int32_t lo = v[2 * axis];
-                    if (lo < 1 || lo > size[axis]) return outside(names[axis], lo, size[axis]);
+                    if (lo < 1 || lo > size[axis]) return outside_grid(names[axis], lo, 1, size[axis]);
                 }
                 return {};
             });

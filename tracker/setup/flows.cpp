@@ -11,6 +11,7 @@
 #include "tracker/setup/budgetread.hpp"
 #include "tracker/setup/faceflows.hpp"
 #include "tracker/setup/packages.hpp"
+#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 
@@ -52,8 +53,8 @@ void package_line(int iout, std::string_view word, int kper, int kstp) {
 }
 
 [[noreturn]] void missing_term(int iout) {
-    write_formatted(iout, fmt_text(), "DATA IN GRUNDEL BUDGET FILE IS MISSING OR OUT OF ORDER. STOP");
-    platform::stop_run();
+    stop_reported(platform::format_text(fmt_text(), "DATA IN GRUNDEL BUDGET FILE IS MISSING OR OUT OF ORDER. STOP"),
+                  iout);
 }
 
 // Reads the next term of the step, which must carry `want`.
@@ -85,12 +86,10 @@ void need_budget_file(const Iunit& iunit, int iout, int silent) {
     if (iunit[ft_budget] > 0) return;
     const char* lines[2] = {"THE NAME FILE LISTS NO BUDGET FILE: THE FLOW FIELD OF A TIME STEP",
                             "IS BUILT FROM THE FLOW MODEL'S CELL-BY-CELL BUDGET. STOP."};
-    auto& u = platform::units();
-    for (const char* l : lines) {
-        if (iout > 0 && u.is_connected(iout)) write_formatted(iout, fmt_text(), l);
-        if (silent == 0) write_formatted(platform::screen_unit, fmt_text(), l);
-    }
-    platform::stop_run();
+    (void)silent;  // a stop's reason is shown also in a silent run
+    std::string text;
+    for (const char* l : lines) text += platform::format_text(fmt_text(), l);
+    stop_reported(text, iout);
 }
 
 void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg) {

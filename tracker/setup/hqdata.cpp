@@ -14,19 +14,18 @@
 #include "tracker/setup/faceflows.hpp"
 #include "tracker/setup/flows.hpp"
 #include "tracker/setup/maindata.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/timesteps.hpp"
 
 namespace tracker {
 namespace {
 
-constexpr const char* head_text = "            HEAD";
+// What the head reader looks for in each header: "HEAD" left-aligned, so
+// that it is found both inside the binary file's 16-character header text
+// and in the header word of a formatted file.
+constexpr const char* head_text = "HEAD            ";
 
-void screen_line(std::string_view text) { platform::units().write_line(platform::screen_unit, text); }
-
-[[noreturn]] void stop_on_screen(std::string_view text) {
-    screen_line(text);
-    platform::stop_run();
-}
+[[noreturn]] void stop_on_screen(std::string_view text) { stop_reported(text); }
 
 // The heads of stored step (kper, kstp) from the head file, into `head`.
 void load_heads(HqdataArgs& a, int kper, int kstp) {
@@ -37,8 +36,7 @@ void load_heads(HqdataArgs& a, int kper, int kstp) {
     const int formatted = a.iunit[ft_head];
     const int binary = a.iunit[ft_headbin];
     if (formatted > 0 && binary > 0) {
-        u.write_line(iout, " CANNOT SPECIFIY BOTH FORMATTED AND UNFORMATTED HEAD FILES. STOP");
-        platform::stop_run();
+        stop_reported(" CANNOT SPECIFIY BOTH FORMATTED AND UNFORMATTED HEAD FILES. STOP", iout);
     }
     const int unit = binary > 0 ? -binary : formatted;
     if (unit != 0) {
@@ -100,6 +98,15 @@ void load_heads(HqdataArgs& a, int kper, int kstp) {
             }
         }
     }
+    const std::size_t zsize = d.igrid == 1 ? static_cast<std::size_t>(nlay)
+                                           : static_cast<std::size_t>(ncol) * nrow * nlay;
+    if (a.ztop.size() >= zsize && a.zbot.size() >= zsize) {
+        const int thin = dry_thin_cells(a.head, a.ibound, a.laycon, a.ztop, a.zbot, d.igrid,
+                                        a.hdry, ncol, nrow, nlay);
+        static const auto f_thin = platform::Format::compile(
+            "(1X,I8,' ACTIVE CELLS HAVE NO SATURATED THICKNESS AND ARE TAKEN AS DRY')");
+        if (thin > 0) platform::write_formatted(iout, f_thin, thin);
+    }
     u.write_line(iout, " HEADS HAVE BEEN READ");
 }
 
@@ -112,6 +119,29 @@ void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, 
         if (ibound[n] < 0) ibound[n] = -1;
         else ibound[n] = zone[n] != 0 ? 1 : 0;
     }
+}
+
+int dry_thin_cells(std::span<float> head, std::span<std::int32_t> ibound,
+                   std::span<const std::int32_t> laycon, std::span<const float> ztop,
+                   std::span<const float> zbot, int igrid, float hdry, int ncol, int nrow,
+                   int nlay) {
+    const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
+    int count = 0;
+    for (int k = 1; k <= nlay; ++k) {
+        const int code = laycon[static_cast<std::size_t>(k - 1)];
+        if (code <= 0) continue;
+        for (std::size_t c = 0; c < layer_cells; ++c) {
+            const std::size_t n = layer_cells * static_cast<std::size_t>(k - 1) + c;
+            if (ibound[n] == 0) continue;
+            const std::size_t zi = igrid == 1 ? static_cast<std::size_t>(k - 1) : n;
+            const float top = code == 1 || head[n] < ztop[zi] ? head[n] : ztop[zi];
+            if (top > zbot[zi]) continue;
+            ibound[n] = 0;
+            head[n] = hdry;
+            ++count;
+        }
+    }
+    return count;
 }
 
 void modibn(std::span<const float> head, float hdry, float hnoflo,
@@ -167,8 +197,7 @@ void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_
         req.access = platform::Access::direct;
         req.record_length = reclen;
         if (name.empty() || u.try_open(d.iucbf, req) != 0) {
-            screen_line(" ERROR OPENING COMPOSITE BUDGET FILE.");
-            stop_on_screen("    FILE DOES NOT EXIST. STOP.");
+            stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.\n    FILE DOES NOT EXIST. STOP.");
         }
         const std::string hyphens(61, '-');
         u.write_line(iout, hyphens);
@@ -183,10 +212,7 @@ void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_
             std::int64_t limit = maxsiz();
             int stop = 0;
             cbfsiz(first, last, a.laycon, nrow, ncol, nlay, limit, stop, iout);
-            if (stop != 0) {
-                u.write_line(iout, " RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
-                stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
-            }
+            if (stop != 0) stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
             if (limit > maxsiz()) maxsiz() = limit;
             platform::OpenRequest req;
             req.name = name;
@@ -232,22 +258,23 @@ void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_
 
         int etmsg = 1;
         int blocks = 0;
+        int kstep = 0;
         float total = 0.0f;
         for (int p = 1; p <= periods; ++p) {
             const std::size_t pp = static_cast<std::size_t>(p - 1);
             const int steps = transient ? a.nstp[pp] : 1;
+            StepLengths lengths = option == 3 ? StepLengths(a.perlen[pp], a.nstp[pp], a.tsmult[pp])
+                                              : StepLengths(0.0f, 1, 1.0f);
             for (int s = 1; s <= steps; ++s) {
                 rsetib(a.ibound, a.zone, ncol, nrow, nlay);
                 bool stored = true;
-                if (transient) {
-                    int kstep = 0;
-                    getstp(p, s, a.nstp, d.nper, iout, kstep);
-                    stored = first <= kstep && kstep <= last;
-                }
+                // The cumulative step of (p, s), counted along.
+                ++kstep;
+                if (transient) stored = first <= kstep && kstep <= last;
                 if (stored) load_heads(a, p, s);
                 flows(f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
                 if (option == 3) {
-                    const float delt = stpsiz(a.perlen[pp], s, a.nstp[pp], a.tsmult[pp]);
+                    const float delt = lengths.next();
                     total = total + delt;
                     if (stored) {
                         ++blocks;

@@ -37,6 +37,10 @@ struct HqdataArgs {
     std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
     std::span<std::int32_t> counts;        // saved list counts
     std::span<const std::int32_t> laycon;  // NLAY
+    // Cell tops and bottoms (NLAY values for IGRID 1, else one per cell);
+    // with them every loaded step takes the cells of layers whose saturated
+    // top follows the head as dry when that top is not above the bottom.
+    std::span<const float> ztop, zbot;
     std::span<const float> perlen;         // NPER
     std::span<const std::int32_t> nstp;    // NPER
     std::span<const float> tsmult;         // NPER
@@ -56,6 +60,17 @@ void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_
 // is negative, otherwise 1 where the zone code is not 0, else 0.
 void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, int ncol,
             int nrow, int nlay);
+
+// Takes as dry every active cell of a layer with LAYCON above 0 whose
+// saturated top (the head for LAYCON 1, the lower of ZTOP and the head
+// above 1) is not above its bottom: its IBOUND := 0 and its head := hdry,
+// exactly as for a cell whose head is HDRY, so that nothing is tracked
+// through a cell of no or negative thickness.  ztop and zbot hold NLAY
+// values (igrid 1) or one per cell.  Returns the number of cells so taken.
+int dry_thin_cells(std::span<float> head, std::span<std::int32_t> ibound,
+                   std::span<const std::int32_t> laycon, std::span<const float> ztop,
+                   std::span<const float> zbot, int igrid, float hdry, int ncol, int nrow,
+                   int nlay);
 
 // Makes every cell of `layer` whose head equals hdry or hnoflo exactly
 // inactive.

@@ -36,9 +36,78 @@ const Format& fmt_codes() {
 void text_line(int iout, std::string_view text) { write_formatted(iout, fmt_text(), text); }
 void two_blanks(int iout) { write_formatted(iout, fmt_bare(), "  "); }
 
+std::size_t at(int one_based) { return static_cast<std::size_t>(one_based - 1); }
+
 [[noreturn]] void stop_listing(int iout, std::initializer_list<std::string_view> lines) {
-    for (auto l : lines) text_line(iout, l);
-    platform::stop_run();
+    std::string text;
+    for (auto l : lines) text += platform::format_text(fmt_text(), l);
+    stop_reported(text, iout);
+}
+
+// A width or thickness that must be above 0 (this also refuses a value that
+// is not a number).
+bool positive(float v) { return v > 0.0f; }
+
+// DELR or DELC: the index of the first width that is not above 0, or 0.
+int first_nonpositive(std::span<const float> widths, int n) {
+    for (int k = 1; k <= n; ++k)
+        if (!positive(widths[static_cast<std::size_t>(k - 1)])) return k;
+    return 0;
+}
+
+[[noreturn]] void refuse_width(int iout, std::string_view what, int index, float value) {
+    static const Format f = Format::compile("(1X,A,I5,' IS',1PE13.5,'; IT MUST BE ABOVE 0. STOP.')");
+    stop_reported(platform::format_text(f, what, index, value), iout);
+}
+
+[[noreturn]] void refuse_cell(int iout, std::string_view what, int k, int j, int i, float value) {
+    static const Format f = Format::compile(
+        "(1X,A,I5,' IN ACTIVE CELL (J,I) = (',I5,',',I5,') IS',1PE13.5,"
+        "'; IT MUST BE ABOVE 0. STOP.')");
+    stop_reported(platform::format_text(f, what, k, j, i, value), iout);
+}
+
+// Every cell with IBOUND not 0 needs a layer of positive thickness and a
+// positive porosity, and so does the confining bed under it: a width, a
+// thickness or a porosity of 0 would divide the velocities by 0.  Inactive
+// cells (pinched out, say) may have any values.  The thickness of a layer
+// with LAYCON 1 and cell elevations is its saturated thickness, known only
+// from the heads (where it is checked).
+void check_active_cells(int iout, const MainDataArrays& a) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
+    const bool uniform = d.igrid == 1;
+    const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
+    for (int k = 1; k <= nlay; ++k) {
+        const int bed = a.ncon[at(k)];
+        for (int i = 1; i <= nrow; ++i) {
+            for (int j = 1; j <= ncol; ++j) {
+                const std::size_t c = static_cast<std::size_t>(i - 1) * ncol + (j - 1);
+                const std::size_t n = layer_cells * at(k) + c;
+                if (a.ibound[n] == 0) continue;
+                const std::size_t zi = uniform ? at(k) : n;
+                if (uniform) {
+                    if (!positive(a.delz[at(k)])) refuse_cell(iout, "DELZ OF LAYER", k, j, i, a.delz[at(k)]);
+                } else if (a.laycon[at(k)] != 1 && !positive(a.ztop[zi] - a.zbot[zi])) {
+                    refuse_cell(iout, "THICKNESS OF LAYER", k, j, i, a.ztop[zi] - a.zbot[zi]);
+                }
+                if (!positive(a.porosity[n])) refuse_cell(iout, "POROSITY OF LAYER", k, j, i, a.porosity[n]);
+                if (bed == 0) continue;
+                const float bed_porosity = a.porosity[layer_cells * at(nlay + bed) + c];
+                if (!positive(bed_porosity))
+                    refuse_cell(iout, "POROSITY OF THE CONFINING BED UNDER LAYER", k, j, i, bed_porosity);
+                if (k == nlay) continue;
+                if (uniform) {
+                    if (!positive(a.delzcb[at(k)]))
+                        refuse_cell(iout, "DELZCB UNDER LAYER", k, j, i, a.delzcb[at(k)]);
+                } else if (a.laycon[at(k + 1)] != 1) {
+                    const float t = a.zbot[n] - a.ztop[n + layer_cells];
+                    if (!positive(t))
+                        refuse_cell(iout, "THICKNESS OF THE CONFINING BED UNDER LAYER", k, j, i, t);
+                }
+            }
+        }
+    }
 }
 
 void need(std::size_t have, std::int64_t want, const char* what) {
@@ -52,8 +121,6 @@ std::string title24(std::string_view text) {
     t.resize(24, ' ');
     return t;
 }
-
-std::size_t at(int one_based) { return static_cast<std::size_t>(one_based - 1); }
 
 void write_codes(int iout, std::span<const std::int32_t> codes) {
     if (codes.empty()) {
@@ -136,14 +203,17 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
         if (beds > ncbl) {
             static const Format f = Format::compile(
                 "(1X,'NCON FLAGS',I5,' CONFINING BEDS BUT RECORD 1 GIVES NCBL =',I5,'. STOP.')");
-            write_formatted(iout, f, beds, ncbl);
-            platform::stop_run();
+            stop_reported(platform::format_text(f, beds, ncbl), iout);
         }
     }
 
     // Records 5 and 6, and the face tables.
     arrayio::u1drel(a.delr, title24("DELR"), ncol, in, iout);
+    if (const int j = first_nonpositive(a.delr, ncol); j != 0)
+        refuse_width(iout, "DELR OF COLUMN", j, a.delr[at(j)]);
     arrayio::u1drel(a.delc, title24("DELC"), nrow, in, iout);
+    if (const int i = first_nonpositive(a.delc, nrow); i != 0)
+        refuse_width(iout, "DELC OF ROW", i, a.delc[at(i)]);
     a.xf[0] = a.delr[0];
     for (int j = 2; j <= ncol; ++j) a.xf[at(j)] = a.xf[at(j - 1)] + a.delr[at(j)];
     a.yf[at(nrow)] = a.delc[at(nrow)];
@@ -219,6 +289,8 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
                 title24("CONFINING BED POROSITY"), nrow, ncol, k, in, iout);
     }
 
+    check_active_cells(iout, a);
+
     if (d.isteady != 0) return;
 
     // Records 10 and 11: the time tables of a transient run.
@@ -230,6 +302,7 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
     write_formatted(iout, f_t0, t0);
     static const Format f_per = Format::compile(
         "(' PERIOD',I4,':  LENGTH = ',E14.6,'  STEPS =',I4,'  EXPANSION FACTOR =',F6.3)");
+    std::int64_t steps = 0;
     for (int p = 1; p <= d.nper; ++p) {
         arrayio::LineWords w(in, 132, iout);
         a.perlen[at(p)] = w.real();
@@ -241,8 +314,16 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
         if (a.nstp[at(p)] < 1) {
             static const Format f = Format::compile(
                 "(1X,'STRESS PERIOD',I4,' HAS',I11,' TIME STEPS; AT LEAST 1 IS NEEDED. STOP.')");
-            write_formatted(iout, f, p, a.nstp[at(p)]);
-            platform::stop_run();
+            stop_reported(platform::format_text(f, p, a.nstp[at(p)]), iout);
+        }
+        // The run cannot hold more steps than a particle record can number;
+        // refused before the time-step summary or any flow is written.
+        steps += a.nstp[at(p)];
+        if (steps > max_time_steps) {
+            static const Format f = Format::compile(
+                "(1X,'STRESS PERIODS 1 TO',I6,' HOLD',I11,' TIME STEPS; A RUN HOLDS AT MOST',I6,"
+                "'. STOP.')");
+            stop_reported(platform::format_text(f, p, steps, max_time_steps), iout);
         }
     }
     text_line(iout, "TIME STEP SUMMARY:");
@@ -250,8 +331,9 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
         Format::compile("(' PERIOD',I4,' STEP',I4,': DELT =',E14.6,' TIME AT END OF STEP =',E14.6)");
     float time = t0;
     for (int p = 1; p <= d.nper; ++p) {
+        StepLengths lengths(a.perlen[at(p)], a.nstp[at(p)], a.tsmult[at(p)]);
         for (int s = 1; s <= a.nstp[at(p)]; ++s) {
-            const float delt = stpsiz(a.perlen[at(p)], s, a.nstp[at(p)], a.tsmult[at(p)]);
+            const float delt = lengths.next();
             time += delt;
             write_formatted(iout, f_step, p, s, delt, time);
         }
@@ -276,10 +358,7 @@ void mdrange(int in, int iout, std::span<const std::int32_t> nstp, int nper, int
     }
     // A stress period or time step below 1 names no step of the run.
     if (p1 < 1 || s1 < 1 || p2 < 1 || s2 < 1) {
-        const char* text = " ERROR COMPUTING TIME STEP NUMBER IN ROUTINE <GETSTP>. STOP.";
-        units().write_line(platform::screen_unit, text);
-        units().write_line(iout, text);
-        platform::stop_run();
+        stop_reported(" ERROR COMPUTING TIME STEP NUMBER IN ROUTINE <GETSTP>. STOP.", iout);
     }
     getstp(p1, s1, nstp, nper, iout, first);
     getstp(p2, s2, nstp, nper, iout, last);

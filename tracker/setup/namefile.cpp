@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "arrayio/framing.hpp"
 #include "arrayio/readers.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 
 namespace tracker {
@@ -75,17 +78,29 @@ struct Words {
                               std::span<const int> reserved) {
     static const Format f_unit = Format::compile("(' UNIT NUMBER ',I3,A)");
     static const Format f_list = Format::compile("(15I4)");
+    using platform::format_text;
     std::string line = entry;
     line.resize(80, ' ');
-    write_formatted(out, fmt_line(), "ERROR IN NAME & UNIT NUMBER FILE ON LINE:");
-    write_formatted(out, fmt_line(), line);
-    write_formatted(out, f_unit, unit, reason);
-    write_formatted(out, fmt_text(), "");
-    write_formatted(out, fmt_line(), "PELTRAK RESERVES THE FOLLOWING UNIT NUMBERS:");
+    std::string text = format_text(fmt_line(), "ERROR IN NAME & UNIT NUMBER FILE ON LINE:");
+    text += format_text(fmt_line(), line);
+    text += format_text(f_unit, unit, reason);
+    text += format_text(fmt_text(), "");
+    text += format_text(fmt_line(), "PELTRAK RESERVES THE FOLLOWING UNIT NUMBERS:");
     std::vector<std::int32_t> list(reserved.begin(), reserved.end());
-    write_formatted(out, f_list, std::span<const std::int32_t>(list));
+    text += format_text(f_list, std::span<const std::int32_t>(list));
     if (unit == platform::keyboard_unit || unit == platform::screen_unit)
-        write_formatted(out, fmt_line(), "AND UNITS 5 AND 6, THE KEYBOARD AND THE SCREEN.");
+        text += format_text(fmt_line(), "AND UNITS 5 AND 6, THE KEYBOARD AND THE SCREEN.");
+    // The reason goes to the listing and the screen.
+    stop_reported(text, out);
+}
+
+// Without a MAIN entry there is no main data file to read the grid from:
+// the run stops, with the message on the screen and on the listing when
+// there is one.
+[[noreturn]] void stop_without_main(std::optional<int> listing) {
+    constexpr const char* text = "THE NAME FILE HAS NO MAIN ENTRY: NO MAIN DATA FILE IS NAMED. STOP.";
+    if (listing) write_formatted(*listing, fmt_line(), text);
+    write_formatted(platform::screen_unit, fmt_line(), text);
     platform::stop_run();
 }
 
@@ -138,10 +153,11 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
 
     std::string entry;
     if (!next_entry(name_unit, entry)) {
-        // No entry at all: the listing stays the temporary one.
+        // No entry at all: the listing stays the temporary one, so the
+        // message is shown on the screen only.
         write_formatted(listing_unit, fmt_text(), "");
         units().close(name_unit);
-        return;
+        stop_without_main({});
     }
 
     std::string list_name = default_listing_name;
@@ -154,10 +170,16 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
             const int unit = std::abs(w.integer());
             const std::string lname = w.word(0);
             // The listing may not take over the keyboard, the screen, the name
-            // file's own unit while it is read, or a unit that the
-            // prompted-input layer holds.
+            // file's own unit while it is read, a unit that the prompted-input
+            // layer holds, or a unit that the program connects on its own
+            // later in the run (particle files, scratch, starting locations,
+            // time points, composite budget file); its own default unit is
+            // the listing's.
+            const bool reserved =
+                unit != listing_unit &&
+                std::find(reserved_units.begin(), reserved_units.end(), unit) != reserved_units.end();
             if (unit == platform::keyboard_unit || unit == platform::screen_unit ||
-                unit == name_unit || (unit != listing_unit && units().is_connected(unit)))
+                unit == name_unit || reserved || (unit != listing_unit && units().is_connected(unit)))
                 refuse_unit(platform::screen_unit, entry, unit, reserved_reason, reserved_units);
             units().close(listing_unit);
             listing_unit = unit;
@@ -177,6 +199,7 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
     // Units connected by the entries so far (deferred files hold theirs in
     // `IUNIT` until set-up opens them).
     std::vector<int> opened;
+    bool have_main = false;
     while (next_entry(name_unit, entry)) {
         Words w(entry, name_unit, listing_unit);
         std::string type = w.word(1);
@@ -200,7 +223,10 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
             if (k != t && deferred_slot(k) >= 0 && iunit[k] == unit) in_use = true;
         if (in_use) refuse_unit(listing_unit, entry, unit, in_use_reason, reserved_units);
 
-        if (t == ft_main) main_unit = unit;
+        if (t == ft_main) {
+            main_unit = unit;
+            have_main = true;
+        }
         if (t >= 0) iunit[t] = unit;
         const int slot = t >= 0 ? deferred_slot(t) : -1;
         if (slot >= 0) {
@@ -210,13 +236,18 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
             write_formatted(listing_unit, f_connect, unit, " WILL BE CONNECTED TO <", trimmed(fname));
             continue;
         }
-        int open_unit = (t == ft_budget || t == ft_headbin) ? -unit : unit;
+        const bool result_file = t == ft_budget || t == ft_headbin;
+        int open_unit = result_file ? -unit : unit;
         opnfil(open_unit, fname, 1, listing_unit, batch);
+        // The flow model's binary files come with record markers or as a raw
+        // stream; the file itself tells which.
+        if (result_file) arrayio::use_detected_framing(unit);
         opened.push_back(unit);
         write_formatted(listing_unit, f_connect, unit, " HAS BEEN CONNECTED TO <", trimmed(fname));
     }
     write_formatted(listing_unit, fmt_text(), "");
     units().close(name_unit);
+    if (!have_main) stop_without_main(listing_unit);
 }
 
 }  // namespace tracker

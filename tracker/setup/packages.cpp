@@ -9,6 +9,7 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/setup/faceflows.hpp"
+#include "tracker/setup/runstate.hpp"
 
 namespace tracker {
 
@@ -31,13 +32,12 @@ std::string file_name(int unit) {
     return name;
 }
 
-// A stop for bad package data: the lines go to the listing, and to the
-// screen unless the run is silent.
+// A stop for bad package data: the lines go to the listing and to the
+// screen (also in a silent run).
 [[noreturn]] void refuse(const PackageGrid& g, std::initializer_list<std::string> lines) {
-    for (const auto& l : lines) write_formatted(g.iout, fmt_text(), l);
-    if (g.silent == 0)
-        for (const auto& l : lines) write_formatted(platform::screen_unit, fmt_text(), l);
-    platform::stop_run();
+    std::string text;
+    for (const auto& l : lines) text += platform::format_text(fmt_text(), l);
+    stop_reported(text, g.iout);
 }
 
 void check_cell(const PackageGrid& g, int unit, const char* type, int kper, int entry, int k,
@@ -117,8 +117,7 @@ int block_count(int unit, std::size_t width, const PackageGrid& g, int kper, int
     arrayio::LineWords w(unit, width, g.iout);
     const int count = w.integer();
     if (count < 0 && kper == 1) {
-        write_formatted(g.iout, fmt_text(), "ITMP < 0 FOR STRESS PERIOD 1. RUN STOPPED.");
-        platform::stop_run();
+        refuse(g, {"ITMP < 0 FOR STRESS PERIOD 1. RUN STOPPED."});
     }
     return count;
 }
@@ -321,12 +320,10 @@ void rchinp(int unit, const PackageGrid& g, std::span<float> rech, std::span<std
         inrech = w.integer();
         inirch = nrchop == 2 ? w.integer() : 0;
         if (kper == 1 && inrech < 0) {
-            write_formatted(g.iout, fmt_text(), "INRECH < 0 FOR STRESS PERIOD 1. RUN STOPPED.");
-            platform::stop_run();
+            refuse(g, {"INRECH < 0 FOR STRESS PERIOD 1. RUN STOPPED."});
         }
         if (kper == 1 && nrchop == 2 && inirch < 0) {
-            write_formatted(g.iout, fmt_text(), "INIRCH < 0 FOR STRESS PERIOD 1. RUN STOPPED.");
-            platform::stop_run();
+            refuse(g, {"INIRCH < 0 FOR STRESS PERIOD 1. RUN STOPPED."});
         }
     }
     if (inrech >= 0) arrayio::u2drel(rech, title24("RECHARGE RATE"), nrow, ncol, 0, unit, g.iout);

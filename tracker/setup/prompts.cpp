@@ -115,16 +115,8 @@ int kv(int word) { return keyinp()(word); }
 std::string label_line(std::string_view label) { return free_line(trim(label)); }
 
 // Stops the run after writing `text` (lines each ending in '\n') to the
-// screen.  In a replay run nobody watches the screen, so the same lines also
-// go to the listing when it is connected.
-[[noreturn]] void stop_with(const std::string& text) {
-    auto& u = platform::units();
-    u.write_lines(platform::screen_unit, text);
-    const int listing = idat1().iulist;
-    if (kv(ki_interactive) == 0 && listing > 0 && u.is_connected(listing))
-        u.write_lines(listing, text);
-    platform::stop_run();
-}
+// screen and, when it is connected, the listing.
+[[noreturn]] void stop_with(const std::string& text) { stop_reported(text); }
 
 std::string lines(std::initializer_list<std::string> items) {
     std::string text;
@@ -607,6 +599,42 @@ void geti(int n, std::span<std::int32_t> values, int limit, int minimum, int max
 void getr(int n, std::span<float> values, int limit, float minimum, float maximum,
           std::string_view label) {
     get_values<float>(n, values, limit, minimum, maximum, label);
+}
+
+void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std::int32_t> values,
+                 std::string_view label,
+                 const std::function<std::string(std::span<std::int32_t>)>& check) {
+    for (std::string_view p : prompt) pkrmpt(p);
+    const int recording = kv(ki_recording);
+    geti(n, values, -1, 0, 0, label);
+    for (;;) {
+        const std::string message = check(values);
+        if (message.empty()) break;
+        auto& u = platform::units();
+        if (kv(ki_interactive) != 1) {
+            const std::string text = " " + message + ". RUN STOPPED.";
+            const int lst = idat1().iulist;
+            if (lst > 0 && u.is_connected(lst)) u.write_line(lst, text);
+            u.write_line(platform::screen_unit, text);
+            platform::stop_run();
+        }
+        u.write_line(platform::screen_unit, " " + message + ". ENTER THE VALUES AGAIN:");
+        sparam(ki_recording, 0);
+        for (std::string_view p : prompt) pkrmpt(p);
+        geti(n, values, -1, 0, 0, label);
+        sparam(ki_recording, recording);
+    }
+    std::string answer;
+    for (int v = 0; v < n; ++v) {
+        if (v > 0) answer += ' ';
+        answer += std::to_string(values[static_cast<std::size_t>(v)]);
+    }
+    putstr(answer);
+}
+
+std::string outside_grid(std::string_view what, int value, int low, int high) {
+    return std::string(what) + " = " + std::to_string(value) + " IS OUTSIDE THE GRID (" +
+           std::to_string(low) + " TO " + std::to_string(high) + ")";
 }
 
 void getstr(std::string& text, int record, std::string_view label) {

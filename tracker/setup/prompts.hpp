@@ -13,6 +13,7 @@
 //   @RESPONSE: HELP LABEL = label              or "@RESPONSE:" padded to 20 columns
 //   answer                                     as typed, trimmed
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +75,18 @@ void getst2(std::string& text, int record, std::string_view label, std::string_v
             std::string_view choice2);
 // A yes/no question: answer 1 for Y, 0 for N; records "y" or "n".
 void yesno(std::string_view prompt, int& answer, std::string_view label);
+
+// Asks n integers without limits and checks them: `check` may correct them
+// in place and returns a message for values that cannot be used, or an empty
+// text.  At the keyboard such values are asked again, and only the good
+// answer is recorded (so that a replay stays in step); a replayed bad value
+// stops the run with the message on the listing and the screen.
+void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std::int32_t> values,
+                 std::string_view label,
+                 const std::function<std::string(std::span<std::int32_t>)>& check);
+// The message of ask_checked for an index outside the grid:
+// "<what> = <value> IS OUTSIDE THE GRID (<low> TO <high>)".
+std::string outside_grid(std::string_view what, int value, int low, int high);
 
 // Limit checks: violated := 1 after writing the limit message to the screen.
 void limi(int limit, int value, int minimum, int maximum, int& violated);

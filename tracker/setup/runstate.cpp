@@ -3,6 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
 namespace tracker {
 
 const std::array<const char*, number_of_file_types> file_type_names = {
@@ -93,5 +96,15 @@ std::span<float> a_real(std::int64_t start, std::size_t n) {
 std::span<std::int32_t> a_int(std::int64_t start, std::size_t n) {
     return {reinterpret_cast<std::int32_t*>(slice_start(start, n)), n};
 }
+
+void stop_reported(std::string_view text, int listing) {
+    auto& u = platform::units();
+    if (listing > 0 && listing != platform::screen_unit && u.is_connected(listing))
+        u.write_lines(listing, text);
+    u.write_lines(platform::screen_unit, text);
+    platform::stop_run();
+}
+
+void stop_reported(std::string_view text) { stop_reported(text, idat1().iulist); }
 
 }  // namespace tracker

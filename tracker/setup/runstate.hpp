@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tracker {
 
@@ -112,5 +113,10 @@ std::span<std::uint32_t> a_words();
 // throws std::out_of_range.
 std::span<float> a_real(std::int64_t start, std::size_t n);
 std::span<std::int32_t> a_int(std::int64_t start, std::size_t n);
+
+// Ends the run with a stop of its own (exit status 0) whose reason, one or
+// more lines, goes to the listing (when it is connected) and to the screen.
+[[noreturn]] void stop_reported(std::string_view text, int listing);
+[[noreturn]] void stop_reported(std::string_view text);
 
 }  // namespace tracker

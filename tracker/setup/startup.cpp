@@ -12,6 +12,7 @@
 #include "tracker/setup/namefile.hpp"
 #include "tracker/setup/prompt_state.hpp"
 #include "tracker/setup/prompts.hpp"
+#include "tracker/setup/runstate.hpp"
 #include "tracker/setup/texthelp.hpp"
 
 namespace tracker {
@@ -67,13 +68,11 @@ private:
     std::int64_t next_ = 1;
 };
 
-[[noreturn]] void stop_with_lines(std::initializer_list<std::string> lines, bool to_screen) {
-    const int lst = idat1().iulist;
-    if (to_screen)
-        for (const auto& l : lines) write_formatted(platform::screen_unit, fmt_line(), l);
-    if (units().is_connected(lst))
-        for (const auto& l : lines) write_formatted(lst, fmt_line(), l);
-    platform::stop_run();
+// A stop's reason goes to the listing and the screen, also in a silent run.
+[[noreturn]] void stop_with_lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& l : lines) text += format_text(fmt_line(), l);
+    stop_reported(text);
 }
 
 // Record 1 must describe a grid of at least one cell in every direction and
@@ -84,8 +83,7 @@ void check_grid_sizes(int ncol, int nrow, int nlay, int ncbl) {
     std::string sizes = format_text(f, ncol, nrow, nlay, ncbl);
     sizes.pop_back();  // the record's end of line
     stop_with_lines({"INVALID GRID SIZE IN RECORD 1 OF THE MAIN DATA FILE:", sizes.substr(1),
-                     "NCOL, NROW AND NLAY MUST BE AT LEAST 1 AND NCBL AT LEAST 0. STOP."},
-                    idat1().isilent != 1);
+                     "NCOL, NROW AND NLAY MUST BE AT LEAST 1 AND NCBL AT LEAST 0. STOP."});
 }
 
 // Reads line 1 of a boundary-package file for its maximum number of list
@@ -101,8 +99,7 @@ std::int64_t list_entries(int unit, std::string_view package) {
         static const Format f = Format::compile("(1X,'THE MAXIMUM NUMBER OF ',A,' LIST ENTRIES IS',I11,'. STOP.')");
         std::string l2 = format_text(f, std::string(package), n);
         l2.pop_back();
-        stop_with_lines({"ERROR ON LINE 1 OF THE " + std::string(package) + " FILE:", l2.substr(1)},
-                        idat1().isilent != 1);
+        stop_with_lines({"ERROR ON LINE 1 OF THE " + std::string(package) + " FILE:", l2.substr(1)});
     }
     return n;
 }
@@ -166,9 +163,7 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
         line.find_first_not_of(' ', static_cast<std::size_t>(istart - 1)) >=
         static_cast<std::size_t>(istop);
     if (hdry_blank) {
-        write_formatted(platform::screen_unit, fmt_line(),
-                        "You must enter a value for HDRY in the main data file. Stop.");
-        platform::stop_run();
+        stop_with_lines({"You must enter a value for HDRY in the main data file. Stop."});
     }
     int requested = get_int();
     if (requested < 1) requested = default_max;
@@ -253,8 +248,7 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
         std::string l3 = format_text(f, used);
         l3.pop_back();
         stop_with_lines({"THE MAXIMUM SIZE OF THE MASTER ARRAY MUST BE INCREASED.",
-                         "REDIMENSION THE MASTER ARRAY:  A(LENA)", l3.substr(1)},
-                        d.isilent != 1);
+                         "REDIMENSION THE MASTER ARRAY:  A(LENA)", l3.substr(1)});
     }
     for (int k = 32; k < 41; ++k) s[k] = al.take(npartmax);
 

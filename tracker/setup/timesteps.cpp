@@ -36,6 +36,13 @@ float stpsiz(float l, int s, int n, float m) {
     return length;
 }
 
+float StepLengths::next() {
+    ++step_;
+    if (step_ == 1) length_ = stpsiz(l_, 1, n_, m_);
+    else if (m_ != 1.0f) length_ *= m_;
+    return length_;
+}
+
 void getstp(int p, int s, std::span<const std::int32_t> nstp, int nper, int iout, int& kstp) {
     kstp = 0;
     bool error = p > nper || static_cast<std::size_t>(p < 0 ? 0 : p) > nstp.size();
@@ -65,8 +72,9 @@ void getps(std::span<const float> perlen, std::span<const std::int32_t> nstp,
     const std::size_t periods = std::min({static_cast<std::size_t>(nper < 0 ? 0 : nper),
                                           perlen.size(), nstp.size(), tsmult.size()});
     for (std::size_t q = 0; q < periods; ++q) {
+        StepLengths lengths(perlen[q], nstp[q], tsmult[q]);
         for (int k = 1; k <= nstp[q]; ++k) {
-            const float delta = stpsiz(perlen[q], k, nstp[q], tsmult[q]);
+            const float delta = lengths.next();
             const float t_prev = t;
             t = t + delta;
             if (time <= t) {
@@ -99,9 +107,10 @@ void getabt(std::span<const float> perlen, std::span<const std::int32_t> nstp,
     float t_prev = t0;
     for (int q = 1; q <= p; ++q) {
         const int last = q == p ? s : nstp[at(q)];
+        StepLengths lengths(perlen[at(q)], nstp[at(q)], tsmult[at(q)]);
         for (int k = 1; k <= last; ++k) {
             t_prev = t;
-            t = t + stpsiz(perlen[at(q)], k, nstp[at(q)], tsmult[at(q)]);
+            t = t + lengths.next();
         }
     }
     time = r * t + (1.0f - r) * t_prev;

@@ -14,6 +14,26 @@ constexpr float no_more_time = 1.0E29f;
 // Length of step s of a period of length l with n steps and multiplier m.
 float stpsiz(float l, int s, int n, float m);
 
+// The step lengths of one period in order, step 1 first: the same values as
+// stpsiz, each from the one before it, so that going through a period costs
+// time in proportion to its number of steps.
+class StepLengths {
+public:
+    StepLengths(float l, int n, float m) : l_(l), n_(n), m_(m) {}
+    float next();
+
+private:
+    float l_;
+    int n_;
+    float m_;
+    int step_ = 0;
+    float length_ = 0.0f;
+};
+
+// The most time steps a run holds, over all its stress periods: the
+// cumulative time step of a particle record has five digits.
+constexpr int max_time_steps = 99999;
+
 // Cumulative time step of step s of period p.  A period above nper or a step
 // above its period's count writes the error line to the screen and the
 // listing unit and stops the run.

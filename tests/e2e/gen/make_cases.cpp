@@ -558,6 +558,150 @@ void uniform_row_transient(const fs::path& root) {
 }
 
 // ---------------------------------------------------------------------------
+// The uniform row of five cells with heads that set the saturated thickness.
+// LAYCON 2 takes the head as the top of a cell whose head lies below the
+// layer top (10), and every head given lies below it, so the saturated
+// thickness of column j is its head h_j (bottom 0).  With the same flow Q on
+// every face a particle crosses column j at v_j = Q / (n DELC h_j) and needs
+// n DELC h_j L / Q for a distance L in it; its local z is kept, and its
+// global z where it leaves the grid (x = 500, in column 5) is lz h_5.
+//
+// The heads are given twice, in the binary head file and in a formatted one
+// (rows under "(5F10.4)"), each with its own name file and response file;
+// both runs must give the ENDPOINT file derived here.
+//
+// "uniform_row_heads": steady, Q = 2, heads 9.0, 8.5, 8.0, 7.5, 7.0.
+// "uniform_row_transient_heads": two stress periods of one step each, as in
+// uniform_row_transient Q = 2 for 10000 time units and Q = 4 for the next
+// 20000, with the heads above in period 1 and each 1 lower in period 2, so
+// that each stored step must get its own heads.  A particle still in the
+// grid at t = 10000 goes on from where it is at the speeds of period 2; one
+// particle is released at t = 5000.
+void uniform_row_heads(const fs::path& root, bool transient) {
+    const fs::path d = root / (transient ? "uniform_row_transient_heads" : "uniform_row_heads");
+    fs::create_directories(d);
+    const int ncol = 5;
+    const double delr = 100, delc = 50, n = 0.25;
+    const double xe = ncol * delr;
+    struct Period {
+        double length, q;
+        std::vector<float> heads;
+    };
+    std::vector<Period> periods = {{10000.0, 2.0, {9.0f, 8.5f, 8.0f, 7.5f, 7.0f}}};
+    if (transient) periods.push_back({20000.0, 4.0, {8.0f, 7.5f, 7.0f, 6.5f, 6.0f}});
+
+    ModelResults m;
+    m.ncol = ncol;
+    double total = 0.0;
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+        const float q = static_cast<float>(periods[p].q);
+        total += periods[p].length;
+        StepResults s;
+        s.time = {1, static_cast<int>(p) + 1, static_cast<float>(periods[p].length),
+                  static_cast<float>(total), static_cast<float>(periods[p].length)};
+        s.heads = {periods[p].heads};
+        std::vector<float> right(ncol, q), wells(ncol, 0.0f);
+        right[ncol - 1] = 0.0f;
+        wells.front() = q;
+        wells.back() = -q;
+        const std::vector<float> zeros(ncol, 0.0f);
+        if (transient) s.budget.push_back({"         STORAGE", BudgetTerm::Kind::full, zeros, {}, {}});
+        s.budget.push_back({"   CONSTANT HEAD", BudgetTerm::Kind::full, zeros, {}, {}});
+        s.budget.push_back({"FLOW RIGHT FACE ", BudgetTerm::Kind::full, right, {}, {}});
+        s.budget.push_back({"           WELLS", BudgetTerm::Kind::full, wells, {}, {}});
+        m.steps.push_back(s);
+    }
+    testing_support::write_head_file(d / "heads.hed", m, Framing::records);
+    testing_support::write_formatted_head_file(d / "heads.fhd", m, "(5F10.4)");
+    testing_support::write_budget_file(d / "flow.cbb", m, Framing::records);
+
+    for (const bool formatted : {false, true}) {
+        const std::string form = formatted ? "formatted" : "binary";
+        write_text(d / (form + ".nam"), lines({
+            "@ Uniform flow along one row of five cells, heads below the top, " + form + " heads.",
+            "MAIN          10  heads.dat",
+            formatted ? "HEAD          11  heads.fhd" : "HEAD(BINARY)  11  heads.hed",
+            "BUDGET        12  flow.cbb",
+            "WEL           13  flow.wel",
+            "ENDPOINT      14  endpoint",
+        }));
+        write_text(d / (form + ".rsp"),
+                   transient ? transient_endpoint_run(form + ".nam", "heads.cbf", "heads.loc")
+                             : steady_run(form + ".nam", "heads.loc"));
+    }
+    std::vector<std::string> data = {
+        transient ? "5 1 1 0 1 2 0 -999.0 -888.0 100" : "5 1 1 0 1 0 0 -999.0 -888.0 100",
+        "UNIFORM FLOW ALONG ONE ROW OF FIVE CELLS, HEADS BELOW THE TOP",
+        "2",
+        "CONSTANT 100.0",
+        "CONSTANT 50.0",
+        "CONSTANT 10.0",
+        "0.0",
+        "CONSTANT 1",
+        "CONSTANT 0.25",
+    };
+    if (transient) {
+        for (const char* l : {"0.0", "10000.0 1 1.0", "20000.0 1 1.0", "1 1 2 1"}) data.push_back(l);
+    }
+    write_text(d / "heads.dat", lines(data));
+    std::vector<std::string> wel = {"2 0"};
+    for (const Period& p : periods) {
+        const std::string q = std::to_string(static_cast<int>(p.q)) + ".0";
+        for (const std::string& l : {std::string("2"), "1 1 1  " + q + " 1", "1 1 5 -" + q + " 2"})
+            wel.push_back(l);
+    }
+    write_text(d / "flow.wel", lines(wel));
+    // Local coordinates; in the transient run the last particle waits until
+    // t = 5000.
+    std::vector<std::string> loc = {"1 1 1 0.5 0.5 0.5", "2 1 1 0.25 0.2 0.8", "4 1 1 0.75 0.7 0.1",
+                                    "5 1 1 0.9 0.5 0.3"};
+    if (transient) loc.push_back("4 1 1 0.1 0.5 0.5 0 0 0 5000.0");
+    write_text(d / "heads.loc", lines(loc));
+
+    // Follows a particle from column j, local x lx, released at t0, cell by
+    // cell and period by period until it reaches x = 500.
+    auto particle = [&](int j, double lx, double ly, double lz, double t0) {
+        const double x0 = (j - 1 + lx) * delr;
+        Particle p{j, 1, 1, x0, ly * delc, lz * periods[0].heads[j - 1], lz, ncol, xe, 0.0, lz,
+                   0.0, t0, 0};
+        double t = t0, x = x0, start = 0.0;
+        int col = j;
+        for (std::size_t k = 0; k < periods.size(); ++k) {
+            // A steady step lasts as long as the particle needs.
+            const double end = transient ? start + periods[k].length : 1.0E300;
+            if (t < end) {
+                t = std::max(t, start);
+                for (;;) {
+                    const double v = periods[k].q / (n * delc * periods[k].heads[col - 1]);
+                    const double face = col * delr;
+                    if (t + (face - x) / v <= end) {
+                        t += (face - x) / v;
+                        x = face;
+                        if (col == ncol) {
+                            p.time = t;
+                            p.stop_step = static_cast<int>(k) + 1;
+                            p.final_gz = lz * periods[k].heads[ncol - 1];
+                            return p;
+                        }
+                        ++col;
+                        continue;
+                    }
+                    x += v * (end - t);
+                    t = end;
+                    break;
+                }
+            }
+            start = end;
+        }
+        throw std::logic_error("uniform_row_heads: a particle does not leave the grid");
+    };
+    std::vector<Particle> ps = {particle(1, 0.5, 0.5, 0.5, 0.0), particle(2, 0.25, 0.2, 0.8, 0.0),
+                                particle(4, 0.75, 0.7, 0.1, 0.0), particle(5, 0.9, 0.5, 0.3, 0.0)};
+    if (transient) ps.push_back(particle(4, 0.1, 0.5, 0.5, 5000.0));
+    write_text(d / "expected" / "endpoint", endpoint_file(ps, false));
+}
+
+// ---------------------------------------------------------------------------
 // Uniform recharge on a one-layer aquifer with a divide at x = 0.
 //
 // Ten cells of DELR = DELC = 100, one confined layer of thickness b = 20
@@ -832,6 +976,8 @@ int main(int argc, char** argv) {
         uniform_row(root, "uniform_row_timeseries", false, Output::time_series);
         uniform_row(root, "uniform_row_zone", false, Output::endpoints, true);
         uniform_row_transient(root);
+        uniform_row_heads(root, false);
+        uniform_row_heads(root, true);
         recharge_divide(root, "recharge_divide", false);
         recharge_divide(root, "recharge_divide_top", true);
         recharge_divide(root, "recharge_divide_chd", false, true);
