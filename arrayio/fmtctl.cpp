@@ -493,7 +493,7 @@ int u2dary(std::span<float> values, std::string_view text, int nrow, int ncol, i
             platform::write_formatted(iout, formats().layer_binary, header, k, rec.locat);
             int found = 0;
             data.release();
-            read_ulasav(data_name, header, kper, kstp, grid, found);
+            read_ulasav(data_name, header, kper, kstp, grid, found, {ncol, nrow, nlay});
             if (!binary_search_done(iout, data, found, nlay, up_to_blank(header), header, data_name, data_unit)) {
                 close_both();
                 return fail();
@@ -605,7 +605,7 @@ int u3dary(std::span<float> values, std::string_view text, int nrow, int ncol, i
         platform::write_formatted(iout, formats().layers_binary, header, nlay, rec.locat);
         int found = 0;
         data.release();
-        read_ubudsv(data_name, header, kper, kstp, a, found);
+        read_ubudsv(data_name, header, kper, kstp, a, found, {ncol, nrow, nlay});
         oc.close();
         if (!binary_search_done(iout, data, found, nlay, header, header, data_name, data_unit)) {
             close_both();

@@ -293,10 +293,27 @@ bool close_searched(Screen& screen, SearchFile& file, const std::string& name, c
     return false;
 }
 
-}  // namespace
+// The line of a matching header that names a grid other than the model's.
+std::string other_grid_layer(int ncol, int nrow, const SearchGrid& grid) {
+    return printf_text("\nHeader information names another grid: NCOL %d, NROW %d in the file;"
+                       " NCOL %d, NROW %d in the model",
+                       ncol, nrow, grid.ncol, grid.nrow);
+}
 
-void read_ulasav(std::string_view file_name, std::string_view text, int kper, int kstp,
-                 std::span<float> values, int& layers_found) {
+std::string other_grid_term(int ncol, int nrow, std::int64_t nlay, const SearchGrid& grid) {
+    return printf_text("\nHeader information names another grid: NCOL %d, NROW %d, NLAY %lld in the file;"
+                       " NCOL %d, NROW %d, NLAY %d in the model",
+                       ncol, nrow, static_cast<long long>(nlay), grid.ncol, grid.nrow, grid.nlay);
+}
+
+// A layer-array record of the model's columns and rows.  Its layer number
+// is judged by the caller through layers found.
+bool fits_grid(const SearchGrid* grid, int ncol, int nrow) {
+    return grid == nullptr || (ncol == grid->ncol && nrow == grid->nrow);
+}
+
+void search_layers(std::string_view file_name, std::string_view text, int kper, int kstp,
+                   std::span<float> values, int& layers_found, const SearchGrid* grid) {
     static const char* const termination = "\nAbnormal Termination of Ulasav_Subroutine\n";
     Screen screen;
     const std::string name = name_up_to_blank(file_name);
@@ -335,6 +352,13 @@ void read_ulasav(std::string_view file_name, std::string_view text, int kper, in
         if (is_later(kper_h, kstp_h, kper, kstp)) break;
 
         if (text_h == sought && kper_h == kper && kstp_h == kstp) {
+            if (!fits_grid(grid, ncol, nrow)) {
+                // Its values would land in the wrong cells.
+                layers_found = not_found;
+                screen.put(other_grid_layer(ncol, nrow, *grid));
+                screen.put(termination);
+                return;
+            }
             layers_found = layer;
             last_layer = layer;
             try {
@@ -370,8 +394,6 @@ void read_ulasav(std::string_view file_name, std::string_view text, int kper, in
         layers_found = not_found;
     }
 }
-
-namespace {
 
 // Outcome of loading or skipping one budget term.
 enum class Term { done, go_on, end_scan };
@@ -538,10 +560,14 @@ Term skip_term(SearchFile& file, Screen& screen, const BudgetHeader& b) {
     return g == Got::ok ? Term::go_on : Term::end_scan;
 }
 
-}  // namespace
+// A budget term of the model's columns and rows and of no more layers than
+// the model's.
+bool fits_grid(const SearchGrid* grid, const BudgetHeader& b) {
+    return grid == nullptr || (b.ncol == grid->ncol && b.nrow == grid->nrow && b.nlay <= grid->nlay);
+}
 
-void read_ubudsv(std::string_view file_name, std::string_view text, int kper, int kstp,
-                 std::span<float> values, int& layers_found) {
+void search_budget(std::string_view file_name, std::string_view text, int kper, int kstp,
+                   std::span<float> values, int& layers_found, const SearchGrid* grid) {
     static const char* const termination = "\nAbnormal Termination of Ubudsv_Subroutine\n";
     Screen screen;
     const std::string name = name_up_to_blank(file_name);
@@ -600,6 +626,13 @@ void read_ubudsv(std::string_view file_name, std::string_view text, int kper, in
 
         Term t = Term::go_on;
         if (b.text == sought && b.kper == kper && b.kstp == kstp) {
+            if (!fits_grid(grid, b)) {
+                // Its values would land in the wrong cells.
+                layers_found = not_found;
+                screen.put(other_grid_term(b.ncol, b.nrow, b.nlay, *grid));
+                screen.put(termination);
+                return;
+            }
             layers_found = static_cast<int>(b.nlay);
             found = true;
             try {
@@ -638,6 +671,28 @@ void read_ubudsv(std::string_view file_name, std::string_view text, int kper, in
         screen.put(termination);
         layers_found = not_found;
     }
+}
+
+}  // namespace
+
+void read_ulasav(std::string_view file_name, std::string_view text, int kper, int kstp,
+                 std::span<float> values, int& layers_found, const SearchGrid& grid) {
+    search_layers(file_name, text, kper, kstp, values, layers_found, &grid);
+}
+
+void read_ubudsv(std::string_view file_name, std::string_view text, int kper, int kstp,
+                 std::span<float> values, int& layers_found, const SearchGrid& grid) {
+    search_budget(file_name, text, kper, kstp, values, layers_found, &grid);
+}
+
+void read_ulasav(std::string_view file_name, std::string_view text, int kper, int kstp,
+                 std::span<float> values, int& layers_found) {
+    search_layers(file_name, text, kper, kstp, values, layers_found, nullptr);
+}
+
+void read_ubudsv(std::string_view file_name, std::string_view text, int kper, int kstp,
+                 std::span<float> values, int& layers_found) {
+    search_budget(file_name, text, kper, kstp, values, layers_found, nullptr);
 }
 
 }  // namespace arrayio

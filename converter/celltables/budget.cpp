@@ -122,7 +122,7 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
         console_then_listing(lu, {"      ....for unformatted cell_by_cell flow terms ",
                                   "      ....recorded in file " + file, "      ....on unit " + int_field(u, 10)});
         int found = 0;
-        arrayio::read_ubudsv(budget_name, header, kper, kstp, budt.first(n), found);
+        arrayio::read_ubudsv(budget_name, header, kper, kstp, budt.first(n), found, {ncol, nrow, nlay});
         const LayerSearch got = report_layer_search(lu, found, nlay, header, file);
         if (got == LayerSearch::every_layer) write_binary_loaded(lu, header, header + " FOR ALL LAYERS ", u);
         return got == LayerSearch::not_found ? fail() : 0;

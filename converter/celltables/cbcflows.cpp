@@ -98,7 +98,7 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
             if (!t.wanted) continue;
             console_then_listing(lu, {std::string("      .....reading cell_by_cell ") + t.words + " flow terms "});
             int found = 0;
-            arrayio::read_ubudsv(budget_name, t.header, kper, kstp, t.values, found);
+            arrayio::read_ubudsv(budget_name, t.header, kper, kstp, t.values, found, {ncol, nrow, nlay});
             if (found != nlay) {
                 console_then_listing(lu, {std::string("      ..Did not find cell_by_cell ") + t.words +
                                           " flow terms in file " + file});

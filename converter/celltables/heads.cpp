@@ -154,7 +154,8 @@ int read_layer_file(const LayerFileTexts& texts, int lu, const std::string& name
         console_then_listing(lu, {"      ..recorded in file " + file, "      ..on unit " + int_field(-unit, 10)});
         int found = 0;
         arrayio::read_ulasav(name, texts.label, kper, kstp,
-                             values.first(static_cast<std::size_t>(cell_count(nlay, nrow, ncol))), found);
+                             values.first(static_cast<std::size_t>(cell_count(nlay, nrow, ncol))), found,
+                             {ncol, nrow, nlay});
         const LayerSearch got = report_layer_search(lu, found, nlay, texts.term, file);
         if (got == LayerSearch::every_layer)
             write_binary_loaded(lu, "", texts.label + " FOR " + int_field(nlay, 10) + " LAYERS ", unit);

@@ -630,3 +630,142 @@ TEST_F(SearchTest, MarkedFileCutShortEndsWithPrematureEnd) {
 
 }  // namespace
 }  // namespace arraylib_test
+
+namespace arraylib_test {
+namespace {
+
+// ---- the model's grid ----
+
+// A file written for another grid than the model's: its matching record
+// must stop the search before a value is loaded, in either framing.  A file
+// of fewer rows or columns fits the caller's array, so that without the
+// grid the search would load it into the wrong cells and call it complete.
+struct OtherGrid {
+    const char* name;
+    friend void PrintTo(const OtherGrid& c, std::ostream* os) { *os << c.name; }
+    bool heads;                 // a head file, else a budget file
+    BudgetTerm::Kind kind;      // of the budget term
+    arrayio::SearchGrid file;   // the grid the file was written for
+    arrayio::SearchGrid model;  // the caller's
+};
+
+// The file of a case: period 1, step 1, every layer of the head file or one
+// budget term of the kind, written for the file's grid.
+ModelResults other_grid_file(const OtherGrid& c) {
+    ModelResults m;
+    m.ncol = c.file.ncol;
+    m.nrow = c.file.nrow;
+    m.nlay = c.file.nlay;
+    const int nrc = m.ncol * m.nrow;
+    StepResults s;
+    if (c.heads) {
+        for (int k = 1; k <= m.nlay; ++k) s.heads.push_back(layer_values(1, k, nrc));
+    } else {
+        BudgetTerm t;
+        t.text = right;
+        t.kind = c.kind;
+        t.values = layer_values(1, 1, nrc * m.nlay);
+        t.layer_numbers.assign(static_cast<std::size_t>(nrc), 1);
+        t.entries = {{1, 1, 1, 1.5f, {}}, {m.ncol, m.nrow, m.nlay, -2.5f, {}}};
+        if (c.kind == BudgetTerm::Kind::aux_list5) {
+            t.aux_names = {"IFACE"};
+            for (auto& e : t.entries) e.aux = {6.0f};
+        }
+        s.budget.push_back(t);
+    }
+    m.steps.push_back(s);
+    return m;
+}
+
+// The line naming both grids: columns and rows, and the layers of a budget
+// term (a head record carries a layer number, not the layer count).
+std::string other_grid_line(const OtherGrid& c) {
+    auto grid = [&](const arrayio::SearchGrid& g) {
+        return "NCOL " + std::to_string(g.ncol) + ", NROW " + std::to_string(g.nrow) +
+               (c.heads ? "" : ", NLAY " + std::to_string(g.nlay));
+    };
+    return "\nHeader information names another grid: " + grid(c.file) + " in the file; " + grid(c.model) +
+           " in the model";
+}
+
+class OtherGridSearch : public ArrayLibTest,
+                        public ::testing::WithParamInterface<std::tuple<OtherGrid, Framing>> {};
+
+TEST_P(OtherGridSearch, StopsWithTheMessageBeforeLoadingAValue) {
+    const auto& [c, framing] = GetParam();
+    if (c.heads)
+        testing_support::write_head_file("f.bin", other_grid_file(c), framing);
+    else
+        testing_support::write_budget_file("f.bin", other_grid_file(c), framing);
+    auto search = [&](std::span<float> values, const arrayio::SearchGrid& grid, int& found) {
+        if (c.heads)
+            read_ulasav("f.bin", head, 1, 1, values, found, grid);
+        else
+            read_ubudsv("f.bin", right, 1, 1, values, found, grid);
+    };
+
+    // The caller's array of the model's grid, inside a larger buffer.
+    const std::size_t cells = static_cast<std::size_t>(c.model.ncol * c.model.nrow * c.model.nlay);
+    std::vector<float> buffer(cells + 4, untouched);
+    int found = 0;
+    search(std::span<float>(buffer).first(cells), c.model, found);
+    EXPECT_EQ(found, -9999);
+    const std::string s = screen();
+    const std::string termination = c.heads ? "\nAbnormal Termination of Ulasav_Subroutine\n"
+                                            : "\nAbnormal Termination of Ubudsv_Subroutine\n";
+    EXPECT_NE(s.find(other_grid_line(c) + termination), std::string::npos) << s;
+    for (float v : buffer) EXPECT_EQ(v, untouched);
+
+    // The same file searched with its own grid loads, so the grid alone
+    // made the difference.
+    std::vector<float> own(static_cast<std::size_t>(c.file.ncol * c.file.nrow * c.file.nlay), untouched);
+    search(own, c.file, found);
+    EXPECT_EQ(found, c.file.nlay);
+    EXPECT_EQ(screen().find("Abnormal"), std::string::npos);
+}
+
+using Kind = BudgetTerm::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherGridSearch,
+    ::testing::Combine(
+        ::testing::Values(
+            // Two layers of one row, or of one column, in a model of two
+            // rows (columns) and two layers.
+            OtherGrid{"HeadFewerRows", true, Kind::full, {2, 1, 2}, {2, 2, 2}},
+            OtherGrid{"HeadFewerColumns", true, Kind::full, {1, 3, 2}, {2, 3, 2}},
+            OtherGrid{"BudgetFullFewerRows", false, Kind::full, {2, 1, 2}, {2, 2, 2}},
+            OtherGrid{"CompactArrayFewerRows", false, Kind::compact1, {2, 1, 2}, {2, 2, 2}},
+            OtherGrid{"CompactListFewerColumns", false, Kind::list2, {1, 2, 2}, {2, 2, 2}},
+            OtherGrid{"CompactLayerNumbersFewerRows", false, Kind::layers3, {2, 1, 2}, {2, 2, 2}},
+            OtherGrid{"CompactLayerOneFewerRows", false, Kind::layer1_4, {2, 1, 2}, {2, 2, 2}},
+            OtherGrid{"CompactAuxiliaryListFewerRows", false, Kind::aux_list5, {2, 1, 2}, {2, 2, 2}},
+            // The model's columns and rows, more layers than the model's.
+            OtherGrid{"CompactListMoreLayers", false, Kind::list2, {1, 2, 3}, {1, 2, 2}}),
+        ::testing::Values(Framing::records, Framing::stream)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Framing::records ? "Records" : "Stream");
+    });
+
+TEST_F(SearchTest, GridGivenABudgetTermOfFewerLayersLoadsForTheCallerToJudge) {
+    // A one-layer term of the model's columns and rows in a two-layer model:
+    // loaded as without the grid, layers found 1.
+    ModelResults m;
+    m.ncol = 2;
+    m.nrow = 1;
+    m.nlay = 1;
+    StepResults s;
+    s.budget = {full(right, {1, 2})};
+    m.steps.push_back(s);
+    testing_support::write_budget_file("budget.bin", m, Framing::records);
+    std::vector<float> a(4, untouched);
+    int found = 0;
+    read_ubudsv("budget.bin", right, 1, 1, a, found, {2, 1, 2});
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(a, (std::vector<float>{1, 2, untouched, untouched}));
+    EXPECT_EQ(screen().find("Abnormal"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace arraylib_test

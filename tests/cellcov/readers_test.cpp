@@ -276,6 +276,21 @@ TEST_F(BudgetReader, BinaryTermOfAllLayersOrFewerWithAWarning) {
     EXPECT_TRUE(contains(listing(), std::string(11, ' ') + "   RIVER LEAKAGE FOR ALL LAYERS \n  READING BINARY ON UNIT   50\n"));
 }
 
+TEST_F(BudgetReader, BinaryTermOfAnotherGridFailsBeforeAValueIsLoaded) {
+    // The 2 x 2 file in a model of 3 rows: both of its layers would fit.
+    testing_support::write_file("cov.par", params_file("   RIVER LEAKAGE label"));
+    write_budget("budget.bin", 2);
+    auto c = covpmr(5, 1, 1);
+    std::vector<float> values(12, 0.0f);
+    EXPECT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 2, 3, 2, c, values), 1);
+    EXPECT_EQ(values, std::vector<float>(12, noflow));
+    EXPECT_TRUE(contains(screen(), "\nHeader information names another grid: NCOL 2, NROW 2, NLAY 2 in the file;"
+                                   " NCOL 2, NROW 3, NLAY 2 in the model\n"
+                                   "Abnormal Termination of Ubudsv_Subroutine\n"
+                                   "      ....Did not find cell_by_cell    RIVER LEAKAGE terms in file budget.bin\n\n\n"
+                                   " Abnormal Termination of Budrp1_Subroutine\n"));
+}
+
 // The stream flow out term carries the header "STREAM FLOW OUT " in the
 // flow model's budget files.  Line 12 as the menus write it finds it, and so
 // does the spelling "  STREAM FLOWOUT" of parameters files written before.

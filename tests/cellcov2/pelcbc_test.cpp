@@ -84,6 +84,28 @@ TEST_F(FlowReader, ATermOfAnotherPeriodIsNotFound) {
                                    " Abnormal Termination of Cbcrp1_Subroutine\n"));
 }
 
+TEST_F(FlowReader, ATermOfAnotherGridEndsTheReaderBeforeAValueIsLoaded) {
+    // One column where the model has two: both layers fit the array.
+    testing_support::ModelResults r;
+    r.ncol = 1;
+    r.nrow = 1;
+    r.nlay = 2;
+    testing_support::StepResults s;
+    BudgetTerm chd;
+    chd.text = "   CONSTANT HEAD";
+    chd.values = {1.0f, 2.0f};
+    s.budget = {chd};
+    r.steps.push_back(s);
+    testing_support::write_budget_file("flow.cbc", r, testing_support::Framing::records);
+    EXPECT_EQ(read("flow.cbc", -40, "", 0), 1);
+    EXPECT_EQ(f.chd, (std::vector<float>(4, fill)));
+    EXPECT_TRUE(contains(screen(), "\nHeader information names another grid: NCOL 1, NROW 1, NLAY 2 in the file;"
+                                   " NCOL 2, NROW 1, NLAY 2 in the model\n"
+                                   "Abnormal Termination of Ubudsv_Subroutine\n"
+                                   "      ..Did not find cell_by_cell constant head flow terms in file flow.cbc\n\n\n"
+                                   " Abnormal Termination of Cbcrp1_Subroutine\n"));
+}
+
 TEST_F(FlowReader, TextFileReadsOneControlRecordPerTerm) {
     testing_support::write_file("flow.ctl", "        41       1.0(2F5.0)                     -1\n"
                                             "        41       2.0(2F5.0)                     -1\n"

@@ -76,3 +76,9 @@ pk_e2e_test(NAME korvelin.zones_of_transport_late_release PROGRAM korvelin CASE 
             OUTPUTS arccmd comtimend timitems zotitems timatr zotatr
                     timpnts zotpnts zotarcs zotpoly
             SUFFIX_OUTPUTS screen.txt)
+# A head file written for another grid than the DIS file's: the search reader
+# names both grids and the run ends abnormally instead of loading the layers
+# into the wrong cells.
+pk_e2e_test(NAME korvelin.head_file_of_another_grid PROGRAM korvelin CASE kv_other_grid
+            SETUP pk_write_model steady records saved
+            SUFFIX_OUTPUTS screen.txt korvelin.list)
