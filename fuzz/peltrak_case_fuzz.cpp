@@ -3,8 +3,16 @@
 // GHB, STR), starting locations, time points, response file, heads, budget
 // and composite budget files all meet their readers in a real run.  The run
 // replays the case's response file (the only *.rsp file of the folder).
+// Besides a crash or a sanitizer report, a text particle file (ENDPOINT,
+// PATHLINE or TIME-SERIES) holding a position or time that is not a finite
+// number is a finding: a run must stop before it writes one.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "arrayio/readers.hpp"
@@ -14,6 +22,27 @@
 #include "tracker/engine/program.hpp"
 #include "tracker/setup/prompt_state.hpp"
 #include "tracker/setup/runstate.hpp"
+
+namespace {
+
+// Aborts when a text particle file of the working directory holds NaN or an
+// infinity as the number formatter writes them.
+void check_particle_files() {
+    static const std::regex not_finite(R"((^|[ ,])[+-]?(NaN|Infinity|Inf)([ ,]|$))");
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string line;
+        if (!std::getline(in, line) || line.rfind("@ [ PELTRAK", 0) != 0) continue;
+        while (std::getline(in, line))
+            if (std::regex_search(line, not_finite)) {
+                std::fprintf(stderr, "fuzz finding: %s holds \"%s\"\n", e.path().filename().c_str(), line.c_str());
+                std::abort();
+            }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (fuzz::load_case(data, size).empty()) return 0;
@@ -28,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* argv[] = {program.data(), response.data(), nullptr};
     fuzz::guarded([&] { tracker::peltrak_program(2, argv); });
     platform::units().close_all();
+    check_particle_files();
     return 0;
 }
