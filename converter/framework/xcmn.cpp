@@ -72,6 +72,13 @@ std::int64_t whole(float value) {
     return static_cast<std::int64_t>(t);
 }
 
+int whole_int(float value) {
+    const std::int64_t w = whole(value);
+    if (w > INT32_MAX) return INT32_MAX;
+    if (w < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(w);
+}
+
 std::int64_t words_times(std::int64_t a, std::int64_t b) {
     if (a <= 0 || b <= 0) return 0;
     if (a > word_count_cap / b) return word_count_cap;

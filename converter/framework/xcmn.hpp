@@ -51,6 +51,8 @@ void reset_xcmn();
 // the range of a 64-bit integer (NaN gives 0), so that any value read from a
 // file can be taken back as an integer safely.
 std::int64_t whole(float value);
+// The same held inside the range of int, for a parameter used as an int.
+int whole_int(float value);
 
 // Multiplies and adds word counts without overflow: a result above
 // `word_count_cap` is held at the cap (any cap value exceeds LENX).

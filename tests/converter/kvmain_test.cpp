@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -369,6 +370,21 @@ TEST_F(MainProgramTest, ListingThatCannotBeCreatedStillEndsCleanly) {
     EXPECT_FALSE(fs::exists("arccmd"));
     EXPECT_FALSE(fs::exists("arccrs"));
     EXPECT_EQ(screen.str(), "\n\n Abnormal Termination of Delete_File_Subroutine\n" + abnormal);
+}
+
+}  // namespace
+
+namespace {
+
+// A parameter read from a file may hold any real; taken as an int it is
+// truncated and held inside the int range.
+TEST(ParameterAsInt, TruncatesAndHoldsTheIntRange) {
+    const struct {
+        float value;
+        int expected;
+    } cases[] = {{2.9f, 2},          {-2.9f, -2},        {0.0f, 0},
+                 {-1.0e30f, INT32_MIN}, {1.0e30f, INT32_MAX}, {std::nanf(""), 0}};
+    for (const auto& c : cases) EXPECT_EQ(converter::whole_int(c.value), c.expected) << c.value;
 }
 
 }  // namespace
