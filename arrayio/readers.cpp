@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -341,6 +342,27 @@ void announce_binary_read(int iout, std::string_view title, int layer, int unit,
 void set_nunopn(int unit) { open_close_unit = unit; }
 int nunopn() { return open_close_unit; }
 
+namespace {
+
+// The one record of an internal read of a word's field, without copies.
+class FieldLine final : public platform::LineSource {
+public:
+    explicit FieldLine(std::string_view field) : field_(field) {}
+    bool next(std::string& line) override {
+        if (done_) return false;
+        done_ = true;
+        line.assign(field_);
+        return true;
+    }
+    std::string describe() const override { return "internal file"; }
+
+private:
+    std::string_view field_;
+    bool done_ = false;
+};
+
+}  // namespace
+
 void urword(std::string& line, int& icol, int& istart, int& istop, int ncode, int& n, float& r, int iout,
             int in) {
     const int len = static_cast<int>(line.size());
@@ -396,13 +418,15 @@ void urword(std::string& line, int& icol, int& istart, int& istop, int ncode, in
 
     // Right-align the word (or the blank at position L) in a 20-character
     // field and read it as an integer or a real.
-    const std::string word = line.substr(static_cast<std::size_t>(istart - 1),
-                                         static_cast<std::size_t>(istop - istart + 1));
+    const std::string_view word = std::string_view(line).substr(
+        static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
     bool converted = false;
     if (word.size() <= number_field) {
-        const std::string field = std::string(number_field - word.size(), ' ') + word;
+        char field[number_field];
+        std::memset(field, ' ', number_field - word.size());
+        std::memcpy(field + (number_field - word.size()), word.data(), word.size());
         try {
-            platform::StringLines source(field);
+            FieldLine source(std::string_view(field, number_field));
             if (ncode == 2) {
                 platform::FormattedReader rd(formats().int20, source);
                 const std::int32_t v = rd.i();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "crossing_arithmetic.hpp"
 #include "platform/units.hpp"
 #include "tracker/engine/flolin.hpp"
 #include "tracker/setup/faceflows.hpp"
@@ -28,6 +29,7 @@ constexpr int kPathlineUnit = 92;
 struct Field {
     std::vector<std::int32_t> laycon, ncon, ibound, start;
     std::vector<float> ztop, zbot, xf, yf, delr, delc, por, head, qx, qy, qz, qss, qsto;
+    std::vector<tracker::CellFlow> velocities;
     tracker::GridGeometry g;
     tracker::FlowFieldView f;
 
@@ -93,6 +95,9 @@ struct Field {
         f.QSS = qss;
         f.QSTO = qsto;
         f.HDRY = -1.0E20f;
+        // As a run does once per time step.
+        tracker::face_velocities(g, f, velocities);
+        f.CELLS = velocities;
     }
 };
 
@@ -163,70 +168,30 @@ void BM_FlolinPathline(benchmark::State& state) {
 }
 BENCHMARK(BM_FlolinPathline);
 
-// Exit time along one axis with its logarithm, as one crossing computes it.
-inline float exit_time(float vL, float vH, float xL, float xH, float x, float& v, float& a) {
-    a = (vH - vL) / (xH - xL);
-    const float f = (x - xL) / (xH - xL);
-    v = (1.0f - f) * vL + f * vH;
-    return std::log(vH / v) / a;
-}
-
 // The arithmetic of one crossing per cell along the same paths: the face
 // velocities of the cell from the same arrays (the high face taken 1.5 times
 // larger so that every axis has a gradient), three exit times with their
 // logarithms, the smallest, and one exponential move.
 void BM_Baseline(benchmark::State& state) {
     static const Field field(false);
+    bench_support::CrossingGrid grid;
+    grid.ncol = NCOL;
+    grid.nrow = NROW;
+    grid.nlay = NLAY;
+    grid.dx = DX;
+    grid.dz = DZ;
+    grid.porosity = POR;
+    grid.qx = field.qx;
+    grid.qy = field.qy;
+    grid.qz = field.qz;
+    grid.xf = field.xf;
+    grid.yf = field.yf;
     std::int64_t crossings = 0;
     for (auto _ : state) {
         for (int n = 0; n < kParticles; ++n) {
             const tracker::ParticleState p = start_of(n);
-            float x = p.x, y = p.y, z = 0.5f * DZ;
-            int j = p.J, i = p.I;
-            const int k = p.K;
-            int step = 0;
-            while (j <= NCOL && i >= 1) {
-                const float b = DZ;
-                const float vx1 = field.qx[tracker::qx_at(j, i, k, NCOL, NROW)] / POR / DX / b;
-                const float vx2 = 1.5f * field.qx[tracker::qx_at(j + 1, i, k, NCOL, NROW)] / POR / DX / b;
-                const float vy1 = field.qy[tracker::qy_at(j, i + 1, k, NCOL, NROW)] / POR / DX / b;
-                const float vy2 = 1.5f * field.qy[tracker::qy_at(j, i, k, NCOL, NROW)] / POR / DX / b;
-                const float vz1 = field.qz[tracker::qz_at(j, i, k + 1, NCOL, NROW)] / POR / DX / DX + 1.0f;
-                const float vz2 = 1.5f * field.qz[tracker::qz_at(j, i, k, NCOL, NROW)] / POR / DX / DX + 1.5f;
-                const float xL = field.xf[j - 1] - DX, xH = field.xf[j - 1];
-                const float yL = field.yf[i - 1] - DX, yH = field.yf[i - 1];
-                float v[3], a[3];
-                const float tx = exit_time(vx1, vx2, xL, xH, x, v[0], a[0]);
-                const float ty = exit_time(vy1, vy2, yL, yH, y, v[1], a[1]);
-                const float tz = exit_time(vz1, vz2, 0.0f, DZ, z, v[2], a[2]);
-                float dt = tx;
-                int axis = 0;
-                if (ty < dt) {
-                    dt = ty;
-                    axis = 1;
-                }
-                if (tz < dt) {
-                    dt = tz;
-                    axis = 2;
-                }
-                const float moved = (std::exp(a[axis] * dt) - 1.0f) * v[axis] / a[axis];
-                benchmark::DoNotOptimize(moved);
-                // Next cell along a path like flolin's: two columns per row.
-                if (++step % 3 == 0) {
-                    --i;
-                    y = yH;
-                    x = x + 0.5f * moved;
-                } else {
-                    ++j;
-                    x = xH;
-                    y = y + 0.5f * moved;
-                }
-                if (x > xH) x = xH;
-                if (y > yH) y = yH;
-                benchmark::DoNotOptimize(x);
-                benchmark::DoNotOptimize(y);
-                ++crossings;
-            }
+            crossings += bench_support::walk_crossings(grid, p.J, p.I, p.K, p.x, p.y, 0.5f * DZ,
+                                                       INT64_MAX);
         }
     }
     state.counters["crossings"] =

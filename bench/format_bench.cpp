@@ -229,6 +229,29 @@ void BM_PathlineText(benchmark::State& state) {
 }
 BENCHMARK(BM_PathlineText);
 
+// The same record through its record layout, written to a text unit.
+void BM_PathlineLayout(benchmark::State& state) {
+    const auto recs = records();
+    const auto path = record_path("format_bench_layout.txt");
+    platform::units().open(kRecordUnit, {path, platform::Status::replace, platform::Form::formatted,
+                                         platform::Access::sequential});
+    static const auto layout = platform::RecordLayout::compile("(I7,5(1X,1P,E12.5),1X,I7,1X,I7)");
+    std::size_t k = 0;
+    int in_file = 0;
+    for (auto _ : state) {
+        const Record& r = recs[k++ & (recs.size() - 1)];
+        platform::RecordLine(layout).i(r.particle).r(r.x).r(r.y).r(r.zl).r(r.z).r(r.t).i(r.cell).i(r.step).write(kRecordUnit);
+        if (++in_file == kRecordsPerFile) {
+            platform::units().rewind(kRecordUnit);
+            in_file = 0;
+        }
+    }
+    platform::units().close(kRecordUnit);
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PathlineLayout);
+
 // The baseline: the same line by std::snprintf and std::fwrite.
 void BM_PathlineSnprintf(benchmark::State& state) {
     const auto recs = records();

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& u = platform::units();
     u.open(listing, {"summary.pel", platform::Status::replace});
     u.open(locations, {"locs.dat", platform::Status::old_file});
-    tracker::open_particle_scratch(scratch);
+    tracker::ParticleScratch records;
 
     const std::vector<float> xf{10, 20, 30, 40}, yf{30, 20, 10}, ztop{100, 40}, zbot{50, 0};
     const std::vector<std::int32_t> laycon{0, 0}, ncon{1, 0};
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int count = 0;
         tracker::read_starting_locations(count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen, nstp, tsmult,
                                          xf, yf, ztop, zbot, head, laycon, ncon, hnoflo, hdry, jp,
-                                         ip, kp, xp, yp, zp, zlp, slot, cell);
+                                         ip, kp, xp, yp, zp, zlp, slot, cell, records);
     });
     return 0;
 }

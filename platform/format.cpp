@@ -1270,6 +1270,104 @@ void FormattedWriter::write(int unit) {
     units().write_lines(unit, std::string_view(s_->out.data(), s_->out.size()));
 }
 
+// ---------------------------------------------------------------------------
+// Record layouts
+
+struct RecordLayout::Field {
+    Insn in;               // the data descriptor (G with an integer edits as I)
+    std::size_t offset;    // first column of the field, 0-based
+    int scale;             // scale factor in effect
+    bool plus;             // SP in effect
+};
+
+RecordLayout RecordLayout::compile(std::string_view text) {
+    Format f = Format::compile(text);
+    const Format::Program& p = f.program();
+    if (p.plan.empty())
+        bad_value("format " + p.text + " is not a record layout: it needs positioning, literals or records");
+    auto fields = std::make_shared<std::vector<Field>>();
+    std::size_t at = 0;
+    for (const fmt_detail::PlanStep& st : p.plan) {
+        const Insn& in = p.code[static_cast<std::size_t>(st.insn)];
+        switch (in.op) {
+        case Op::I: case Op::F: case Op::E: case Op::D: case Op::G: break;
+        default: bad_value("format " + p.text + " is not a record layout: " + fmt_detail::descriptor_name(in) +
+                           " is not a numeric field");
+        }
+        at += static_cast<std::size_t>(st.skip);
+        fields->push_back(Field{in, at, st.scale, st.plus});
+        at += static_cast<std::size_t>(in.w);
+    }
+    return RecordLayout(std::move(f), std::move(fields), at);
+}
+
+std::size_t RecordLayout::width() const { return width_; }
+
+RecordLine::RecordLine(const RecordLayout& layout) : layout_(layout), buf_(small_) {
+    // Room for the whole record and its end of line, blank: the fields
+    // overwrite their columns, and the columns skipped between them stay
+    // blank.
+    if (layout.width_ + 1 > sizeof small_) {
+        big_.assign(layout.width_ + 1, ' ');
+        buf_ = big_.data();
+    } else {
+        std::memset(small_, ' ', layout.width_ + 1);
+    }
+}
+
+// Where the next field goes.
+char* RecordLine::field_start() {
+    const auto& fields = *layout_.fields_;
+    if (next_ >= fields.size())
+        bad_value("format " + layout_.format_.text() + ": more items than the record layout has fields");
+    return buf_ + fields[next_].offset;
+}
+
+RecordLine& RecordLine::i(std::int64_t value) {
+    char* dst = field_start();
+    const RecordLayout::Field& f = (*layout_.fields_)[next_];
+    if (f.in.op != Op::I && f.in.op != Op::G)
+        bad_value("format " + layout_.format_.text() + ": " + fmt_detail::descriptor_name(f.in) +
+                  " cannot write an integer value");
+    if (f.in.op == Op::G) {
+        Insn as_i = f.in;
+        as_i.has_m = false;
+        edit_I(dst, f.in.w, as_i, value, f.plus);
+    } else {
+        edit_I(dst, f.in.w, f.in, value, f.plus);
+    }
+    end_ = f.offset + static_cast<std::size_t>(f.in.w);
+    ++next_;
+    return *this;
+}
+
+RecordLine& RecordLine::r(double value) {
+    char* dst = field_start();
+    const RecordLayout::Field& f = (*layout_.fields_)[next_];
+    const int w = f.in.w;
+    // Wide fields and far exponents need room beyond the field itself.
+    thread_local Scratch sc;
+    switch (f.in.op) {
+    case Op::F: edit_F(dst, w, f.in.d, f.scale, value, f.plus, sc); break;
+    case Op::E: edit_E(dst, w, f.in, f.scale, value, f.plus, 'E', sc); break;
+    case Op::D: edit_E(dst, w, f.in, f.scale, value, f.plus, 'D', sc); break;
+    case Op::G: edit_G(dst, w, f.in, f.scale, value, f.plus, sc); break;
+    default:
+        bad_value("format " + layout_.format_.text() + ": " + fmt_detail::descriptor_name(f.in) +
+                  " cannot write a real value");
+    }
+    end_ = f.offset + static_cast<std::size_t>(w);
+    ++next_;
+    return *this;
+}
+
+std::string_view RecordLine::text() {
+    buf_[end_] = '\n';
+    return std::string_view(buf_, end_ + 1);
+}
+
+void RecordLine::write(int unit) { units().write_lines(unit, text()); }
+
 }  // namespace platform
 
 namespace platform {

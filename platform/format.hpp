@@ -201,6 +201,57 @@ std::string format_record(const Format& f, const T&... items) {
     return s;
 }
 
+// A fixed record layout: a format of numeric fields (I, F, E, D, G) with
+// only X, TR, P, S, SP, SS, BN, BZ, ":" and groups between them, and no
+// more items than its first pass takes, compiled once.  Each record is
+// written field by field straight into a line buffer by the engine's own
+// edit routines, with the characters that a FormattedWriter with the same
+// format gives for the same items (and the same reports for an item of the
+// wrong kind), without walking the format.  Files of fixed records (the
+// particle files) are written through layouts.
+class RecordLayout {
+public:
+    // Compiles the format; a text that is not such a layout is a BadValue report.
+    static RecordLayout compile(std::string_view text);
+    const Format& format() const { return format_; }
+    // Characters of a record with every field written.
+    std::size_t width() const;
+
+    struct Field;  // where each field goes and how it is edited
+
+private:
+    friend class RecordLine;
+    RecordLayout(Format f, std::shared_ptr<const std::vector<Field>> fields, std::size_t width)
+        : format_(std::move(f)), fields_(std::move(fields)), width_(width) {}
+    Format format_;
+    std::shared_ptr<const std::vector<Field>> fields_;
+    std::size_t width_;
+};
+
+// One record through a layout: items in order, then text() or write().
+class RecordLine {
+public:
+    explicit RecordLine(const RecordLayout& layout);
+    RecordLine(const RecordLine&) = delete;
+    RecordLine& operator=(const RecordLine&) = delete;
+
+    RecordLine& i(std::int64_t value);
+    RecordLine& r(double value);  // a REAL item is passed as its exact double value
+    // The record with its end of line.
+    std::string_view text();
+    // Writes the record to a sequential text unit.
+    void write(int unit);
+
+private:
+    char* field_start();
+    const RecordLayout& layout_;
+    std::size_t next_ = 0;  // the next field
+    std::size_t end_ = 0;   // characters written so far (up to the last field)
+    std::string big_;       // a record too long for small_
+    char* buf_;
+    char small_[256];
+};
+
 // A format built from text at run time (e.g. a descriptor chosen by the
 // data), compiled on first use and kept for the rest of the run.
 const Format& cached_format(const std::string& text);

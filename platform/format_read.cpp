@@ -208,10 +208,68 @@ std::string shown(std::string_view s) {
 // FormattedReader
 
 struct FormattedReader::State {
-    explicit State(const Format& f) : format(f), prog(&format.program()) {}
-    Format format;  // keeps the program alive for the statement
-    const Format::Program* prog;
-    LineSource* src;
+    // The format of the statement, kept alive for it.  A pooled state keeps
+    // the format of its last statement, so that the next statement with the
+    // same format (the usual case: a reader converting word after word) does
+    // not touch its reference count.
+    std::optional<Format> format;
+    const Format::Program* prog = nullptr;
+
+    // States of finished statements are kept per thread for the next ones,
+    // so that a program reading record after record, or word after word,
+    // does not allocate for each (their buffers keep their capacity).
+    struct Pool {
+        static constexpr int size = 4;  // statements open at one time on a thread, nested
+        State* free[size] = {};
+        int n = 0;
+        ~Pool() {
+            for (int k = 0; k < n; ++k) delete free[k];
+            n = 0;
+            closed() = true;
+        }
+    };
+    // Set once the thread's pool is gone.
+    static bool& closed() {
+        thread_local bool c = false;
+        return c;
+    }
+    static Pool& pool() {
+        thread_local Pool p;
+        return p;
+    }
+    static State* acquire(const Format& f) {
+        State* st = nullptr;
+        if (!closed()) {
+            Pool& p = pool();
+            if (p.n > 0) st = p.free[--p.n];
+        }
+        if (!st) st = new State;
+        if (st->prog != &f.program()) {
+            st->format.emplace(f);
+            st->prog = &f.program();
+        }
+        st->wk.reset(*st->prog);
+        st->line.clear();
+        st->pos = 0;
+        st->have = false;
+        st->finished = false;
+        return st;
+    }
+    static void release(State* st) {
+        if (!st) return;
+        // Buffers that grew for an unusually long record go back to the heap.
+        constexpr std::size_t keep_capacity = std::size_t(1) << 16;
+        if (st->line.capacity() <= keep_capacity && st->scratch.capacity() <= keep_capacity &&
+            !closed()) {
+            Pool& p = pool();
+            if (p.n < Pool::size) {
+                p.free[p.n++] = st;
+                return;
+            }
+        }
+        delete st;
+    }
+    LineSource* src = nullptr;
     fmt_detail::Walker wk;
     std::string line;
     std::size_t pos = 0;
@@ -317,12 +375,11 @@ struct FormattedReader::State {
 };
 
 FormattedReader::FormattedReader(const Format& format, LineSource& source)
-    : s_(std::make_unique<State>(format)) {
+    : s_(State::acquire(format)) {
     s_->src = &source;
-    s_->wk.reset(*s_->prog);
 }
 
-FormattedReader::~FormattedReader() = default;
+FormattedReader::~FormattedReader() { State::release(s_.release()); }
 
 std::int32_t FormattedReader::i() { return s_->integer(); }
 float FormattedReader::r() { return s_->real<float>(); }
@@ -381,7 +438,7 @@ void FormattedReader::finish() {
 // ListReader
 
 struct ListReader::State {
-    LineSource* src;
+    LineSource* src = nullptr;
     std::string line;
     std::size_t pos = 0;
     bool have = false;

@@ -354,7 +354,7 @@ TEST_F(DatinTest, NegativeMaximumNumberOfTimePoints) {
 namespace datin_test {
 namespace {
 
-// With the engine's own scratch file and starting-location reader: the
+// With the engine's own scratch records and starting-location reader: the
 // particle of the starting-locations file is placed and its scratch record
 // written.
 TEST_F(DatinTest, EngineStartingLocationReader) {
@@ -363,7 +363,8 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     start_run({"i"}, 0, "none", {{Deferred::locations, "start.loc"}});
     Arrays arrays(1);
     tracker::DatinArrays a = arrays.view({});
-    tracker::DatinServices s = tracker::standard_datin_services();
+    tracker::ParticleScratch scratch;
+    tracker::DatinServices s = tracker::standard_datin_services(scratch);
     s.load_flows = [](tracker::HqdataArgs&, int, int, int, std::string_view) {};
     RunOptions o;
     const auto stop = testing_support::catch_stop([&] { tracker::datin(a, o, s); });
@@ -375,8 +376,8 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     // Column 2 spans x 10 to 20; row 1 spans y 10 to 20.
     EXPECT_FLOAT_EQ(arrays.xp[0], 15.0f);
     EXPECT_FLOAT_EQ(arrays.yp[0], 12.5f);
-    EXPECT_TRUE(platform::units().is_connected(scratch_unit));
-    const tracker::ParticleRecord r = tracker::read_particle_record(scratch_unit, 1);
+    ASSERT_EQ(scratch.size(), 1u);
+    const tracker::ParticleRecord r = scratch.read(1);
     EXPECT_FLOAT_EQ(r.x, 15.0f);
     EXPECT_FLOAT_EQ(r.y, 12.5f);
 }

@@ -99,9 +99,10 @@ struct Model {
         rec.status = release == 0.0f ? tracker::status_released : tracker::status_waiting;
         rec.release_time = release;
         rec.start_step = 0;
-        tracker::write_particle_record(scratch_unit, static_cast<int>(xp.size()), rec);
+        scratch.write(static_cast<int>(xp.size()), rec);
     }
     int particles() const { return static_cast<int>(xp.size()); }
+    tracker::ParticleScratch scratch;
 
     tracker::DriverArrays arrays() {
         tracker::DriverArrays a;
@@ -181,7 +182,6 @@ protected:
         tracker::kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
                      kVersion);
         open_text(listing_unit, "summary.pel");
-        tracker::open_particle_scratch(scratch_unit);
         screen();
     }
     void TearDown() override {
@@ -229,7 +229,7 @@ protected:
     std::string run(Model& m, const tracker::DriverOptions& o, const std::string& summary = "y") {
         keyboard("n\nn\n" + summary + "\n");
         tracker::DriverArrays a = m.arrays();
-        tracker::track_particles(a, o);
+        tracker::track_particles(a, o, m.scratch);
         platform::units().close_all();
         return testing_support::read_file("summary.pel");
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "tracker/engine/flolin.hpp"
 
@@ -120,3 +121,75 @@ TEST(Isizs, StopZoneAboveOneMatchesTheZoneCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exit time of one axis computed step by step as the tracking method
+// states it: the uniformity test as a quotient, every ratio as written.
+void reference_dtcalc(float vL, float vH, float& v, float& A, float xL, float xH, float x,
+                      float& time, int& status) {
+    status = 0;
+    time = 1.0E20f;
+    v = 0.0f;
+    A = 0.0f;
+    if (!(std::fabs(vL) > 1.0E-15f) && !(std::fabs(vH) > 1.0E-15f)) {
+        status = 2;
+        return;
+    }
+    const float vmax = std::fmax(std::fabs(vL), std::fabs(vH));
+    if (std::fabs(vH - vL) / vmax <= 1.0E-4f) {
+        status = 1;
+        v = vL;
+        if (vL > 1.0E-15f) time = (xH - x) / vL;
+        else if (vL < -1.0E-15f) time = (xL - x) / vL;
+        return;
+    }
+    A = (vH - vL) / (xH - xL);
+    const float f = (x - xL) / (xH - xL);
+    v = (1.0f - f) * vL + f * vH;
+    if (vL >= 0.0f && vH <= 0.0f) {
+        status = 3;
+        return;
+    }
+    if (vL <= 0.0f && vH >= 0.0f && v == 0.0f) v = vH > 0.0f ? 1.0E-20f : -1.0E-20f;
+    float r = vL / v;
+    if (!(r > 0.0f)) r = vH / v;
+    if (vL * vH > 0.0f) r = v > 0.0f ? vH / v : vL / v;
+    const float lr = std::log(r);
+    time = lr / A;
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// Around the uniformity limit (relative differences from 0.5E-4 to 2E-4
+// in steps of a few units in the last place), at both signs, at tiny and
+// huge velocities: the same status, velocity, gradient and time, bit for
+// bit, as the step-by-step computation.
+TEST(Dtcalc, AgreesBitForBitWithTheStepByStepComputation) {
+    int checked = 0;
+    for (float base : {1.0E-14f, 3.7E-6f, 0.25f, 1.0f, 7.3E3f, 2.0E30f}) {
+        for (float sL : {1.0f, -1.0f}) {
+            for (float sH : {1.0f, -1.0f}) {
+                for (int step = -400; step <= 2400; ++step) {
+                    const float rel = 1.0E-4f * (1.0f + static_cast<float>(step) / 800.0f);
+                    for (float vL : {sL * base, sL * std::nextafter(base, 0.0f)}) {
+                        const float vH = sH * base * (1.0f + rel);
+                        for (float x : {0.0f, 3.5f, 10.0f}) {
+                            float v1, a1, t1, v2, a2, t2;
+                            int s1, s2;
+                            dtcalc(vL, vH, v1, a1, 0.0f, 10.0f, x, t1, s1);
+                            reference_dtcalc(vL, vH, v2, a2, 0.0f, 10.0f, x, t2, s2);
+                            ASSERT_EQ(s1, s2) << vL << " " << vH;
+                            ASSERT_TRUE(same_bits(v1, v2) && same_bits(a1, a2) && same_bits(t1, t2))
+                                << vL << " " << vH << " " << x;
+                            ++checked;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 100000);
+}

@@ -652,3 +652,52 @@ TEST_F(Flolin, IntervalEndRecordsAreNegatedAtTimePoints) {
 }
 
 }  // namespace
+
+// Face velocities made once for the step give every particle the same
+// path, bit for bit, as the velocities each crossing would compute: flows
+// that vary from face to face in all three directions, an unconfined layer
+// whose heads set the thickness, a cell whose head equals its bottom (taken
+// 0.01 thick), a dry and an inactive cell (left without velocities).
+TEST_F(Flolin, FaceVelocitiesOfTheStepGiveTheSamePathsAsThoseOfEachCrossing) {
+    GridModel m(6, 5, 3, 10.0f, 20.0f, 30.0f, 10.0f);
+    m.laycon = {1, 0, 0};
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 6; ++j) {
+            m.HEAD(j, i, 1) = 25.0f + 0.37f * static_cast<float>(j) - 0.21f * static_cast<float>(i);
+            for (int k = 1; k <= 3; ++k) m.por[m.n(j, i, k)] = 0.2f + 0.01f * static_cast<float>(j + k);
+        }
+    m.HEAD(4, 2, 1) = 20.0f;  // the bottom of layer 1
+    m.HEAD(2, 4, 1) = m.hdry;
+    m.IB(5, 3, 2) = 0;
+    for (int k = 1; k <= 3; ++k)
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 7; ++j) m.QX(j, i, k) = 1.0f + 0.3f * static_cast<float>((j * 7 + i * 3 + k) % 5);
+    for (int k = 1; k <= 3; ++k)
+        for (int i = 1; i <= 6; ++i)
+            for (int j = 1; j <= 6; ++j) m.QY(j, i, k) = 0.5f + 0.2f * static_cast<float>((j + i * 5 + k) % 4);
+    for (int k = 2; k <= 3; ++k)
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 6; ++j) m.QZ(j, i, k) = 0.01f * static_cast<float>((j + 2 * i + k) % 3) + 0.005f;
+    std::vector<tracker::CellFlow> velocities;
+    tracker::FlowFieldView with = m.flow();
+    tracker::face_velocities(m.geometry(), with, velocities);
+    with.CELLS = velocities;
+    ASSERT_EQ(velocities.size(), 6u * 5 * 3);
+    EXPECT_EQ(velocities[m.n(5, 3, 2)].v[0], 0.0f);
+    EXPECT_EQ(velocities[m.n(5, 3, 2)].ibound, 0);
+    EXPECT_EQ(velocities[m.n(2, 4, 1)].head, m.hdry);
+    int paths = 0;
+    for (int k = 1; k <= 3; ++k)
+        for (int i = 1; i <= 5; ++i) {
+            ParticleState a = particle_at(1, 1, i, k, 3.0f, 20.0f * static_cast<float>(5 - i) + 7.0f, 0.3f);
+            ParticleState b = a;
+            std::vector<std::int32_t> start_a(1, 1), start_b(1, 1);
+            const int ra = tracker::flolin(a, kForever, m.geometry(), m.flow(), o, start_a);
+            const int rb = tracker::flolin(b, kForever, m.geometry(), with, o, start_b);
+            EXPECT_EQ(ra, rb);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "row " << i << " layer " << k;
+            EXPECT_EQ(start_a, start_b);
+            if (a.J > 1 || a.I != i || a.K != k) ++paths;
+        }
+    EXPECT_GT(paths, 10);
+}

@@ -1,5 +1,5 @@
 // Particle release (releas), the global z of a local z (zcalc) and the
-// 24-byte records of the particle scratch file.
+// particle scratch records.
 #include "tracker/engine/release.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@ using testing_support::read_file;
 using tracker::ParticleRecord;
 
 constexpr int kListing = 97;
-constexpr int kScratch = 95;
 constexpr float kHdry = -888.0f;
 constexpr float kHnoflo = 999.0f;
 
@@ -39,7 +38,7 @@ protected:
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,
                                           platform::Access::sequential});
-        tracker::open_particle_scratch(kScratch);
+        scratch.clear();
         m.head = {15.0f, 5.0f};
     }
     std::string listing() {
@@ -54,14 +53,15 @@ protected:
         ParticleRecord record;
     };
     Outcome release(const ParticleRecord& r, float z, int start_cell, float t0, float t1) {
-        tracker::write_particle_record(kScratch, 1, r);
+        scratch.write(1, r);
         Outcome out{tracker::time_slot_waiting, z, r.zl, t0, -1, {}};
         tracker::releas(1, out.time_slot, m.ztop, m.zbot, m.head, m.laycon, out.z, out.zl,
-                        start_cell, 2, 1, 1, 2, out.interval_start, t1, kScratch, kListing, 1,
+                        start_cell, 2, 1, 1, 2, out.interval_start, t1, scratch, kListing, 1,
                         kHdry, kHnoflo, out.flag, 4);
-        out.record = tracker::read_particle_record(kScratch, 1);
+        out.record = scratch.read(1);
         return out;
     }
+    tracker::ParticleScratch scratch;
 };
 
 ParticleRecord waiting(float zl, float release_time) {
@@ -204,32 +204,35 @@ TEST_F(Release, ANegativeLocalZInTheLowestLayerStopsTheRun) {
     EXPECT_EQ(listing(), " RUN STOPPED. INCONSISTENT CONFINING BED LOCATION\n");
 }
 
-TEST_F(Release, ScratchRecordsAreSixLittleEndianWordsOf24Bytes) {
-    platform::units().open(
-        40, {"particles.scr", platform::Status::replace, platform::Form::unformatted,
-             platform::Access::direct, tracker::particle_record_bytes});
+// The records behave as a direct-access file of numbered records: written
+// in any order, each read back as written; a record written past the last
+// leaves the ones between as zeros; a record never written, or number 0, is
+// an input-layer error.
+TEST_F(Release, ScratchRecordsAreNumberedRecordsReadBackAsWritten) {
+    tracker::ParticleScratch records;
     const ParticleRecord first{1.5f, -2.0f, tracker::local_z_unknown, -2, 7.25f, 0};
     const ParticleRecord third{100.0f, 0.001f, -0.5f, 10 * 12 + 2, 0.0f, 12};
-    tracker::write_particle_record(40, 1, first);
-    tracker::write_particle_record(40, 3, third);
-    tracker::write_particle_record(40, 2, first);
-    EXPECT_TRUE(same(tracker::read_particle_record(40, 3), third));
-    EXPECT_TRUE(same(tracker::read_particle_record(40, 1), first));
-    platform::units().close(40);
+    records.write(1, first);
+    records.write(4, third);
+    records.write(2, first);
+    EXPECT_EQ(records.size(), 4u);
+    EXPECT_TRUE(same(records.read(4), third));
+    EXPECT_TRUE(same(records.read(1), first));
+    EXPECT_TRUE(same(records.read(2), first));
+    EXPECT_TRUE(same(records.read(3), ParticleRecord{0.0f, 0.0f, 0.0f, 0, 0.0f, 0}));
+    records.write(1, third);
+    EXPECT_TRUE(same(records.read(1), third));
 
-    const std::string bytes = read_file("particles.scr");
-    ASSERT_EQ(bytes.size(), 72u);
-    const float fx = 100.0f, fy = 0.001f, fz = -0.5f, ft = 0.0f;
-    const std::int32_t status = 122, step = 12;
-    std::string want(24, '\0');
-    std::memcpy(&want[0], &fx, 4);
-    std::memcpy(&want[4], &fy, 4);
-    std::memcpy(&want[8], &fz, 4);
-    std::memcpy(&want[12], &status, 4);
-    std::memcpy(&want[16], &ft, 4);
-    std::memcpy(&want[20], &step, 4);
-    EXPECT_EQ(bytes.substr(48, 24), want);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[60]), 122u);  // little-endian status word
+    for (int n : {0, 5}) {
+        const auto stop = catch_stop([&] { (void)records.read(n); });
+        ASSERT_TRUE(stop.has_value()) << n;
+        EXPECT_EQ(stop->status(), 2) << n;
+    }
+    const auto stop = catch_stop([&] { records.write(-1, first); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status(), 2);
+    records.clear();
+    EXPECT_EQ(records.size(), 0u);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ protected:
         tracker::genpar(count, nrel, 0.0f, 0.0f, first, last, interval, chflag, placement, 0, store,
                         ny, nx, nz, flags, counts, d.npartmax, kNcol, kNrow, kNlay, d.isteady,
                         top_layer, ibound, head, jp, ip, kp, xp, yp, zlp, kHnoflo, kHdry, perlen,
-                        nstp, tsmult, slot, cell, xf, yf, d.nper, kScratch, kLocations, kCbf,
+                        nstp, tsmult, slot, cell, xf, yf, d.nper, scratch, kLocations, kCbf,
                         kListing, bounds[0], bounds[1], bounds[2], bounds[3], bounds[4],
                         bounds[5], stop_time);
     }
@@ -62,7 +62,7 @@ protected:
                                             platform::Form::formatted,
                                             platform::Access::sequential});
     }
-    tracker::ParticleRecord record(int n) { return tracker::read_particle_record(kScratch, n); }
+    tracker::ParticleRecord record(int n) { return scratch.read(n); }
 
     std::vector<std::int32_t> ibound;
 };
@@ -155,14 +155,13 @@ TEST_F(Generate, SteadyRepeatedReleasesCopyTheFirstAndAreStored) {
     // A later run reads the stored file back to the same particles.
     const std::vector<float> x_generated(xp.begin(), xp.begin() + 8);
     resize_particles(10);
-    platform::units().close(kScratch);
-    tracker::open_particle_scratch(kScratch);
+    scratch.clear();
     platform::units().open(kLocations, {"genlocs.dat", platform::Status::old_file,
                                         platform::Form::formatted, platform::Access::sequential});
     int again = 0;
     tracker::read_starting_locations(again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult, xf, yf,
                                      ztop, zbot, head, laycon, ncon, kHnoflo, kHdry, jp, ip, kp,
-                                     xp, yp, zp, zlp, slot, cell);
+                                     xp, yp, zp, zlp, slot, cell, scratch);
     ASSERT_EQ(again, 8);
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(xp[n], x_generated[n]);
@@ -289,7 +288,7 @@ protected:
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,
                                           platform::Access::sequential});
-        tracker::open_particle_scratch(kScratch);
+        scratch.clear();
         screen();
         keyboard("");
     }
@@ -297,7 +296,7 @@ protected:
         int count = -1;
         tracker::generate_starting_locations(count, direction, store, 0.0f, 0.0f, kBig, perlen,
                                              nstp, tsmult, xf, yf, ibound, head, kHnoflo, kHdry,
-                                             jp, ip, kp, xp, yp, zlp, slot, cell);
+                                             jp, ip, kp, xp, yp, zlp, slot, cell, scratch);
         return count;
     }
     struct Particle {

@@ -1,6 +1,6 @@
 #pragma once
 // A small grid with the run state of a tracking run, the listing, the screen
-// and the particle scratch file, for the starting-location tests.
+// and the particle scratch records, for the starting-location tests.
 //
 // 4 columns of width 10 (x 0 to 40), 3 rows of width 10 (row 1 at y 20 to
 // 30, row 3 at y 0 to 10), 2 layers of uniform elevation: layer 1 from 100
@@ -51,7 +51,7 @@ protected:
                                           platform::Access::sequential});
         platform::units().attach_screen(&screen_);
         keyboard("");
-        tracker::open_particle_scratch(kScratch);
+        scratch.clear();
         head.assign(kNcol * kNrow * kNlay, 75.0f);
         resize_particles(10);
     }
@@ -103,6 +103,7 @@ protected:
     std::vector<std::int32_t> laycon{0, 0};
     std::vector<std::int32_t> ncon{1, 0};
     std::vector<float> head;
+    tracker::ParticleScratch scratch;
     // Time tables of the transient tests: one period of two steps of 1.
     std::vector<float> perlen{2.0f};
     std::vector<std::int32_t> nstp{2};

@@ -42,10 +42,10 @@ protected:
         int count = -1;
         tracker::read_starting_locations(count, direction, stop_time, tref, 0.0f, perlen, nstp,
                                          tsmult, xf, yf, ztop, zbot, head, laycon, ncon, kHnoflo,
-                                         kHdry, jp, ip, kp, xp, yp, zp, zlp, slot, cell);
+                                         kHdry, jp, ip, kp, xp, yp, zp, zlp, slot, cell, scratch);
         return count;
     }
-    tracker::ParticleRecord record(int n) { return tracker::read_particle_record(kScratch, n); }
+    tracker::ParticleRecord record(int n) { return scratch.read(n); }
 };
 
 TEST_F(ReadLocations, SixWordsPlaceAParticleAtTheCellCentreReleasedAtOnce) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "arrayio/resultfiles.hpp"
 #include "platform/format.hpp"
@@ -116,7 +117,7 @@ DriverArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, floa
     return a;
 }
 
-void track_particles(DriverArrays& a, const DriverOptions& o) {
+void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& scratch) {
     static const auto f_range = Format::compile(
         "(1X,'COMPUTE BUDGETS FOR GRUNDEL CUMULATIVE TIME STEPS ',I6,' THROUGH ',I6)");
     static const auto f_initial = Format::compile(
@@ -138,7 +139,6 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
     const int npart = o.particle_count;
     const int fmt = o.particle_format;
     const int iuend = std::abs(d.iuend), iupath = std::abs(d.iupath), iutser = std::abs(d.iutser);
-    const int iuscr = d.iuscr;
     auto cell = [&](int j, int i, int k) { return cell_at(j, i, k, ncol, nrow); };
     auto pi = [](int n) { return static_cast<std::size_t>(n - 1); };
 
@@ -270,9 +270,9 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
         zcalc(d.igrid, ncol, nrow, nlay, a.zp[pi(n)], a.zlp[pi(n)], a.ztop, a.zbot,
               a.head[cell(j, i, k)], a.laycon[static_cast<std::size_t>(k - 1)], i, j, k, d.nzdim,
               iout);
-        ParticleRecord rec = read_particle_record(iuscr, n);
+        ParticleRecord rec = scratch.read(n);
         rec.start_step = kstep;
-        write_particle_record(iuscr, n, rec);
+        scratch.write(n, rec);
         if (outmode == 2)
             writts(iutser, fmt, 0, n, j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zp[pi(n)], a.zlp[pi(n)],
                    0.0f, kstep, nrow, ncol);
@@ -321,6 +321,11 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
     f.QSS = a.qss;
     f.QSTO = a.qsto;
     f.HDRY = a.hdry;
+    // The face velocities of the loaded step, owned by this run outside the
+    // master array; made again whenever a new step is loaded.
+    std::vector<CellFlow> velocities;
+    face_velocities(g, f, velocities);
+    f.CELLS = velocities;
     TrackOptions t;
     t.output_mode = outmode;
     t.weak_sink_option = o.weak_sink_option;
@@ -352,7 +357,7 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
             int release_flag = 0;
             if (o.direction == 0 && slot == time_slot_waiting) {
                 releas(n, slot, a.ztop, a.zbot, a.head, a.laycon, a.zp[pi(n)], a.zlp[pi(n)],
-                       a.start_cells[pi(n)], d.nzdim, ncol, nrow, nlay, start, interval_end, iuscr,
+                       a.start_cells[pi(n)], d.nzdim, ncol, nrow, nlay, start, interval_end, scratch,
                        iout, d.igrid, a.hdry, a.hnoflo, release_flag, kstep);
             }
             if (slot >= 0.0f) continue;
@@ -387,11 +392,11 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
                 if (final_interval) slot = p.time;
             } else {
                 slot = p.time;
-                ParticleRecord rec = read_particle_record(iuscr, n);
+                ParticleRecord rec = scratch.read(n);
                 rec.status = result == track_stopped    ? 10 * kstep + 1
                              : result == track_stranded ? -1
                                                         : 10 * kstep + 2;
-                write_particle_record(iuscr, n, rec);
+                scratch.write(n, rec);
                 stopped_early = p.time < interval_end;
             }
             if (outmode == 2 && (kind == 2 || kind == 3) && !stopped_early && !final_interval)
@@ -438,6 +443,8 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
                 stop = StopState::pending;
             }
             apply_zones(a.ibound, a.zone);
+            face_velocities(g, f, velocities);
+            f.CELLS = velocities;
         }
         if (kind == 2 || kind == 3) {
             ++tpcount;
@@ -477,7 +484,7 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
     int number = 0;
     int c0 = 0, c1 = 0, c2 = 0, cm1 = 0, cm2 = 0;
     for (int n = 1; n <= npart; ++n) {
-        const ParticleRecord rec = read_particle_record(iuscr, n);
+        const ParticleRecord rec = scratch.read(n);
         int ipcode = rec.status;
         const int code = ipcode >= 0 ? ipcode % 10 : ipcode;
         switch (code) {
@@ -539,7 +546,7 @@ void track_particles(DriverArrays& a, const DriverOptions& o) {
     const float average = number > 0 ? sum / static_cast<float>(number) : 0.0f;
     int below = 0;
     for (int n = 1; n <= npart; ++n) {
-        const ParticleRecord rec = read_particle_record(iuscr, n);
+        const ParticleRecord rec = scratch.read(n);
         const int code = rec.status >= 0 ? rec.status % 10 : rec.status;
         if (o.endpoint_filter == 1 && code != 2) continue;
         const float slot = a.tslot[pi(n)];
@@ -628,7 +635,9 @@ void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
     s.hdry = hdry;
     s.hnoflo = hnoflo;
     RunOptions r;
-    datin(s, r, standard_datin_services());
+    // The particle scratch records of this run.
+    ParticleScratch scratch;
+    datin(s, r, standard_datin_services(scratch));
 
     DriverOptions o;
     o.particle_count = r.particle_count;
@@ -647,7 +656,7 @@ void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
     o.ref_relative = r.ref_relative;
     o.particle_format = r.particle_format;
     o.tref = r.tref;
-    track_particles(a, o);
+    track_particles(a, o, scratch);
 }
 
 }  // namespace tracker

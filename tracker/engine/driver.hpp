@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "tracker/engine/release.hpp"
 #include "tracker/setup/runstate.hpp"
 #include "tracker/setup/startup.hpp"
 
@@ -75,10 +76,11 @@ DriverArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry,
 
 // Everything after the set-up: the budget check, the cell report and the
 // summary question, the tracking loop, the ENDPOINT file, the termination
-// list and the travel-time summary.  Grid sizes, units, output mode and flags
+// list and the travel-time summary.  `scratch` holds the particle scratch
+// records that the set-up wrote.  Grid sizes, units, output mode and flags
 // come from idat1().  Stops the run itself when there is no particle or the
 // reference step is not stored.
-void track_particles(DriverArrays& a, const DriverOptions& o);
+void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& scratch);
 
 // The whole tracking job: the set-up dialogue, then track_particles.
 void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,

@@ -71,6 +71,127 @@ std::string free_line(std::initializer_list<std::string> items) {
                   unit);
 }
 
+std::size_t zindex_of(const GridGeometry& g, int j, int i, int k) {
+    return g.IGRID == 1 ? static_cast<std::size_t>(k - 1) : cell_at(j, i, k, g.NCOL, g.NROW);
+}
+
+// Saturated top of a cell of layer k whose head is `head`: the top
+// elevation, or the head in an unconfined layer and in a convertible layer
+// whose head lies below the top.
+float saturated_top_of(const GridGeometry& g, std::size_t zi, float head, int k) {
+    float top = g.ZTOP[zi];
+    const int laycon = g.LAYCON[static_cast<std::size_t>(k - 1)];
+    if (laycon == 1) top = head;
+    else if (laycon > 1 && head < top) top = head;
+    return top;
+}
+
+// Bottom and top of cell (J, I, K) as the cell loop tracks it: a cell whose
+// top equals its bottom is taken 0.01 thick.
+struct CellExtent {
+    float bottom, top;
+};
+CellExtent cell_extent(const GridGeometry& g, int J, int I, int K, float head) {
+    const std::size_t zi = zindex_of(g, J, I, K);
+    const float bottom = g.ZBOT[zi];
+    float top = saturated_top_of(g, zi, head, K);
+    if (bottom == top) top = top + 0.01f;
+    return {bottom, top};
+}
+
+// The six face velocities of cell n = (J, I, K) with saturated thickness b.
+void cell_velocities(const GridGeometry& g, const FlowFieldView& f, int J, int I, int K,
+                     std::size_t n, float b, float* v) {
+    const int NCOL = g.NCOL, NROW = g.NROW;
+    const float por = g.POROSITY[n];
+    const float delc = g.DELC[static_cast<std::size_t>(I - 1)];
+    const float delr = g.DELR[static_cast<std::size_t>(J - 1)];
+    v[0] = f.QX[qx_at(J, I, K, NCOL, NROW)] / por / delc / b;
+    v[1] = f.QX[qx_at(J + 1, I, K, NCOL, NROW)] / por / delc / b;
+    v[2] = f.QY[qy_at(J, I + 1, K, NCOL, NROW)] / por / delr / b;
+    v[3] = f.QY[qy_at(J, I, K, NCOL, NROW)] / por / delr / b;
+    v[4] = f.QZ[qz_at(J, I, K + 1, NCOL, NROW)] / por / delc / delr;
+    v[5] = f.QZ[qz_at(J, I, K, NCOL, NROW)] / por / delc / delr;
+}
+
+// Whether the relative difference d / vmax of the face velocities (d >= 0,
+// vmax > 0) is at most 1.0E-4, as the rounded quotient compares.  Far from
+// the limit a product with vmax settles it without the division: d above
+// 2.0E-4 * vmax gives a quotient above 1.0E-4, d below 5.0E-5 * vmax one
+// below it, whatever the roundings (and infinities and NaN compare as the
+// quotient would).
+[[gnu::always_inline]] inline bool uniform_velocity(float d, float vmax) {
+    if (d > 2.0E-4f * vmax) return false;
+    if (d < 5.0E-5f * vmax) return true;
+    return d / vmax <= 1.0E-4f;
+}
+
+// dtcalc and newxyz, inlined into the cell loop.
+[[gnu::always_inline]] inline void axis_exit(float vL, float vH, float& v, float& A, float xL,
+                                             float xH, float x, float& time, int& status) {
+    status = axis_exits;
+    time = 1.0E20f;
+    v = 0.0f;
+    A = 0.0f;
+    const float avL = std::fabs(vL);
+    const float avH = std::fabs(vH);
+    if (!(avL > 1.0E-15f) && !(avH > 1.0E-15f)) {
+        status = axis_still;
+        return;
+    }
+    const float vmax = avL > avH ? avL : avH;
+    if (uniform_velocity(std::fabs(vH - vL), vmax)) {
+        status = axis_uniform;
+        v = vL;
+        if (vL > 1.0E-15f) time = (xH - x) / vL;
+        else if (vL < -1.0E-15f) time = (xL - x) / vL;
+        return;
+    }
+    A = (vH - vL) / (xH - xL);
+    const float f = (x - xL) / (xH - xL);
+    v = (1.0f - f) * vL + f * vH;
+    if (vL >= 0.0f && vH <= 0.0f) {
+        status = axis_no_exit;
+        return;
+    }
+    if (vL <= 0.0f && vH >= 0.0f && v == 0.0f) {
+        v = 1.0E-20f;
+        if (!(vH > 0.0f)) v = -1.0E-20f;
+    }
+    // The ratio of the exit face's velocity to the particle's (only the
+    // quotient that decides is computed).
+    float r;
+    if (vL * vH > 0.0f) {
+        r = v > 0.0f ? vH / v : vL / v;
+    } else {
+        r = vL / v;
+        if (!(r > 0.0f)) r = vH / v;
+    }
+    const float lr = std::log(r);
+    time = lr / A;
+}
+
+[[gnu::always_inline]] inline void axis_move(float v, float A, float vL, float vH, float time,
+                                             float x, float xL, float xH, float& xnew, int status,
+                                             int exit_flag) {
+    if (status == axis_still) {
+        xnew = x;
+    } else if (exit_flag > 0) {
+        xnew = xH;
+    } else if (exit_flag < 0) {
+        xnew = xL;
+    } else if (status == axis_uniform) {
+        xnew = x + vL * time;
+    } else {
+        xnew = x + (std::exp(A * time) - 1.0f) * v / A;
+    }
+    const float w = xH - xL;
+    if (xnew < xL) xnew = xL + 0.001f * w;
+    if (xnew > xH) xnew = xH - 0.001f * w;
+    if (xnew == xL && vL == 0.0f) xnew = xL + 0.001f * w;
+    if (xnew == xH && vH == 0.0f) xnew = xH - 0.001f * w;
+}
+
 // The tracking of one call: the particle, the arrays and the options.
 class Tracker {
 public:
@@ -83,28 +204,25 @@ public:
 private:
     std::size_t cell(int j, int i, int k) const { return cell_at(j, i, k, g_.NCOL, g_.NROW); }
     // Index into ZTOP/ZBOT of cell (J, I, K) and of the cell below it.
-    std::size_t zindex(int j, int i, int k) const {
-        return g_.IGRID == 1 ? static_cast<std::size_t>(k - 1) : cell(j, i, k);
-    }
+    std::size_t zindex(int j, int i, int k) const { return zindex_of(g_, j, i, k); }
     std::size_t zindex_below(int j, int i, int k) const {
         return g_.IGRID == 1 ? static_cast<std::size_t>(k)
                              : cell(j, i, k) + static_cast<std::size_t>(g_.NCOL) * g_.NROW;
     }
-    // Saturated top: the top elevation, or the head in an unconfined layer
-    // and in a convertible layer whose head lies below the top.
+    // IBOUND and head of cell n, from the cell blocks when there are some.
+    std::int32_t ibound_at(std::size_t n) const {
+        return f_.CELLS.empty() ? f_.IBOUND[n] : f_.CELLS[n].ibound;
+    }
+    float head_at(std::size_t n) const { return f_.CELLS.empty() ? f_.HEAD[n] : f_.CELLS[n].head; }
     float saturated_top(std::size_t zi, std::size_t n, int k) const {
-        float top = g_.ZTOP[zi];
-        const int laycon = g_.LAYCON[k - 1];
-        if (laycon == 1) top = f_.HEAD[n];
-        else if (laycon > 1 && f_.HEAD[n] < top) top = f_.HEAD[n];
-        return top;
+        return saturated_top_of(g_, zi, head_at(n), k);
     }
     bool inactive_or_dry(std::size_t n) const {
-        return f_.IBOUND[n] == 0 || f_.HEAD[n] == f_.HDRY;
+        return ibound_at(n) == 0 || head_at(n) == f_.HDRY;
     }
     bool in_stop_zone(std::size_t n) const {
         int flag = 0;
-        isizs(f_.IBOUND[n], o_.stop_zone, flag);
+        isizs(ibound_at(n), o_.stop_zone, flag);
         return flag == 1;
     }
     int stop_result(std::size_t n) const { return in_stop_zone(n) ? track_stop_zone : track_stopped; }
@@ -238,28 +356,34 @@ int Tracker::run() {
         const float xH = g_.XF[J - 1];
         const float yL = I == NROW ? 0.0f : g_.YF[I];
         const float yH = g_.YF[I - 1];
-        const std::size_t zi = zindex(J, I, K);
-        const float bottom = g_.ZBOT[zi];
-        float top = saturated_top(zi, n, K);
-        if (bottom == top) top = top + 0.01f;
+        const CellExtent extent = cell_extent(g_, J, I, K, head_at(n));
+        const float bottom = extent.bottom, top = extent.top;
         p_.z = (1.0f - p_.zl) * bottom + p_.zl * top;
 
         const float b = top - bottom;
-        const float por = g_.POROSITY[n];
-        const float delc = g_.DELC[I - 1];
-        const float delr = g_.DELR[J - 1];
-        const float vx1 = f_.QX[qx_at(J, I, K, NCOL, NROW)] / por / delc / b;
-        const float vx2 = f_.QX[qx_at(J + 1, I, K, NCOL, NROW)] / por / delc / b;
-        const float vy1 = f_.QY[qy_at(J, I + 1, K, NCOL, NROW)] / por / delr / b;
-        const float vy2 = f_.QY[qy_at(J, I, K, NCOL, NROW)] / por / delr / b;
-        const float vz1 = f_.QZ[qz_at(J, I, K + 1, NCOL, NROW)] / por / delc / delr;
-        const float vz2 = f_.QZ[qz_at(J, I, K, NCOL, NROW)] / por / delc / delr;
+        float own[6];
+        const float* v6 = own;
+        if (f_.CELLS.empty()) cell_velocities(g_, f_, J, I, K, n, b, own);
+        else v6 = f_.CELLS[n].v;
+        const float vx1 = v6[0], vx2 = v6[1], vy1 = v6[2], vy2 = v6[3], vz1 = v6[4], vz2 = v6[5];
+        if (!f_.CELLS.empty()) {
+            // The neighbours that the flow leaves towards are fetched while
+            // the exit times are computed: the next cell is one of them.
+            const CellFlow* here = f_.CELLS.data() + n;
+            const std::ptrdiff_t row = NCOL, layer = static_cast<std::ptrdiff_t>(NCOL) * NROW;
+            if (vx2 > 0.0f && J < NCOL) __builtin_prefetch(here + 1);
+            if (vx1 < 0.0f && J > 1) __builtin_prefetch(here - 1);
+            if (vy2 > 0.0f && I > 1) __builtin_prefetch(here - row);
+            if (vy1 < 0.0f && I < NROW) __builtin_prefetch(here + row);
+            if (vz2 > 0.0f && K > 1) __builtin_prefetch(here - layer);
+            if (vz1 < 0.0f && K < NLAY) __builtin_prefetch(here + layer);
+        }
 
         float vx, ax, dtx, vy, ay, dty, vz, az, dtz;
         int sx, sy, sz;
-        dtcalc(vx1, vx2, vx, ax, xL, xH, p_.x, dtx, sx);
-        dtcalc(vy1, vy2, vy, ay, yL, yH, p_.y, dty, sy);
-        dtcalc(vz1, vz2, vz, az, bottom, top, p_.z, dtz, sz);
+        axis_exit(vx1, vx2, vx, ax, xL, xH, p_.x, dtx, sx);
+        axis_exit(vy1, vy2, vy, ay, yL, yH, p_.y, dty, sy);
+        axis_exit(vz1, vz2, vz, az, bottom, top, p_.z, dtz, sz);
 
         // Exit axis: ties go to x, then y.
         int axis = 0;
@@ -293,12 +417,15 @@ int Tracker::run() {
         if (start > 0 && start != here) start = -start;
 
         // Weak sinks.
-        if (std::abs(static_cast<std::int64_t>(f_.IBOUND[n])) >= weak_sink_factor &&
+        if (std::abs(static_cast<std::int64_t>(ibound_at(n))) >= weak_sink_factor &&
             !(backward && (p_.time <= 0.0f || start > 0))) {
             if (o_.weak_sink_option == 1) return stop_result(n);
             if (o_.weak_sink_option == 0 || o_.weak_sink_option == 2) {
                 const float q = f_.QSS[n];
                 if (q < 0.0f) {
+                    const float por = g_.POROSITY[n];
+                    const float delc = g_.DELC[static_cast<std::size_t>(I - 1)];
+                    const float delr = g_.DELR[static_cast<std::size_t>(J - 1)];
                     const float sign = backward ? -1.0f : 1.0f;
                     const float ax_area = delc * b;
                     const float ay_area = delr * b;
@@ -321,9 +448,9 @@ int Tracker::run() {
         if (tend_ <= p_.time + dt) {
             const float t = tend_ - p_.time;
             float xn, yn, zn;
-            newxyz(vx, ax, vx1, vx2, t, p_.x, xL, xH, xn, sx, 0);
-            newxyz(vy, ay, vy1, vy2, t, p_.y, yL, yH, yn, sy, 0);
-            newxyz(vz, az, vz1, vz2, t, p_.z, bottom, top, zn, sz, 0);
+            axis_move(vx, ax, vx1, vx2, t, p_.x, xL, xH, xn, sx, 0);
+            axis_move(vy, ay, vy1, vy2, t, p_.y, yL, yH, yn, sy, 0);
+            axis_move(vz, az, vz1, vz2, t, p_.z, bottom, top, zn, sz, 0);
             const float zl = (zn - bottom) / (top - bottom);
             finite_or_stop(xn, yn, zl, zn, tend_, J, I, K);
             record(xn, yn, zl, zn, interval_end_time(), J, I, K);
@@ -335,9 +462,9 @@ int Tracker::run() {
             return track_moving;
         }
         float xn, yn, zn;
-        newxyz(vx, ax, vx1, vx2, dt, p_.x, xL, xH, xn, sx, ex);
-        newxyz(vy, ay, vy1, vy2, dt, p_.y, yL, yH, yn, sy, ey);
-        newxyz(vz, az, vz1, vz2, dt, p_.z, bottom, top, zn, sz, ez);
+        axis_move(vx, ax, vx1, vx2, dt, p_.x, xL, xH, xn, sx, ex);
+        axis_move(vy, ay, vy1, vy2, dt, p_.y, yL, yH, yn, sy, ey);
+        axis_move(vz, az, vz1, vz2, dt, p_.z, bottom, top, zn, sz, ez);
         p_.x = xn;
         p_.y = yn;
         p_.z = zn;
@@ -395,65 +522,33 @@ int Tracker::run() {
 
 void dtcalc(float vL, float vH, float& v, float& A, float xL, float xH, float x, float& time,
             int& status) {
-    status = axis_exits;
-    time = 1.0E20f;
-    v = 0.0f;
-    A = 0.0f;
-    const float avL = std::fabs(vL);
-    const float avH = std::fabs(vH);
-    if (!(avL > 1.0E-15f) && !(avH > 1.0E-15f)) {
-        status = axis_still;
-        return;
-    }
-    const float vmax = avL > avH ? avL : avH;
-    if (std::fabs(vH - vL) / vmax <= 1.0E-4f) {
-        status = axis_uniform;
-        v = vL;
-        if (vL > 1.0E-15f) time = (xH - x) / vL;
-        else if (vL < -1.0E-15f) time = (xL - x) / vL;
-        return;
-    }
-    A = (vH - vL) / (xH - xL);
-    const float f = (x - xL) / (xH - xL);
-    v = (1.0f - f) * vL + f * vH;
-    if (vL >= 0.0f && vH <= 0.0f) {
-        status = axis_no_exit;
-        return;
-    }
-    if (vL <= 0.0f && vH >= 0.0f && v == 0.0f) {
-        v = 1.0E-20f;
-        if (!(vH > 0.0f)) v = -1.0E-20f;
-    }
-    float r = vL / v;
-    if (!(r > 0.0f)) r = vH / v;
-    if (vL * vH > 0.0f) r = v > 0.0f ? vH / v : vL / v;
-    const float lr = std::log(r);
-    time = lr / A;
+    axis_exit(vL, vH, v, A, xL, xH, x, time, status);
 }
 
 void newxyz(float v, float A, float vL, float vH, float time, float x, float xL, float xH,
             float& xnew, int status, int exit_flag) {
-    if (status == axis_uniform) {
-        xnew = x + vL * time;
-    } else if (status == axis_still) {
-        xnew = x;
-    } else {
-        xnew = x + (std::exp(A * time) - 1.0f) * v / A;
-    }
-    if (status != axis_still) {
-        if (exit_flag > 0) xnew = xH;
-        else if (exit_flag < 0) xnew = xL;
-    }
-    const float w = xH - xL;
-    if (xnew < xL) xnew = xL + 0.001f * w;
-    if (xnew > xH) xnew = xH - 0.001f * w;
-    if (xnew == xL && vL == 0.0f) xnew = xL + 0.001f * w;
-    if (xnew == xH && vH == 0.0f) xnew = xH - 0.001f * w;
+    axis_move(v, A, vL, vH, time, x, xL, xH, xnew, status, exit_flag);
 }
 
 void isizs(std::int32_t ibound, int stop_zone, int& flag) {
     flag = 0;
     if (stop_zone > 1 && zone_code(ibound) == stop_zone) flag = 1;
+}
+
+void face_velocities(const GridGeometry& g, const FlowFieldView& f, std::vector<CellFlow>& cells) {
+    const int NCOL = g.NCOL, NROW = g.NROW, NLAY = g.NLAY;
+    cells.assign(static_cast<std::size_t>(NCOL) * NROW * NLAY, CellFlow{});
+    for (int K = 1; K <= NLAY; ++K)
+        for (int I = 1; I <= NROW; ++I)
+            for (int J = 1; J <= NCOL; ++J) {
+                const std::size_t n = cell_at(J, I, K, NCOL, NROW);
+                CellFlow& c = cells[n];
+                c.ibound = f.IBOUND[n];
+                c.head = f.HEAD[n];
+                if (c.ibound == 0 || c.head == f.HDRY) continue;
+                const CellExtent e = cell_extent(g, J, I, K, c.head);
+                cell_velocities(g, f, J, I, K, n, e.top - e.bottom, c.v);
+            }
 }
 
 int flolin(ParticleState& p, float interval_end, const GridGeometry& g, const FlowFieldView& f,

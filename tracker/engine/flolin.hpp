@@ -14,6 +14,7 @@
 // bed top, -1 the bed bottom).
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tracker {
 
@@ -36,6 +37,17 @@ struct GridGeometry {
     std::span<const float> POROSITY;       // NCOL*NROW*NLAYCB
 };
 
+// One cell as the cell loop reads it: its six face velocities (low x, high
+// x, low y, high y, bottom, top: QX/n/DELC/b, QY/n/DELR/b, QZ/n/DELC/DELR,
+// n the porosity, b the saturated thickness, divided in that order), and
+// copies of its tracking IBOUND and head, together in one block so that
+// entering a cell touches one place in memory.
+struct alignas(32) CellFlow {
+    float v[6];
+    std::int32_t ibound;
+    float head;
+};
+
 // The flow field of the loaded time step.
 struct FlowFieldView {
     std::span<const std::int32_t> IBOUND;  // tracking form: sign the type, |value| the zone (x1000 weak sink)
@@ -44,7 +56,19 @@ struct FlowFieldView {
     std::span<const float> QSS;            // source/sink array
     std::span<const float> QSTO;           // storage array
     float HDRY = 0.0f;
+    // What a crossing reads of every cell of this flow field, made once for
+    // the time step (see face_velocities), or empty: each crossing then
+    // computes the velocities of its cell from the arrays above.
+    std::span<const CellFlow> CELLS;
 };
+
+// Fills `cells` with the block of every cell: the velocities as a crossing
+// of the cell computes them for every cell a particle can be in (active and
+// not dry; the others get 0), IBOUND and head as they are.  The saturated
+// thickness follows the heads, so this is done for every time step once its
+// heads are loaded, its zones applied and its face flows final (reversed for
+// backward tracking).  f.CELLS is not used.
+void face_velocities(const GridGeometry& g, const FlowFieldView& f, std::vector<CellFlow>& cells);
 
 // Run options and the state of the run that a call needs.
 struct TrackOptions {

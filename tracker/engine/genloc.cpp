@@ -145,7 +145,7 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
             float HDRY, std::span<const float> perlen, std::span<const std::int32_t> nstp,
             std::span<const float> tsmult, std::span<float> time_slot,
             std::span<std::int32_t> start_cell, std::span<const float> XF,
-            std::span<const float> YF, int NPER, int scratch_unit, int locations_unit,
+            std::span<const float> YF, int NPER, ParticleScratch& scratch, int locations_unit,
             int cbf_unit, int listing_unit, int JMIN, int JMAX, int IMIN, int IMAX, int KMIN,
             int KMAX, float stop_time) {
     if (NCOL < 1 || NROW < 1 || NLAY < 1)
@@ -261,7 +261,7 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
             r.status = status;
             r.release_time = t;
             r.start_step = 0;
-            write_particle_record(scratch_unit, p + 1, r);
+            scratch.write(p + 1, r);
         }
     }
 
@@ -284,7 +284,8 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
                                  std::span<std::int32_t> JP, std::span<std::int32_t> IP,
                                  std::span<std::int32_t> KP, std::span<float> XP,
                                  std::span<float> YP, std::span<float> ZLP,
-                                 std::span<float> time_slot, std::span<std::int32_t> start_cell) {
+                                 std::span<float> time_slot, std::span<std::int32_t> start_cell,
+                                 ParticleScratch& scratch) {
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     static const platform::Format subregion =
@@ -425,7 +426,7 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
         genpar(count, nrel, TREF, t0, first, last, interval, chflag, placement, d.ibatch, store,
                n[1], n[0], n[2], flags, counts, d.npartmax, ncol, nrow, nlay, d.isteady,
                top_layer, IBOUND, HEAD, JP, IP, KP, XP, YP, ZLP, HNOFLO, HDRY, perlen, nstp,
-               tsmult, time_slot, start_cell, XF, YF, d.nper, d.iuscr, d.iuloc, d.iucbf,
+               tsmult, time_slot, start_cell, XF, YF, d.nper, scratch, d.iuloc, d.iucbf,
                d.iulist, b[0], b[1], b[2], b[3], b[4], b[5], stop_time);
 
         pkrmpt(one_line(platform::format_text(used, count, d.npartmax)));

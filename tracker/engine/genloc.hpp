@@ -2,7 +2,7 @@
 // Generated starting locations: regular arrays of particles in rectangular
 // subregions of the grid, inside each cell (NX x NY x NZ) or on chosen cell
 // faces, released once or at repeated times.  Every particle fills the
-// particle arrays, gets its record in the particle scratch file and, when
+// particle arrays, gets its record among the particle scratch records and, when
 // asked for, one line in a starting-locations file that a later run can read
 // back:
 //   (3I5,2X,3F12.7,2X,3(I1,1X),1X,E13.5)
@@ -18,6 +18,8 @@
 // (idat1) and the screen.
 #include <cstdint>
 #include <span>
+
+#include "tracker/engine/release.hpp"
 
 namespace tracker {
 
@@ -40,7 +42,8 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
                                  std::span<std::int32_t> JP, std::span<std::int32_t> IP,
                                  std::span<std::int32_t> KP, std::span<float> XP,
                                  std::span<float> YP, std::span<float> ZLP,
-                                 std::span<float> time_slot, std::span<std::int32_t> start_cell);
+                                 std::span<float> time_slot, std::span<std::int32_t> start_cell,
+                                 ParticleScratch& scratch);
 
 // Generates one subregion over all its releases: release m (1 to 1 + nrel)
 // at first + (m-1)*interval (at most last).  face_flags holds six flags
@@ -64,7 +67,7 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
             float HDRY, std::span<const float> perlen, std::span<const std::int32_t> nstp,
             std::span<const float> tsmult, std::span<float> time_slot,
             std::span<std::int32_t> start_cell, std::span<const float> XF,
-            std::span<const float> YF, int NPER, int scratch_unit, int locations_unit,
+            std::span<const float> YF, int NPER, ParticleScratch& scratch, int locations_unit,
             int cbf_unit, int listing_unit, int JMIN, int JMAX, int IMIN, int IMAX, int KMIN,
             int KMAX, float stop_time);
 

@@ -1,7 +1,7 @@
 // Writers of the ENDPOINT, PATHLINE and TIME-SERIES particle files.
 //
-// Text records are written through the format engine with formats compiled
-// once.  Field widths: integers right-aligned in their Iw field, reals as
+// Text records are written through record layouts of the format engine,
+// compiled once.  Field widths: integers right-aligned in their Iw field, reals as
 // 1P,E12.5 (d.dddddE+xx); every field after the first is preceded by one
 // blank.  Unformatted records are one length-marked record each.
 #include "tracker/engine/particle_files.hpp"
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/binary.hpp"
@@ -24,6 +25,14 @@ constexpr int compact_text = 1;
 constexpr int unformatted = 2;
 
 constexpr std::size_t version_text_width = 80;
+
+// The layouts of the text records.
+constexpr std::string_view full_endpoint_text =
+    "(I3,3(1X,I4),8(1X,1P,E12.5),3(1X,I4),1X,I3,1X,I5,1X,I6,1X,1P,E12.5)";
+constexpr std::string_view compact_timeseries_text = "(I4,1X,I7,1X,I7,5(1X,1P,E12.5),1X,I7)";
+constexpr std::string_view full_timeseries_text = "(I4,1X,I7,3(1X,I4),5(1X,1P,E12.5),1X,I7)";
+constexpr std::string_view compact_pathline_text = "(I7,5(1X,1P,E12.5),1X,I7,1X,I7)";
+constexpr std::string_view full_pathline_text = "(I7,5(1X,1P,E12.5),3(1X,I4),1X,I7)";
 
 // (K-1)*NROW*NCOL + (I-1)*NCOL + J, formed in 64 bits so that odd indices
 // cannot overflow while it is computed.
@@ -53,15 +62,15 @@ std::string_view trimmed_title(std::string_view title) {
     return last == std::string_view::npos ? std::string_view{} : title.substr(0, last + 1);
 }
 
-const platform::Format& compact_endpoint_format(int cell_width_final, int cell_width_start) {
-    static std::map<std::pair<int, int>, platform::Format> formats;
+const platform::RecordLayout& compact_endpoint_layout(int cell_width_final, int cell_width_start) {
+    static std::map<std::pair<int, int>, platform::RecordLayout> layouts;
     const auto key = std::make_pair(cell_width_final, cell_width_start);
-    auto it = formats.find(key);
-    if (it == formats.end()) {
+    auto it = layouts.find(key);
+    if (it == layouts.end()) {
         const std::string text = "(I3,1X,I" + std::to_string(cell_width_final) +
                                  ",7(1X,1P,E12.5),1X,I" + std::to_string(cell_width_start) +
                                  ",1X,I3,1X,I5,1X,I6,1X,1P,E12.5)";
-        it = formats.emplace(key, platform::Format::compile(text)).first;
+        it = layouts.emplace(key, platform::RecordLayout::compile(text)).first;
     }
     return it->second;
 }
@@ -110,19 +119,51 @@ void writep(int unit, int format, int final_zone, int jf, int if_, int kf, float
             platform::units().write_record(unit, rec.bytes());
             return;
         }
-        static const platform::Format& usual = compact_endpoint_format(6, 6);
+        static const platform::RecordLayout& usual = compact_endpoint_layout(6, 6);
         const int wf = cell_field_width(final_cell);
         const int ws = cell_field_width(start_cell);
-        const platform::Format& fmt =
-            (wf == 6 && ws == 6) ? usual : compact_endpoint_format(wf, ws);
-        platform::write_formatted(unit, fmt, final_zone, final_cell, xf, yf, zfl, tf, xs, ys, zsl,
-                                  start_cell, start_zone, start_step, ipcode, release_time);
+        const platform::RecordLayout& layout =
+            (wf == 6 && ws == 6) ? usual : compact_endpoint_layout(wf, ws);
+        platform::RecordLine(layout)
+            .i(final_zone)
+            .i(final_cell)
+            .r(xf)
+            .r(yf)
+            .r(zfl)
+            .r(tf)
+            .r(xs)
+            .r(ys)
+            .r(zsl)
+            .i(start_cell)
+            .i(start_zone)
+            .i(start_step)
+            .i(ipcode)
+            .r(release_time)
+            .write(unit);
         return;
     }
-    static const platform::Format full = platform::Format::compile(
-        "(I3,3(1X,I4),8(1X,1P,E12.5),3(1X,I4),1X,I3,1X,I5,1X,I6,1X,1P,E12.5)");
-    platform::write_formatted(unit, full, final_zone, jf, if_, kf, xf, yf, zf, zfl, tf, xs, ys,
-                              zsl, js, is, ks, start_zone, start_step, ipcode, release_time);
+    static const platform::RecordLayout full = platform::RecordLayout::compile(full_endpoint_text);
+    platform::RecordLine(full)
+        .i(final_zone)
+        .i(jf)
+        .i(if_)
+        .i(kf)
+        .r(xf)
+        .r(yf)
+        .r(zf)
+        .r(zfl)
+        .r(tf)
+        .r(xs)
+        .r(ys)
+        .r(zsl)
+        .i(js)
+        .i(is)
+        .i(ks)
+        .i(start_zone)
+        .i(start_step)
+        .i(ipcode)
+        .r(release_time)
+        .write(unit);
 }
 
 void writts(int unit, int format, int time_point, int particle, int j, int i, int k, float x,
@@ -143,14 +184,35 @@ void writts(int unit, int format, int time_point, int particle, int j, int i, in
             platform::units().write_record(unit, rec.bytes());
             return;
         }
-        static const platform::Format compact =
-            platform::Format::compile("(I4,1X,I7,1X,I7,5(1X,1P,E12.5),1X,I7)");
-        platform::write_formatted(unit, compact, time_point, particle, cell, x, y, z, zl, t, step);
+        static const platform::RecordLayout compact =
+            platform::RecordLayout::compile(compact_timeseries_text);
+        platform::RecordLine(compact)
+            .i(time_point)
+            .i(particle)
+            .i(cell)
+            .r(x)
+            .r(y)
+            .r(z)
+            .r(zl)
+            .r(t)
+            .i(step)
+            .write(unit);
         return;
     }
-    static const platform::Format full =
-        platform::Format::compile("(I4,1X,I7,3(1X,I4),5(1X,1P,E12.5),1X,I7)");
-    platform::write_formatted(unit, full, time_point, particle, j, i, k, x, y, z, zl, t, step);
+    static const platform::RecordLayout full = platform::RecordLayout::compile(full_timeseries_text);
+    platform::RecordLine(full)
+        .i(time_point)
+        .i(particle)
+        .i(j)
+        .i(i)
+        .i(k)
+        .r(x)
+        .r(y)
+        .r(z)
+        .r(zl)
+        .r(t)
+        .i(step)
+        .write(unit);
 }
 
 void writpl(int unit, int format, int particle, float x, float y, float zl, float z, float t,
@@ -170,14 +232,24 @@ void writpl(int unit, int format, int particle, float x, float y, float zl, floa
             platform::units().write_record(unit, rec.bytes());
             return;
         }
-        static const platform::Format compact =
-            platform::Format::compile("(I7,5(1X,1P,E12.5),1X,I7,1X,I7)");
-        platform::write_formatted(unit, compact, particle, x, y, zl, z, t, cell, step);
+        static const platform::RecordLayout compact =
+            platform::RecordLayout::compile(compact_pathline_text);
+        platform::RecordLine(compact).i(particle).r(x).r(y).r(zl).r(z).r(t).i(cell).i(step).write(unit);
         return;
     }
-    static const platform::Format full =
-        platform::Format::compile("(I7,5(1X,1P,E12.5),3(1X,I4),1X,I7)");
-    platform::write_formatted(unit, full, particle, x, y, zl, z, t, j, i, k, step);
+    static const platform::RecordLayout full = platform::RecordLayout::compile(full_pathline_text);
+    platform::RecordLine(full)
+        .i(particle)
+        .r(x)
+        .r(y)
+        .r(zl)
+        .r(z)
+        .r(t)
+        .i(j)
+        .i(i)
+        .i(k)
+        .i(step)
+        .write(unit);
 }
 
 int particle_zone(int ibound) {

@@ -1,11 +1,10 @@
 // Particle release and the particle scratch file.
 #include "tracker/engine/release.hpp"
 
-#include <array>
 #include <cstddef>
+#include <string>
 
 #include "arrayio/resultfiles.hpp"
-#include "platform/binary.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -35,33 +34,22 @@ float saturated_top(float ztop, float head, int laycon) {
 
 }  // namespace
 
-void open_particle_scratch(int unit) {
-    platform::OpenRequest req;
-    req.status = platform::Status::scratch;
-    req.form = platform::Form::unformatted;
-    req.access = platform::Access::direct;
-    req.record_length = particle_record_bytes;
-    platform::units().open(unit, req);
+ParticleRecord ParticleScratch::read(int particle) const {
+    if (particle < 1) platform::io_error("bad record number " + std::to_string(particle) +
+                                         " of the particle scratch records");
+    const auto n = static_cast<std::size_t>(particle);
+    if (n > records_.size())
+        platform::io_error("record " + std::to_string(particle) +
+                           " lies beyond the end of the particle scratch records");
+    return records_[n - 1];
 }
 
-ParticleRecord read_particle_record(int unit, int particle) {
-    std::array<std::byte, particle_record_bytes> bytes{};
-    platform::units().read_direct(unit, particle, bytes);
-    platform::RecordReader in(bytes);
-    ParticleRecord r;
-    r.x = in.r4();
-    r.y = in.r4();
-    r.zl = in.r4();
-    r.status = in.i4();
-    r.release_time = in.r4();
-    r.start_step = in.i4();
-    return r;
-}
-
-void write_particle_record(int unit, int particle, const ParticleRecord& r) {
-    platform::RecordBuilder out;
-    out.r4(r.x).r4(r.y).r4(r.zl).i4(r.status).r4(r.release_time).i4(r.start_step);
-    platform::units().write_direct(unit, particle, out.bytes());
+void ParticleScratch::write(int particle, const ParticleRecord& record) {
+    if (particle < 1) platform::io_error("bad record number " + std::to_string(particle) +
+                                         " of the particle scratch records");
+    const auto n = static_cast<std::size_t>(particle);
+    if (n > records_.size()) records_.resize(n);
+    records_[n - 1] = record;
 }
 
 void zcalc(int IGRID, int NCOL, int NROW, int NLAY, float& z, float zl,
@@ -84,10 +72,10 @@ void releas(int particle, float& time_slot, std::span<const float> ZTOP,
             std::span<const float> ZBOT, std::span<const float> HEAD,
             std::span<const std::int32_t> LAYCON, float& z, float& zl, std::int32_t start_cell,
             int lenz, int NCOL, int NROW, int NLAY, float& interval_start, float interval_end,
-            int scratch_unit, int listing_unit, int IGRID, float HDRY, float HNOFLO,
+            ParticleScratch& scratch, int listing_unit, int IGRID, float HDRY, float HNOFLO,
             int& release_flag, int cumulative_step) {
     release_flag = 0;
-    ParticleRecord rec = read_particle_record(scratch_unit, particle);
+    ParticleRecord rec = scratch.read(particle);
     if (rec.release_time < interval_start) return;
     if (rec.release_time >= interval_end) {
         release_flag = 1;
@@ -138,7 +126,7 @@ void releas(int particle, float& time_slot, std::span<const float> ZTOP,
     z = zglobal;
     zl = zlocal;
     interval_start = rec.release_time;
-    write_particle_record(scratch_unit, particle, rec);
+    scratch.write(particle, rec);
 }
 
 }  // namespace tracker

@@ -1,15 +1,16 @@
 #pragma once
 // Particle release and the particle scratch file.
 //
-// Every particle has a starting record of six four-byte words in the
-// particle scratch file (direct access, unformatted, 24-byte records,
-// record n for particle n): start x, start y, start local z (1.0E30 while
-// only the global z is known), status (0 released, -2 waiting, later the
-// IPCODE), release time and start step.  The time slot of each particle, one
-// real in the master array, tells whether it is waiting (-1.0E30), moving
-// (-1.0) or stopped (0 or more: the time at which it stopped).
+// Every particle has a starting record of six four-byte words among the
+// particle scratch records of the run (record n for particle n): start x,
+// start y, start local z (1.0E30 while only the global z is known), status
+// (0 released, -2 waiting, later the IPCODE), release time and start step.
+// The time slot of each particle, one real in the master array, tells
+// whether it is waiting (-1.0E30), moving (-1.0) or stopped (0 or more: the
+// time at which it stopped).
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tracker {
 
@@ -29,11 +30,23 @@ struct ParticleRecord {
     std::int32_t start_step = 0;
 };
 
-// Connects the unit to a new scratch file with 24-byte direct-access
-// unformatted records.
-void open_particle_scratch(int unit);
-ParticleRecord read_particle_record(int unit, int particle);
-void write_particle_record(int unit, int particle, const ParticleRecord& record);
+// The particle scratch records of one run.  They are nothing a user sees
+// and are read back within the run only, so they are kept in memory, owned
+// by the run and outside the master array, with the content and order of a
+// direct-access file of 24-byte records: record n belongs to particle n, a
+// record written past the last one leaves the records between as zeros,
+// and reading a record that was never written is an input-layer error.
+class ParticleScratch {
+public:
+    // Starts an empty set of records (what a new scratch file holds).
+    void clear() { records_.clear(); }
+    ParticleRecord read(int particle) const;
+    void write(int particle, const ParticleRecord& record);
+    std::size_t size() const { return records_.size(); }
+
+private:
+    std::vector<ParticleRecord> records_;
+};
 
 // Global z of a local z in cell (J, I, K) whose head is `head`.  A negative
 // local z in the lowest layer stops the run with a message on the listing.
@@ -51,7 +64,7 @@ void releas(int particle, float& time_slot, std::span<const float> ZTOP,
             std::span<const float> ZBOT, std::span<const float> HEAD,
             std::span<const std::int32_t> LAYCON, float& z, float& zl, std::int32_t start_cell,
             int lenz, int NCOL, int NROW, int NLAY, float& interval_start, float interval_end,
-            int scratch_unit, int listing_unit, int IGRID, float HDRY, float HNOFLO,
+            ParticleScratch& scratch, int listing_unit, int IGRID, float HDRY, float HNOFLO,
             int& release_flag, int cumulative_step);
 
 }  // namespace tracker

@@ -471,7 +471,8 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
                              std::span<std::int32_t> JP, std::span<std::int32_t> IP,
                              std::span<std::int32_t> KP, std::span<float> XP,
                              std::span<float> YP, std::span<float> ZP, std::span<float> ZLP,
-                             std::span<float> time_slot, std::span<std::int32_t> start_cell) {
+                             std::span<float> time_slot, std::span<std::int32_t> start_cell,
+                             ParticleScratch& scratch) {
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const int lst = d.iulist, loc = d.iuloc;
@@ -573,7 +574,7 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
         r.status = at_once ? status_released : status_waiting;
         r.release_time = release;
         r.start_step = 0;
-        write_particle_record(d.iuscr, count, r);
+        scratch.write(count, r);
 
         if (count >= npartmax) {
             // Tell whether anything but comments or blank lines was left unread.

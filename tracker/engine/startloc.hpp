@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/engine/release.hpp"
+
 namespace tracker {
 
 // File kinds of slftyp.
@@ -65,8 +67,7 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
 // location of the file open on the LOCATIONS unit, places it with getijk and
 // stores each accepted one as the next particle: column, row, layer, global
 // x and y (JP, IP, KP, XP, YP), global z (ZP) and local z (ZLP), its time
-// slot and start cell number, and its record in the particle scratch file,
-// which must be open.  In a transient run the heads of the step holding
+// slot and start cell number, and its record among the particle scratch records.  In a transient run the heads of the step holding
 // TREF + release time are loaded from the composite budget file into HEAD.
 // Reading ends at the end of the file, at a line of blanks, or at the
 // particle capacity (the listing says when the rest of the file is then
@@ -75,7 +76,7 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
 // direction: 0 forward, 1 backward; stop_time: no location is released at or
 // after it; t0: the simulation start time.  Grid sizes, IGRID, the length of
 // the top and bottom arrays, NPARTMAX, NPER, the steady flag and the units
-// (LOCATIONS, listing, scratch, composite budget file) come from idat1.
+// (LOCATIONS, listing, composite budget file) come from idat1.
 void read_starting_locations(int& count, int direction, float stop_time, float TREF, float t0,
                              std::span<const float> perlen, std::span<const std::int32_t> nstp,
                              std::span<const float> tsmult, std::span<const float> XF,
@@ -86,6 +87,7 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
                              std::span<std::int32_t> JP, std::span<std::int32_t> IP,
                              std::span<std::int32_t> KP, std::span<float> XP,
                              std::span<float> YP, std::span<float> ZP, std::span<float> ZLP,
-                             std::span<float> time_slot, std::span<std::int32_t> start_cell);
+                             std::span<float> time_slot, std::span<std::int32_t> start_cell,
+                             ParticleScratch& scratch);
 
 }  // namespace tracker

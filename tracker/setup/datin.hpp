@@ -100,7 +100,7 @@ struct DatinServices {
     // option; cbf_name: composite budget file name).
     std::function<void(HqdataArgs&, int kper, int kstp, int option, std::string_view cbf_name)>
         load_flows = hqdata;
-    // Opens the particle scratch file on `unit` (24-byte direct-access records).
+    // Starts the particle scratch records (`unit` is the scratch unit of idat1).
     std::function<void(int unit)> open_scratch;
     // Starting-location option 1: reads the file open on the LOCATIONS unit.
     std::function<void(DatinArrays&, RunOptions&)> read_locations;
@@ -115,22 +115,23 @@ void datin(DatinArrays& a, RunOptions& o, const DatinServices& services);
 // "timesers", with ".bin" added for particle output format 2.
 std::string particle_file_default_name(FileType type, int format);
 
-// The engine's own routines in the hooks.  (Defined here so that only a
+// The engine's own routines in the hooks, keeping the particle scratch
+// records in `scratch`, which the run owns.  (Defined here so that only a
 // caller that links the engine refers to them.)
-inline DatinServices standard_datin_services() {
+inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     DatinServices s;
-    s.open_scratch = [](int unit) { open_particle_scratch(unit); };
-    s.read_locations = [](DatinArrays& a, RunOptions& o) {
+    s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
+    s.read_locations = [&scratch](DatinArrays& a, RunOptions& o) {
         read_starting_locations(o.particle_count, o.direction, o.stop_time, o.tref, o.t0, a.perlen,
                                 a.nstp, a.tsmult, a.xf, a.yf, a.ztop, a.zbot, a.head, a.laycon,
                                 a.ncon, a.hnoflo, a.hdry, a.jp, a.ip, a.kp, a.xp, a.yp, a.zp,
-                                a.zlp, a.tslot, a.start_cells);
+                                a.zlp, a.tslot, a.start_cells, scratch);
     };
-    s.generate_locations = [](DatinArrays& a, RunOptions& o) {
+    s.generate_locations = [&scratch](DatinArrays& a, RunOptions& o) {
         generate_starting_locations(o.particle_count, o.direction, o.store, o.tref, o.t0,
                                     o.stop_time, a.perlen, a.nstp, a.tsmult, a.xf, a.yf, a.ibound,
                                     a.head, a.hnoflo, a.hdry, a.jp, a.ip, a.kp, a.xp, a.yp, a.zlp,
-                                    a.tslot, a.start_cells);
+                                    a.tslot, a.start_cells, scratch);
     };
     return s;
 }

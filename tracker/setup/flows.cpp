@@ -128,20 +128,22 @@ void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg
                 for (int j = 1; j <= ncol; ++j)
                     a.qx[qx_at(j + 1, i, k, ncol, nrow)] = a.buff[cell_at(j, i, k, ncol, nrow)];
             }
+        // Each face flow is set once, so the loops walk the arrays in memory
+        // order, columns innermost.
         face_term(nrow, front_face_text);
-        for (int k = 1; k <= nlay; ++k)
-            for (int j = 1; j <= ncol; ++j) {
-                a.qy[qy_at(j, 1, k, ncol, nrow)] = 0.0f;
-                for (int i = 1; i <= nrow; ++i)
+        for (int k = 1; k <= nlay; ++k) {
+            for (int j = 1; j <= ncol; ++j) a.qy[qy_at(j, 1, k, ncol, nrow)] = 0.0f;
+            for (int i = 1; i <= nrow; ++i)
+                for (int j = 1; j <= ncol; ++j)
                     a.qy[qy_at(j, i + 1, k, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
-            }
+        }
         face_term(nlay, lower_face_text);
         for (int i = 1; i <= nrow; ++i)
-            for (int j = 1; j <= ncol; ++j) {
-                a.qz[qz_at(j, i, 1, ncol, nrow)] = 0.0f;
-                for (int k = 1; k <= nlay; ++k)
+            for (int j = 1; j <= ncol; ++j) a.qz[qz_at(j, i, 1, ncol, nrow)] = 0.0f;
+        for (int k = 1; k <= nlay; ++k)
+            for (int i = 1; i <= nrow; ++i)
+                for (int j = 1; j <= ncol; ++j)
                     a.qz[qz_at(j, i, k + 1, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
-            }
         write_formatted(a.iout, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
     }
 
