@@ -5,7 +5,7 @@
 #include <string>
 
 #include "converter/converter_fixture.hpp"
-#include "converter/framework/kvmain.hpp"
+#include "converter/run/kvmain.hpp"
 #include "converter/framework/xcmn.hpp"
 
 namespace {

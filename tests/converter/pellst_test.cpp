@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/framework/pellst.hpp"
+#include "converter/run/pellst.hpp"
 #include "converter_fixture.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/framework/dispatch.hpp"
+#include "converter/run/coverage_run.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"

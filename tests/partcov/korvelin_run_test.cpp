@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "converter/framework/kvmain.hpp"
+#include "converter/run/kvmain.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "partcov_fixture.hpp"
 

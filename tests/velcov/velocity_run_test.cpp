@@ -2,7 +2,7 @@
 // files: grid, basic package, binary heads and budget terms, porosity.
 #include <string>
 
-#include "converter/framework/dispatch.hpp"
+#include "converter/run/coverage_run.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "support/model_files.hpp"
 #include "velcov_fixture.hpp"

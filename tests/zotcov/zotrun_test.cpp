@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "converter/framework/kvmain.hpp"
+#include "converter/run/kvmain.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"

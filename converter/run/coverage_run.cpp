@@ -1,4 +1,4 @@
-#include "converter/framework/dispatch.hpp"
+#include "converter/run/coverage_run.hpp"
 
 #include <algorithm>
 #include <climits>

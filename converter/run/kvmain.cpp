@@ -1,12 +1,12 @@
-#include "converter/framework/kvmain.hpp"
+#include "converter/run/kvmain.hpp"
 
 #include <array>
 
 #include "converter/framework/discretization.hpp"
-#include "converter/framework/dispatch.hpp"
+#include "converter/run/coverage_run.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
-#include "converter/framework/pellst.hpp"
+#include "converter/run/pellst.hpp"
 #include "converter/framework/pelpmr.hpp"
 #include "converter/framework/pelpmt.hpp"
 #include "converter/framework/xcmn.hpp"

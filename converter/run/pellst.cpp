@@ -1,4 +1,4 @@
-#include "converter/framework/pellst.hpp"
+#include "converter/run/pellst.hpp"
 
 #include <stdexcept>
 #include <string_view>
