@@ -280,11 +280,11 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
     // 8. Listing of arguments and parameters.
     if (pellst(run.ln, run.lu, run.coverage, run.parameters_file, run.slots, cov) != 0) failed();
 
-    // 9. Dispatch: allocation, grid arrays, the option's readers and creators.
-    switch (dispatch(run.ln, run.lu, run.coverage, run.parameters_file, run.slots, run.option, run.orientation,
-                     run.term, run.nlay, run.nrow, run.ncol, run.ncbl, run.nper)) {
-        case dispatch_done: break;
-        case dispatch_refused: abnormal_end();
+    // 9. The coverage run: allocation, grid arrays, the option's readers and creators.
+    switch (run_coverage({run.ln, run.lu, run.coverage, run.parameters_file, run.slots, run.option, run.orientation,
+                          run.term, run.nlay, run.nrow, run.ncol, run.ncbl, run.nper})) {
+        case coverage_done: break;
+        case coverage_refused: abnormal_end();
         default: failed();
     }
 

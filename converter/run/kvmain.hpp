@@ -2,7 +2,7 @@
 // The converter's main program: start-up (command string file `arccmd` or
 // three console questions), listing file `korvelin.list`, name file,
 // discretization pre-read and coverage parameters, the listing of
-// arguments and parameters, then the coverage dispatch.
+// arguments and parameters, then the coverage run.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@ constexpr std::string_view menus_parameters_file = "korvelin.out";
 constexpr std::size_t command_length = 600;
 constexpr std::size_t name_length = 256;
 
-// What the main program knows of its run; the dispatch receives it.
+// What the main program knows of its run; the coverage run receives it.
 struct KorvelinRun {
     int lu = listing_unit;
     std::string ln = std::string(listing_name);

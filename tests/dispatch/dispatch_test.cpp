@@ -1,4 +1,4 @@
-// The dispatch by coverage option, orientation and term code: which
+// The coverage run by coverage option, orientation and term code: which
 // allocators, grid routines, readers and creators run, in which order, on
 // which tables of XCMN, and what the screen shows.  The creators are
 // recording stand-ins; the allocators and disall are the real ones (wrapped
@@ -26,6 +26,14 @@ std::map<std::string, std::size_t> table_words;   // table name -> words of the 
 std::string fail_on;                              // the routine that returns 1
 std::vector<std::int32_t> laytyp_seen;
 
+// A coverage run of the request these values make.
+int run_of(const std::string& ln, int lu, const std::string& coverage, const std::string& params, FileSlots& slots,
+           std::int64_t option, std::int64_t orientation, std::int64_t code, int nlay, int nrow, int ncol, int ncbl,
+           int nper, const CoverageOps& ops = coverage_ops()) {
+    return run_coverage({ln, lu, coverage, params, slots, option, orientation, code, nlay, nrow, ncol, ncbl, nper},
+                        ops);
+}
+
 std::int64_t start_of(const void* p) {
     return static_cast<const std::uint32_t*>(p) - xcmn_words().data() + 1;
 }
@@ -48,7 +56,7 @@ void name_table(std::int64_t start, const std::string& name) { table_names[start
 
 // The test's screen.  The real allocators and disall run with their console
 // output kept aside, and shown only when they fail: the screen tests are
-// about the dispatch's own lines.
+// about the run's own lines.
 std::ostream* the_screen = nullptr;
 template <class F>
 int quietly(F&& f) {
@@ -156,7 +164,7 @@ int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol
     name_table(lcztop, "ZTOP"), name_table(lczcon, "ZCON");
     if (st == 0) {
         // Leave something in the block the velocity creator receives as its
-        // layer types, which the dispatch must clear.
+        // layer types, which the velocity driver must clear.
         for (auto& w : x_int(laycbd, static_cast<std::size_t>(nlay))) w = 7;
     }
     return st != 0 ? st : rec("disall");
@@ -328,7 +336,7 @@ CoverageOps recording_ops() {
 
 constexpr int nlay = 2, nrow = 3, ncol = 4;
 
-class DispatchTest : public testing_support::TempDirTest {
+class CoverageRunTest : public testing_support::TempDirTest {
 protected:
     static constexpr int lu = 81;
 
@@ -368,7 +376,7 @@ protected:
     }
 
     int run(std::int64_t option, std::int64_t orientation, std::int64_t code) {
-        return dispatch("korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay, nrow,
+        return run_of("korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay, nrow,
                         ncol, 0, 1, recording_ops());
     }
     void open_listing_again() {
@@ -420,91 +428,91 @@ std::vector<std::string> expected(const Case& k) {
     return all;
 }
 
-TEST_F(DispatchTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
+TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
     const std::string hedrp1_heads = "hedrp1 hed hctl HEAD";
     const std::string cbcrp1_line = "cbcrp1 bud budctl CHDB FFFB FLFB FRFB";
     const std::vector<Case> cases = {
         // Pathlines.
-        {1, 0, 0, {"lnsall"}, {lns}, dispatch_done},
-        {1, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, dispatch_done},
-        {1, 1, 0, {"lnsall"}, {crs("plumexs"), lns}, dispatch_done},
-        {1, 6, 0, {"lnsall"}, {crs("plumexs"), lns}, dispatch_done},
-        {1, -1, 0, {"lnsall"}, {crs("plumexs"), lns}, dispatch_done},
+        {1, 0, 0, {"lnsall"}, {lns}, coverage_done},
+        {1, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, coverage_done},
+        {1, 1, 0, {"lnsall"}, {crs("plumexs"), lns}, coverage_done},
+        {1, 6, 0, {"lnsall"}, {crs("plumexs"), lns}, coverage_done},
+        {1, -1, 0, {"lnsall"}, {crs("plumexs"), lns}, coverage_done},
         // Endpoints: only the endpoint coverage, in every orientation.
-        {2, 0, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, dispatch_done},
-        {2, 1, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, dispatch_done},
-        {2, 3, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, dispatch_done},
+        {2, 0, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, coverage_done},
+        {2, 1, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, coverage_done},
+        {2, 3, 0, {"endall"}, {"pelend plume ep DELX IBOU"}, coverage_done},
         // Time series: the cross section before and again after for profiles.
-        {3, 1, 0, {"timall"}, {crs("plumexs"), tim, crs("plumexs")}, dispatch_done},
-        {3, 2, 0, {"timall"}, {crs("plumexs"), tim, crs("plumexs")}, dispatch_done},
-        {3, 0, 0, {"timall"}, {tim}, dispatch_done},
-        {3, 3, 0, {"timall"}, {tim}, dispatch_done},
+        {3, 1, 0, {"timall"}, {crs("plumexs"), tim, crs("plumexs")}, coverage_done},
+        {3, 2, 0, {"timall"}, {crs("plumexs"), tim, crs("plumexs")}, coverage_done},
+        {3, 0, 0, {"timall"}, {tim}, coverage_done},
+        {3, 3, 0, {"timall"}, {tim}, coverage_done},
         // Zones of transport: the creator reads the merged file that the reader named.
-        {4, 0, 0, {"zotall"}, {"zotrp1 ts ep ATRB", "pelzot plume comtimend " + G + " ATRB"}, dispatch_done},
-        {4, -2, 0, {"zotall"}, {"zotrp1 ts ep ATRB", "pelzot plume comtimend " + G + " ATRB"}, dispatch_done},
+        {4, 0, 0, {"zotall"}, {"zotrp1 ts ep ATRB", "pelzot plume comtimend " + G + " ATRB"}, coverage_done},
+        {4, -2, 0, {"zotall"}, {"zotrp1 ts ep ATRB", "pelzot plume comtimend " + G + " ATRB"}, coverage_done},
         {4, 1, 0, {"zotall"}, {"zotrp1 ts ep ATRB", nor("plumexs"), "pelzot plume comtimend " + G + " ATRB"},
-         dispatch_done},
+         coverage_done},
         {4, 2, 0, {"zotall"}, {"zotrp1 ts ep ATRB", nor("plumexs"), "pelzot plume comtimend " + G + " ATRB"},
-         dispatch_done},
-        {4, 3, 0, {"zotall"}, {"zotrp1 ts ep ATRB"}, dispatch_refused},
-        {4, 6, 0, {"zotall"}, {"zotrp1 ts ep ATRB"}, dispatch_refused},
+         coverage_done},
+        {4, 3, 0, {"zotall"}, {"zotrp1 ts ep ATRB"}, coverage_refused},
+        {4, 6, 0, {"zotall"}, {"zotrp1 ts ep ATRB"}, coverage_refused},
         // Model grid.
-        {5, 0, 0, {}, {grd}, dispatch_done},
-        {5, 4, 0, {}, {grd}, dispatch_done},
-        {5, 1, 0, {}, {crs("plume")}, dispatch_done},
-        {5, 2, 0, {}, {crs("plume")}, dispatch_done},
-        {5, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, dispatch_done},
+        {5, 0, 0, {}, {grd}, coverage_done},
+        {5, 4, 0, {}, {grd}, coverage_done},
+        {5, 1, 0, {}, {crs("plume")}, coverage_done},
+        {5, 2, 0, {}, {crs("plume")}, coverage_done},
+        {5, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, coverage_done},
         // Cell values by term code.
-        {6, 0, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
-        {6, 0, 0, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
-        {6, 0, -4, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
-        {6, 0, 2, {"hedall ddn dctl"}, {"hedrp1 ddn dctl HEAD", hed("plume")}, dispatch_done},
-        {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"}, dispatch_done},
-        {6, 0, 14, {"arrall"}, {"arrrp1 arr actl BUDT", "pelarr plume " + tab + " BUDT"}, dispatch_done},
-        {6, 0, 15, {"strall str"}, {"strrp1 str 5 BUDT", "pelstr plume 5 LAYCON RWCL IBOU BUDT"}, dispatch_done},
+        {6, 0, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
+        {6, 0, 0, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
+        {6, 0, -4, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
+        {6, 0, 2, {"hedall ddn dctl"}, {"hedrp1 ddn dctl HEAD", hed("plume")}, coverage_done},
+        {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"}, coverage_done},
+        {6, 0, 14, {"arrall"}, {"arrrp1 arr actl BUDT", "pelarr plume " + tab + " BUDT"}, coverage_done},
+        {6, 0, 15, {"strall str"}, {"strrp1 str 5 BUDT", "pelstr plume 5 LAYCON RWCL IBOU BUDT"}, coverage_done},
         {6, 0, 16, {"senall sen sctl"}, {"senrp1 sen sctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
-         dispatch_done},
-        {6, 0, 4, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"}, dispatch_done},
+         coverage_done},
+        {6, 0, 4, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"}, coverage_done},
         {6, 0, 13, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
-         dispatch_done},
+         coverage_done},
         {6, 0, 17, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
-         dispatch_done},
+         coverage_done},
         // Cell values by orientation: profiles on C, the particle path on CX.
         {6, 1, 3, {"cbcall"}, {cbcrp1_line, crs("plume"), "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"},
-         dispatch_done},
-        {6, 2, 1, {"hedall hed hctl"}, {hedrp1_heads, crs("plume"), hed("plume")}, dispatch_done},
-        {6, 3, 1, {"lnsall", "hedall hed hctl"}, {hedrp1_heads, prt, crs("plumexs"), hed("plumexs")}, dispatch_done},
-        {6, 4, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
-        {6, 5, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
-        {6, 9, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, dispatch_done},
+         coverage_done},
+        {6, 2, 1, {"hedall hed hctl"}, {hedrp1_heads, crs("plume"), hed("plume")}, coverage_done},
+        {6, 3, 1, {"lnsall", "hedall hed hctl"}, {hedrp1_heads, prt, crs("plumexs"), hed("plumexs")}, coverage_done},
+        {6, 4, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
+        {6, 5, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
+        {6, 9, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         // Contours.
         {7, 0, 0, {"conall 0"}, {"conrp1 con cctl params.txt BUDT", con_creator + " 4 3 4 3 IBRM MBND CNTR XNOD YNOD"},
-         dispatch_done},
+         coverage_done},
         {7, 4, 0, {"conall 4"}, {"conrp1 con cctl params.txt BUDT", con_creator + " 4 3 4 3 IBRM MBND CNTR XNOD YNOD"},
-         dispatch_done},
+         coverage_done},
         {7, 1, 0, {"conall 1"},
          {"conrp1 con cctl params.txt BUDT", nor("plumexs"), con_creator + " 4 2 4 2 IBRM MBND CNTR XNOD YNOD"},
-         dispatch_done},
+         coverage_done},
         {7, 2, 0, {"conall 2"},
          {"conrp1 con cctl params.txt BUDT", nor("plumexs"), con_creator + " 3 2 3 2 IBRM MBND CNTR XNOD YNOD"},
-         dispatch_done},
-        {7, 3, 0, {"conall 3"}, {"conrp1 con cctl params.txt BUDT"}, dispatch_refused},
+         coverage_done},
+        {7, 3, 0, {"conall 3"}, {"conrp1 con cctl params.txt BUDT"}, coverage_refused},
         {7, 5, 0, {"conall 5"}, {"conrp1 con cctl params.txt BUDT", con_creator + " 4 3 4 3 IBRM MBND CNTR XNOD YNOD"},
-         dispatch_done},
+         coverage_done},
         // Velocity vectors: porosity, heads and flows, then the vectors.
-        {8, 0, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, vel}, dispatch_done},
+        {8, 0, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, vel}, coverage_done},
         {8, 1, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, crs("plumexs"), vel},
-         dispatch_done},
+         coverage_done},
         {8, 2, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, crs("plumexs"), vel},
-         dispatch_done},
-        {8, 3, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line}, dispatch_refused},
-        {8, 6, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, vel}, dispatch_done},
+         coverage_done},
+        {8, 3, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line}, coverage_refused},
+        {8, 6, 0, {"velall"}, {"velrp1 por pctl PORO", hedrp1_heads, cbcrp1_line, vel}, coverage_done},
         // Outside 1 to 8: the grid is read and nothing is created; below 1
         // the pathline table is reserved first.
-        {9, 0, 0, {}, {}, dispatch_done},
-        {100, 1, 3, {}, {}, dispatch_done},
-        {0, 0, 0, {"lnsall"}, {}, dispatch_done},
-        {-3, 3, 1, {"lnsall"}, {}, dispatch_done},
+        {9, 0, 0, {}, {}, coverage_done},
+        {100, 1, 3, {}, {}, coverage_done},
+        {0, 0, 0, {"lnsall"}, {}, coverage_done},
+        {-3, 3, 1, {"lnsall"}, {}, coverage_done},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("option " + std::to_string(k.option) + " orientation " + std::to_string(k.orientation) +
@@ -521,7 +529,7 @@ const std::string grid_screen =
     " ......Reading data arrays...\n"
     " ......Reading IBOUND arrays...\n";
 
-TEST_F(DispatchTest, ScreenShowsEachStepAndRefusalsEndTheRun) {
+TEST_F(CoverageRunTest, ScreenShowsEachStepAndRefusalsEndTheRun) {
     struct Screen {
         std::int64_t option, orientation, code;
         std::string before, after;  // screen lines before and after the grid lines
@@ -529,76 +537,76 @@ TEST_F(DispatchTest, ScreenShowsEachStepAndRefusalsEndTheRun) {
     };
     const std::vector<Screen> cases = {
         {1, 0, 0, " .....Allocating space for pathline coverage...\n",
-         " .....Creating Particle Pathline plume coverage...\n", dispatch_done},
+         " .....Creating Particle Pathline plume coverage...\n", coverage_done},
         {1, 3, 0, " .....Allocating space for pathline coverage...\n",
          " .....Creating Vertical Profile Particle plume coverage...\n"
          " .....Creating Vertical Profile Cell \n",
-         dispatch_done},
+         coverage_done},
         {1, 2, 0, " .....Allocating space for pathline coverage...\n",
          " .....Creating Vertical Profile Cell plumexs  coverage...\n"
          " .....Creating Particle Pathline plume coverage...\n",
-         dispatch_done},
+         coverage_done},
         {2, 4, 0, " .....Allocating space for ending/starting point coverage\n",
-         " .....Creating Particle Endpoint plume Mapview coverage...\n", dispatch_done},
+         " .....Creating Particle Endpoint plume Mapview coverage...\n", coverage_done},
         {3, 1, 0, " .....Allocating space for time-series point coverage\n",
          " .....Creating Vertical Profile Cell plumexs  coverage...\n"
          " .....Creating Particle Time-series plume coverage...\n",
-         dispatch_done},
+         coverage_done},
         {4, 0, 0, " .....Allocating space for Zones_of_transport coverage\n",
-         " .....Creating ZOT plume Mapview coverage...\n", dispatch_done},
+         " .....Creating ZOT plume Mapview coverage...\n", coverage_done},
         {4, 1, 0, " .....Allocating space for Zones_of_transport coverage\n",
-         " .....Creating ZOT plume Row vertical profile coverage...\n", dispatch_done},
+         " .....Creating ZOT plume Row vertical profile coverage...\n", coverage_done},
         {4, 2, 0, " .....Allocating space for Zones_of_transport coverage\n",
-         " .....Creating ZOT plume Column vertical profile coverage...\n", dispatch_done},
+         " .....Creating ZOT plume Column vertical profile coverage...\n", coverage_done},
         {4, 5, 0, " .....Allocating space for Zones_of_transport coverage\n",
-         " .....No Vertical Particle Profile ZOT coverage availble yet\n", dispatch_refused},
+         " .....No Vertical Particle Profile ZOT coverage availble yet\n", coverage_refused},
         {5, 3, 0, " .....Allocating space for pathline coverage...\n",
          " .....Creating model grid plume coverage...\n"
          " .....Creating vertical particle profile coverage for cell-by-cell flow terms\n",
-         dispatch_done},
-        {5, 0, 0, "", " .....Creating model grid plume coverage...\n", dispatch_done},
+         coverage_done},
+        {5, 0, 0, "", " .....Creating model grid plume coverage...\n", coverage_done},
         {6, 0, 2, " .....Allocating space for cell-by-cell drawdown terms...\n",
-         " .....Creating Cell-By-Cell Terms Info File plume\n", dispatch_done},
+         " .....Creating Cell-By-Cell Terms Info File plume\n", coverage_done},
         {6, 1, 3, " .....Allocating space for cell-by-cell flow terms...\n",
-         " .....Creating vertical row profile coverage for cell-by-cell terms\n", dispatch_done},
+         " .....Creating vertical row profile coverage for cell-by-cell terms\n", coverage_done},
         {6, 2, 14, " .....Allocating space for miscellaneous gridded terms...\n",
-         " .....Creating vertical column profile coverage for cell-by-cell terms\n", dispatch_done},
+         " .....Creating vertical column profile coverage for cell-by-cell terms\n", coverage_done},
         {6, 3, 1,
          " .....Allocating space for pathline coverage...\n"
          " .....Allocating space for cell-by-cell head terms...\n",
-         " .....Creating vertical particle profile coverage for cell-by-cell terms\n", dispatch_done},
+         " .....Creating vertical particle profile coverage for cell-by-cell terms\n", coverage_done},
         {6, 4, 15, " .....Allocating space for segment and reach terms...\n",
-         " .....Creating Single Model Layer of Cell-By-Cell Terms Info File plume\n", dispatch_done},
+         " .....Creating Single Model Layer of Cell-By-Cell Terms Info File plume\n", coverage_done},
         {6, 5, 16, " .....Allocating space for cell-by-cell sensitivity terms...\n",
-         " .....Creating Specified Ibound Value of Cell-By-Cell Terms Info File plume\n", dispatch_done},
+         " .....Creating Specified Ibound Value of Cell-By-Cell Terms Info File plume\n", coverage_done},
         {6, 7, 9, " .....Allocating space for cell-by-cell budget terms...\n",
-         " .....Creating Uppermost Active Cell of Cell-By-Cell Terms Info File plume\n", dispatch_done},
+         " .....Creating Uppermost Active Cell of Cell-By-Cell Terms Info File plume\n", coverage_done},
         {7, 0, 0, " .....Allocating space for contour terms...\n",
-         " .....Creating Mapview Single Model Layer Contour Coverage plume\n", dispatch_done},
+         " .....Creating Mapview Single Model Layer Contour Coverage plume\n", coverage_done},
         {7, 1, 0, " .....Allocating space for contour terms...\n",
-         " .....Creating Vertical Row Profile Contour coverage plume\n", dispatch_done},
+         " .....Creating Vertical Row Profile Contour coverage plume\n", coverage_done},
         {7, 2, 0, " .....Allocating space for contour terms...\n",
-         " .....Creating Vertical Column Profile Contour coverage plume\n", dispatch_done},
+         " .....Creating Vertical Column Profile Contour coverage plume\n", coverage_done},
         {7, 3, 0, " .....Allocating space for contour terms...\n",
-         " .....No Vertical Particle Profile Contour coverage availble\n", dispatch_refused},
+         " .....No Vertical Particle Profile Contour coverage availble\n", coverage_refused},
         {7, 5, 0, " .....Allocating space for contour terms...\n",
-         " .....Creating Mapview Specified Ibound Value Contour Coverage plume\n", dispatch_done},
+         " .....Creating Mapview Specified Ibound Value Contour Coverage plume\n", coverage_done},
         {7, 6, 0, " .....Allocating space for contour terms...\n",
-         " .....Creating Uppermost Active Cell of Cell-By-Cell Flow Terms Info File plume\n", dispatch_done},
+         " .....Creating Uppermost Active Cell of Cell-By-Cell Flow Terms Info File plume\n", coverage_done},
         {8, 4, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
-         " .....Creating Mapview for Specified Layer Velocity Vector coverage plume\n", dispatch_done},
+         " .....Creating Mapview for Specified Layer Velocity Vector coverage plume\n", coverage_done},
         {8, 1, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
-         " .....Creating Vertical Row Profile Velocity Vector coverage plume\n", dispatch_done},
+         " .....Creating Vertical Row Profile Velocity Vector coverage plume\n", coverage_done},
         {8, 2, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
-         " .....Creating Vertical Column Profile Velocity Vector coverage plume\n", dispatch_done},
+         " .....Creating Vertical Column Profile Velocity Vector coverage plume\n", coverage_done},
         {8, 3, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
-         " .....No Vertical Particle Profile Velocity Vector coverage availble yet\n", dispatch_refused},
+         " .....No Vertical Particle Profile Velocity Vector coverage availble yet\n", coverage_refused},
         {8, 5, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
-         " .....Creating Mapview for Specified IBOUND Velocity Vector coverage plume\n", dispatch_done},
+         " .....Creating Mapview for Specified IBOUND Velocity Vector coverage plume\n", coverage_done},
         {8, 6, 0, " .....Allocating space for cell-by-cell flow vector terms...\n",
-         " .....Creating Mapview for Uppermost Active Cell Velocity Vector coverage plume\n", dispatch_done},
-        {9, 0, 0, "", "", dispatch_done},
-        {0, 0, 0, " .....Allocating space for pathline coverage...\n", "", dispatch_done},
+         " .....Creating Mapview for Uppermost Active Cell Velocity Vector coverage plume\n", coverage_done},
+        {9, 0, 0, "", "", coverage_done},
+        {0, 0, 0, " .....Allocating space for pathline coverage...\n", "", coverage_done},
     };
     for (const Screen& k : cases) {
         SCOPED_TRACE("option " + std::to_string(k.option) + " orientation " + std::to_string(k.orientation));
@@ -610,18 +618,18 @@ TEST_F(DispatchTest, ScreenShowsEachStepAndRefusalsEndTheRun) {
 
 // The coverage name on the screen and in the "xs" name ends at its first
 // blank.
-TEST_F(DispatchTest, CoverageNamesEndAtTheirFirstBlank) {
-    EXPECT_EQ(dispatch("korvelin.list", lu, "plume   extra", "params.txt", slots, 3, 2, 0, nlay, nrow, ncol, 0, 1,
+TEST_F(CoverageRunTest, CoverageNamesEndAtTheirFirstBlank) {
+    EXPECT_EQ(run_of("korvelin.list", lu, "plume   extra", "params.txt", slots, 3, 2, 0, nlay, nrow, ncol, 0, 1,
                        recording_ops()),
-              dispatch_done);
+              coverage_done);
     EXPECT_EQ(screen.str(), " .....Allocating space for time-series point coverage\n" + grid_screen +
                                 " .....Creating Vertical Profile Cell plumexs  coverage...\n"
                                 " .....Creating Particle Time-series plume coverage...\n");
     EXPECT_EQ(calls.back(), crs("plumexs"));
 }
 
-TEST_F(DispatchTest, OnlyTheVelocityRefusalIsWrittenOnTheListing) {
-    EXPECT_EQ(run(8, 3, 0), dispatch_refused);
+TEST_F(CoverageRunTest, OnlyTheVelocityRefusalIsWrittenOnTheListing) {
+    EXPECT_EQ(run(8, 3, 0), coverage_refused);
     const std::string line = " .....No Vertical Particle Profile Velocity Vector coverage availble yet\n";
     const std::string text = listing();
     ASSERT_GE(text.size(), line.size());
@@ -629,16 +637,16 @@ TEST_F(DispatchTest, OnlyTheVelocityRefusalIsWrittenOnTheListing) {
 
     open_listing_again();
     fresh_run();
-    EXPECT_EQ(run(7, 3, 0), dispatch_refused);
+    EXPECT_EQ(run(7, 3, 0), coverage_refused);
     EXPECT_EQ(listing().find("No Vertical Particle Profile"), std::string::npos);
     open_listing_again();
     fresh_run();
-    EXPECT_EQ(run(4, 4, 0), dispatch_refused);
+    EXPECT_EQ(run(4, 4, 0), coverage_refused);
     EXPECT_EQ(listing().find("No Vertical Particle Profile"), std::string::npos);
 }
 
-// The first failure ends the dispatch at once with the failed result.
-TEST_F(DispatchTest, AFailingRoutineStopsTheDispatch) {
+// The first failure ends the coverage run at once with the failed result.
+TEST_F(CoverageRunTest, AFailingRoutineStopsTheRun) {
     struct Failure {
         std::int64_t option, orientation, code;
         std::string routine;
@@ -655,7 +663,7 @@ TEST_F(DispatchTest, AFailingRoutineStopsTheDispatch) {
         SCOPED_TRACE(k.routine + " in option " + std::to_string(k.option));
         fresh_run();
         fail_on = k.routine;
-        EXPECT_EQ(run(k.option, k.orientation, k.code), dispatch_failed);
+        EXPECT_EQ(run(k.option, k.orientation, k.code), coverage_failed);
         ASSERT_EQ(calls.size(), k.calls_made);
         EXPECT_EQ(calls.back().substr(0, k.routine.size()), k.routine);
     }
@@ -663,22 +671,22 @@ TEST_F(DispatchTest, AFailingRoutineStopsTheDispatch) {
 
 // Each routine receives its table whole: from its start index to the next
 // table's.
-TEST_F(DispatchTest, EachTableIsPassedAtItsStartWithItsSize) {
+TEST_F(CoverageRunTest, EachTableIsPassedAtItsStartWithItsSize) {
     const std::size_t ncell = nlay * nrow * ncol;
-    EXPECT_EQ(run(1, 0, 0), dispatch_done);
+    EXPECT_EQ(run(1, 0, 0), coverage_done);
     EXPECT_EQ(table_words["ATRB"], 7000000u);
     EXPECT_EQ(table_words["DELX"], static_cast<std::size_t>(cell_width_words(nrow, ncol)));
     EXPECT_EQ(table_words["IBOU"], ncell);
 
     fresh_run();
-    EXPECT_EQ(run(1, 3, 0), dispatch_done);
+    EXPECT_EQ(run(1, 3, 0), coverage_done);
     EXPECT_EQ(table_words["RWCL"], 2u * nrow * ncol);
     EXPECT_EQ(table_words["ZBOT"], ncell);
     EXPECT_EQ(table_words["ZCON"], ncell);
     EXPECT_EQ(table_words["LAYCON"], static_cast<std::size_t>(nlay));
 
     fresh_run();
-    EXPECT_EQ(run(7, 2, 0), dispatch_done);  // column profile: NLAY by NROW mesh
+    EXPECT_EQ(run(7, 2, 0), coverage_done);  // column profile: NLAY by NROW mesh
     EXPECT_EQ(table_words["BUDT"], ncell);
     EXPECT_EQ(table_words["CNTR"], 6u);
     EXPECT_EQ(table_words["XNOD"], 3u);
@@ -686,20 +694,20 @@ TEST_F(DispatchTest, EachTableIsPassedAtItsStartWithItsSize) {
     EXPECT_EQ(table_words["MBND"], 6u);
 
     fresh_run();
-    EXPECT_EQ(run(6, 0, 15), dispatch_done);
+    EXPECT_EQ(run(6, 0, 15), coverage_done);
     EXPECT_EQ(table_words["BUDT"], 55u);
 
     fresh_run();
-    EXPECT_EQ(run(8, 0, 0), dispatch_done);
+    EXPECT_EQ(run(8, 0, 0), coverage_done);
     EXPECT_EQ(table_words["HEAD"], ncell);
     EXPECT_EQ(table_words["PORO"], 7000000u);
     EXPECT_EQ(table_words["ATRB"], 7000000u);
 }
 
 // A stream table of no reaches is an empty slice, not the next table.
-TEST_F(DispatchTest, AnEmptyStreamTableIsPassedEmpty) {
+TEST_F(CoverageRunTest, AnEmptyStreamTableIsPassedEmpty) {
     stream_nodes = 0;
-    EXPECT_EQ(run(6, 0, 15), dispatch_done);
+    EXPECT_EQ(run(6, 0, 15), coverage_done);
     ASSERT_EQ(calls.size(), 6u);
     EXPECT_EQ(calls[4], "strrp1 str 0 -");
     EXPECT_EQ(calls[5], "pelstr plume 0 LAYCON RWCL IBOU -");
@@ -707,16 +715,16 @@ TEST_F(DispatchTest, AnEmptyStreamTableIsPassedEmpty) {
 
 // The velocity creator gets one layer-type code per layer, all 0 (layers
 // taken as confined), whatever the block held before.
-TEST_F(DispatchTest, VelocityVectorsGetConfinedLayerTypes) {
-    EXPECT_EQ(run(8, 0, 0), dispatch_done);
+TEST_F(CoverageRunTest, VelocityVectorsGetConfinedLayerTypes) {
+    EXPECT_EQ(run(8, 0, 0), coverage_done);
     EXPECT_EQ(laytyp_seen, std::vector<std::int32_t>(nlay, 0));
 }
 
 // A master array too small for the option's table: the allocator's message
 // and the failed result, before any grid array is laid out.
-TEST_F(DispatchTest, AllocatorShortageFailsBeforeTheGrid) {
+TEST_F(CoverageRunTest, AllocatorShortageFailsBeforeTheGrid) {
     isum() = LENX - 100;
-    EXPECT_EQ(run(1, 0, 0), dispatch_failed);
+    EXPECT_EQ(run(1, 0, 0), coverage_failed);
     EXPECT_TRUE(calls.empty());
     const std::string text = screen.str();
     const std::string first = " .....Allocating space for pathline coverage...\n";
@@ -733,9 +741,9 @@ TEST_F(DispatchTest, AllocatorShortageFailsBeforeTheGrid) {
     EXPECT_EQ(list.substr(list.size() - list_last.size()), list_last);
 }
 
-// The real grid routines under the dispatch: an option outside 1 to 8
+// The real grid routines under the coverage run: an option outside 1 to 8
 // reads the grid and ends normally; the model grid gets the arrays read.
-TEST_F(DispatchTest, RealGridRoutinesFeedTheCreators) {
+TEST_F(CoverageRunTest, RealGridRoutinesFeedTheCreators) {
     testing_support::write_file("model.dis",
                                 "# grid\n1 1 2 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 5.0\nCONSTANT 20.0\nCONSTANT 0.0\n");
     testing_support::write_file("model.ba6", "# basic\nFREE\nCONSTANT 1\n-999.0\n");
@@ -744,7 +752,7 @@ TEST_F(DispatchTest, RealGridRoutinesFeedTheCreators) {
         slots[Slot::bas6] = {"model.ba6", 12};
     };
     use_files();
-    EXPECT_EQ(dispatch("korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1), dispatch_done);
+    EXPECT_EQ(run_of("korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1), coverage_done);
     EXPECT_FLOAT_EQ(covpmr()[14], -999.0f);
     EXPECT_FALSE(platform::units().is_connected(11));
     EXPECT_FALSE(platform::units().is_connected(12));
@@ -760,8 +768,8 @@ TEST_F(DispatchTest, RealGridRoutinesFeedTheCreators) {
         EXPECT_EQ(std::vector<std::int32_t>(ibound.begin(), ibound.end()), std::vector<std::int32_t>({1, 1}));
         return rec("pelgrd " + c);
     };
-    EXPECT_EQ(dispatch("korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1, ops),
-              dispatch_done);
+    EXPECT_EQ(run_of("korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1, ops),
+              coverage_done);
     EXPECT_EQ(calls, std::vector<std::string>({"disall", "pelgrd plume"}));
 }
 

@@ -1,4 +1,4 @@
-// The velocity-vector coverage under the converter's dispatch, from real
+// The velocity-vector coverage under the converter's coverage run, from real
 // files: grid, basic package, binary heads and budget terms, porosity.
 #include <string>
 
@@ -58,8 +58,8 @@ TEST_F(VelocityRun, EastwardFlowFromModelFilesGivesTheMapOfVectors) {
     c[12] = 1;    // stress period
     c[13] = 1;    // time step
     c[15] = -1.0e30f;
-    ASSERT_EQ(converter::dispatch("korvelin.list", lu, "vel", "params.txt", slots, 8, 4, 0, 1, 2, 2, 0, 1),
-              converter::dispatch_done)
+    ASSERT_EQ(converter::run_coverage({"korvelin.list", lu, "vel", "params.txt", slots, 8, 4, 0, 1, 2, 2, 0, 1}),
+              converter::coverage_done)
         << screen();
     EXPECT_EQ(file("arcs"), arc("11", 3, -5, 7, -5) + arc("12", 13, -5, 17, -5) + arc("21", 3, -15, 7, -15) +
                                 arc("22", 13, -15, 17, -15) + "END\n");
