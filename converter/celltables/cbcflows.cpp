@@ -12,6 +12,7 @@
 #include "arrayio/search.hpp"
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -67,8 +68,8 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, flow_package, "                READ/PREPARE MODULE ");
-    const int kper = static_cast<int>(covpmr[12]);
-    const int kstp = static_cast<int>(covpmr[13]);
+    const int kper = static_cast<int>(pmr(covpmr).stress_period());
+    const int kstp = static_cast<int>(pmr(covpmr).time_step());
     console_then_listing(lu, {"      .Reading cell_by_cell flow terms from Block_Centered Flow Package",
                               "      ..for Grundel stress period " + int_field(kper, 10),
                               "      ..for Grundel time step " + int_field(kstp, 10)});
@@ -87,7 +88,7 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
         {"FLOW LOWER FACE ", "          FLOW LOWERFACE", "flow lower face", nlay > 1, flfb.first(n)},
     }};
     for (const Term& t : terms)
-        for (float& v : t.values) v = covpmr[14];
+        for (float& v : t.values) v = pmr(covpmr).noflow_head();
 
     const std::string file = first_word(budget_name);
     if (budget_unit < 0) {

@@ -1,6 +1,6 @@
 #include "converter/celltables/celltable.hpp"
 
-
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "platform/format.hpp"
@@ -39,8 +39,8 @@ void need_parameters(std::span<const float> covpmr) {
 
 View view_of(std::span<const float> covpmr) {
     View v;
-    if (covpmr.size() >= 10) v.o = int_of(covpmr[9]);
-    if (covpmr.size() >= 11) v.s = int_of(covpmr[10]);
+    if (covpmr.size() >= 10) v.o = int_of(pmr(covpmr).orientation());
+    if (covpmr.size() >= 11) v.s = int_of(pmr(covpmr).selection());
     return v;
 }
 

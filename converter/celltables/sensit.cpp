@@ -6,6 +6,7 @@
 
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -48,8 +49,8 @@ int senrp1(const std::string&, int lu, const std::string& name, int unit, const 
     write_blank_lines(lu, 5);
     gis::write_banner(lu, sensitivity_texts().package_title, "                  READ/PREPARE MODULE ");
 
-    const int kper = int_of(covpmr[12]);
-    const int kstp = int_of(covpmr[13]);
+    const int kper = int_of(pmr(covpmr).stress_period());
+    const int kstp = int_of(pmr(covpmr).time_step());
 
     // The first 12 lines of the coverage parameters file; line 12 names the
     // parameter.
@@ -101,7 +102,7 @@ int senrp1(const std::string&, int lu, const std::string& name, int unit, const 
     console_then_listing(lu, {"      .Reading sensitivities cell_by_cell " + label + " terms "});
 
     const std::size_t n = static_cast<std::size_t>(cell_count(nlay, nrow, ncol));
-    for (std::size_t x = 0; x < n; ++x) budt[x] = covpmr[14];
+    for (std::size_t x = 0; x < n; ++x) budt[x] = pmr(covpmr).noflow_head();
 
     const LayerFileTexts texts{term, label, "      ..reading unformatted cell_by_cell terms from " + padded(name, 256),
                                " COMPUTED SENSITIVITIES ", word, true};

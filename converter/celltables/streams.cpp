@@ -8,6 +8,7 @@
 
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -139,9 +140,9 @@ int strrp1(const std::string&, int lu, const std::string& stream_name, int strea
 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "        STREAMFLOW_ROUTING TERMS PACKAGE", "                READ/PREPARE MODULE ");
-    int kper = static_cast<int>(covpmr[12]);
-    int kstp = static_cast<int>(covpmr[13]);
-    if (static_cast<int>(covpmr[16]) == 0) {
+    int kper = static_cast<int>(pmr(covpmr).stress_period());
+    int kstp = static_cast<int>(pmr(covpmr).time_step());
+    if (static_cast<int>(pmr(covpmr).nper()) == 0) {
         kper = 1;
         kstp = 1;
         console_then_listing(lu, {"      .Reading steady-state Streamflow-Routing terms"});

@@ -16,6 +16,7 @@
 
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/framework/pelpmr.hpp"
@@ -518,21 +519,23 @@ int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int, int nl
     gis::write_banner(lu, "          VELOCITY GIS OUTPUT PACKAGE", "               GIS OUTPUT MODULE ");
 
     if (covpmr.size() < 30) platform::bad_value("The velocity vectors need 30 coverage parameters");
-    if (covpmr[8] <= 0.0f) covpmr[8] = 1.0f;
-    if (covpmr[7] <= 0.0f) covpmr[7] = 1.0f;
-    const float f = 12.0f / covpmr[8];
-    const float fz = f * covpmr[7];
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const float f = 12.0f / pmr(covpmr).map_scale();
+    const float fz = f * pmr(covpmr).exaggeration();
     View view = view_of(covpmr);
     // Orientation 0 draws the layer that the contours draw in orientation 0.
     if (view.o == 0) view.s = orientation0_layer(view.s, nlay);
-    const float scale_factor = covpmr[11];
-    const float m = covpmr[2];
-    const float rotation = covpmr[4];
-    const float x0 = covpmr[5];
-    const float y0 = covpmr[6];
-    const float datum = covpmr[29];
+    const float scale_factor = pmr(covpmr).vector_scale();
+    const float m = pmr(covpmr).xy_multiplier();
+    const float rotation = pmr(covpmr).rotation();
+    const float x0 = pmr(covpmr).origin_x();
+    const float y0 = pmr(covpmr).origin_y();
+    const float datum = pmr(covpmr).datum();
 
-    Grid g{nlay, nrow, ncol, laytyp, delx, ibound, frf, fff, flf, head, ztop, zbot, poro, covpmr[14], covpmr[15]};
+    const CoverageParameters p = pmr(covpmr);
+    Grid g{nlay, nrow, ncol, laytyp, delx, ibound, frf, fff, flf, head, ztop, zbot, poro, p.noflow_head(),
+           p.dry_head()};
     check_inputs(view, nlay, nrow, ncol, covpmr, g, laytyp, delx);
     const std::string cov = first_word(coverage);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "platform/format.hpp"
@@ -102,7 +103,7 @@ int pelpmr(int lu, std::string& name, std::span<float> covpmr) {
         status = terminate();
         return false;
     };
-    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
+    const CoverageParameters p = pmr(covpmr);
     // A coverage option or an orientation that names nothing the converter
     // can make ends the run, rather than a run that makes nothing.
     auto out_of_range = [&](std::string_view what, int value, std::string_view range) {
@@ -118,38 +119,38 @@ int pelpmr(int lu, std::string& name, std::span<float> covpmr) {
     if (!read(1, first)) return status;
     if (!read(2, option)) return status;
     if (option < 1 || option > 8) return out_of_range("Coverage option", option, "1 to 8");
-    slot(2) = static_cast<float>(option);
-    slot(1) = option == 7 ? first : std::trunc(first);
+    pmr(covpmr).option() = static_cast<float>(option);
+    pmr(covpmr).sub_option() = option == 7 ? first : std::trunc(first);
 
     for (int k = 3; k <= 9; ++k) {
         float v = 0.0f;
         if (!read(k, v)) return status;
-        slot(k) = v;
+        p.slot(k) = v;
     }
     for (int k : {3, 4, 8, 9})
-        if (slot(k) <= 0.0f) slot(k) = 1.0f;
+        if (p.slot(k) <= 0.0f) p.slot(k) = 1.0f;
 
     for (int k : {10, 11}) {
         int v = 0;
         if (!read(k, v)) return status;
         if (k == 10 && (v < 0 || v > 6)) return out_of_range("Orientation", v, "0 to 6");
-        slot(k) = static_cast<float>(v);
+        p.slot(k) = static_cast<float>(v);
     }
 
     float v12 = 0.0f;
     if (!read(12, v12)) return status;
-    slot(12) = option == 8 ? v12 : std::trunc(v12);
+    pmr(covpmr).dimension_code() = option == 8 ? v12 : std::trunc(v12);
 
     float v13 = 0.0f;
     if (!read(13, v13)) return status;
-    slot(13) = std::trunc(v13);
+    pmr(covpmr).stress_period() = std::trunc(v13);
     int v14 = 0;
     if (!read(14, v14)) return status;
-    slot(14) = static_cast<float>(v14);
+    pmr(covpmr).time_step() = static_cast<float>(v14);
     for (int k : {15, 16}) {
         float v = 0.0f;
         if (!read(k, v)) return status;
-        slot(k) = v;
+        p.slot(k) = v;
     }
 
     if (close_file(name) != 0) return terminate();

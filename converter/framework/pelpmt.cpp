@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/framework/pelpmr.hpp"
@@ -220,9 +221,9 @@ StepEnd option_menu(MenuState& s) {
             if (choice.letter != c) continue;
             say(choice.confirmation);
             s.option = choice.option;
-            s.slot(2) = static_cast<float>(choice.option);
+            s.pmr().option() = static_cast<float>(choice.option);
             if (!choice.label.empty()) s.set_label(2, choice.label);
-            s.slot(1) = 0.0f;
+            s.pmr().sub_option() = 0.0f;
             s.set_label(1, "NO PELTRAK TRACKING OPTION NEEDED");
             s.suboption = 0;
             return StepEnd::answered;
@@ -252,7 +253,7 @@ constexpr std::string_view tracking_help_lines[] = {
 
 StepEnd tracking_menu(MenuState& s) {
     if (s.option != 2) return StepEnd::skipped;
-    s.slot(1) = 0.0f;
+    s.pmr().sub_option() = 0.0f;
     s.set_label(1, "NO PELTRAK TRACKING OPTION NEEDED");
     s.suboption = 0;
     for (;;) {
@@ -302,7 +303,7 @@ StepEnd tracking_menu(MenuState& s) {
                 continue;
         }
         s.suboption = mode;
-        s.slot(1) = static_cast<float>(mode);
+        s.pmr().sub_option() = static_cast<float>(mode);
         s.set_label(1, label1);
         s.set_label(2, label2);
         return StepEnd::answered;
@@ -594,7 +595,7 @@ StepEnd term_menu(MenuState& s) {
         if (first_char(answer) == ' ') return StepEnd::quit;
         if (const Term* t = term_of(answer, true)) {
             s.suboption = t->term;
-            s.slot(1) = static_cast<float>(t->term);
+            s.pmr().sub_option() = static_cast<float>(t->term);
             say(t->confirmation);
             s.set_label(1, t->label);
             return StepEnd::answered;
@@ -718,7 +719,7 @@ HelpEnd orientation_help() {
 
 StepEnd orientation_menu(MenuState& s) {
     s.orientation = 0;
-    s.slot(10) = 0.0f;
+    s.pmr().orientation() = 0.0f;
     s.set_label(10, "MAPVIEW ORIENTATION");
     if (s.option == 2) return StepEnd::skipped;
     for (;;) {
@@ -744,7 +745,7 @@ StepEnd orientation_menu(MenuState& s) {
         if (c == ' ') return StepEnd::quit;
         if (const OrientationChoice* o = orientation_of(c)) {
             s.orientation = o->orientation;
-            s.slot(10) = static_cast<float>(o->orientation);
+            s.pmr().orientation() = static_cast<float>(o->orientation);
             say(o->confirmation);
             s.set_label(10, o->label);
             return StepEnd::answered;
@@ -777,11 +778,11 @@ StepEnd run_step(int step, MenuState& s, std::span<float> covpmr) {
     switch (step) {
         case 1:
             // Start of the sequence.
-            s.slot(2) = 0.0f;
+            s.pmr().option() = 0.0f;
             s.set_label(2, "NO COVERAGE");
-            s.slot(10) = 0.0f;
+            s.pmr().orientation() = 0.0f;
             s.set_label(10, "NO ORIENTATION");
-            s.nper = static_cast<int>(std::clamp<std::int64_t>(whole(covpmr[16]), INT32_MIN, INT32_MAX));
+            s.nper = static_cast<int>(std::clamp<std::int64_t>(whole(pmr(covpmr).nper()), INT32_MIN, INT32_MAX));
             return option_menu(s);
         case 2: return tracking_menu(s);
         case 3: return term_menu(s);
@@ -816,7 +817,7 @@ int write_parameters(std::string& name, const MenuState& s) {
     auto general = [&](int line, float v) { platform::write_formatted(unit, as_general, v, s.label(line)); };
     try {
         if (s.option == 7)
-            fixed(1, s.covpmr[0]);
+            fixed(1, pmr(s.covpmr).sub_option());
         else
             integer(1, s.suboption);
         integer(2, s.option);
@@ -826,11 +827,11 @@ int write_parameters(std::string& name, const MenuState& s) {
         if (cell_values)
             integer(12, s.dimension);
         else
-            fixed(12, s.covpmr[11]);
+            fixed(12, pmr(s.covpmr).dimension_code());
         if (s.option >= 6 && s.option <= 8)
             integer(13, s.stress_period);
         else
-            fixed(13, s.covpmr[12]);
+            fixed(13, pmr(s.covpmr).stress_period());
         integer(14, s.option == 4 ? s.sectors : s.time_step);
         general(15, s.noflow_head);
         general(16, s.dry_head);

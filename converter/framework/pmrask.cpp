@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -270,7 +271,7 @@ constexpr float feet_to_meters = 0.3048f;
 constexpr float meters_to_feet = 3.28f;
 
 StepEnd xy_conversion(MenuState& s) {
-    s.slot(3) = 1.0f;
+    s.pmr().xy_multiplier() = 1.0f;
     s.set_label(3, "NO X-Y CONVERSION FACTOR USED");
     if (!conversion_asked(s)) return StepEnd::skipped;
     const Question q{xy_menu, Order::back_then_help, 2, " Error reading x,y conversion factor", xy_help};
@@ -280,19 +281,19 @@ StepEnd xy_conversion(MenuState& s) {
         if (a != Asked::number) return ended(a);
         if (v == -999.0f) return StepEnd::quit;
         if (v == 0.0f) {
-            s.slot(3) = 1.0f;
+            s.pmr().xy_multiplier() = 1.0f;
             s.set_label(3, "NO X-Y COORDINATE CONVERSION FACTOR");
         } else if (v == 1.0f) {
-            s.slot(3) = feet_to_meters;
+            s.pmr().xy_multiplier() = feet_to_meters;
             s.set_label(3, "X-Y COORDINATES FROM FEET TO METERS");
         } else if (v == 2.0f) {
-            s.slot(3) = meters_to_feet;
+            s.pmr().xy_multiplier() = meters_to_feet;
             s.set_label(3, "X-Y COORDINATES FROM METERS TO FEET");
         } else if (v < 0.0f) {
             say_after(2, " Negative multiplier not valid");
             continue;
         } else {
-            s.slot(3) = v;
+            s.pmr().xy_multiplier() = v;
             s.set_label(3, "USER SPECIFIED X-Y COORDINATE CONVERSION FACTOR");
         }
         return StepEnd::answered;
@@ -300,7 +301,7 @@ StepEnd xy_conversion(MenuState& s) {
 }
 
 StepEnd z_conversion(MenuState& s) {
-    s.slot(4) = 1.0f;
+    s.pmr().z_multiplier() = 1.0f;
     s.set_label(4, "NO Z CONVERSION FACTOR USED");
     if (!conversion_asked(s)) return StepEnd::skipped;
     const Question q{z_menu, Order::back_then_help, 2, " Error reading z conversion factor", z_help};
@@ -308,16 +309,16 @@ StepEnd z_conversion(MenuState& s) {
     const Asked a = ask(q, v);
     if (a != Asked::number) return ended(a);
     if (v == 0.0f) {
-        s.slot(4) = 1.0f;
+        s.pmr().z_multiplier() = 1.0f;
         s.set_label(4, "NO Z COORDINATE CONVERSION FACTOR");
     } else if (v == 1.0f) {
-        s.slot(4) = feet_to_meters;
+        s.pmr().z_multiplier() = feet_to_meters;
         s.set_label(4, "Z COORDINATES FROM FEET TO METERS");
     } else if (v == 2.0f) {
-        s.slot(4) = meters_to_feet;
+        s.pmr().z_multiplier() = meters_to_feet;
         s.set_label(4, "Z COORDINATES FROM METERS TO FEET");
     } else {
-        s.slot(4) = v;
+        s.pmr().z_multiplier() = v;
         s.set_label(4, "USER SPECIFIED Z COORDINATE CONVERSION FACTOR");
     }
     return StepEnd::answered;
@@ -350,14 +351,14 @@ constexpr Page rotation_pages[] = {{rotation_page1}, {rotation_page2}};
 void rotation_help() { show_help(rotation_pages); }
 
 StepEnd rotation(MenuState& s) {
-    s.slot(5) = 0.0f;
+    s.pmr().rotation() = 0.0f;
     s.set_label(5, "NO ROTATION AROUND GRUNDEL ORIGIN");
     if (!placement_asked(s)) return StepEnd::skipped;
     const Question q{rotation_menu, Order::back_then_help, 2, " Error reading rotation angle", rotation_help};
     float v = 0.0f;
     const Asked a = ask(q, v);
     if (a != Asked::number) return ended(a);
-    s.slot(5) = v;
+    s.pmr().rotation() = v;
     if (v > 0.0f)
         s.set_label(5, "ANGLE COUNTERCLOCKWISE ROTATION AROUND GRUNDEL ORIGIN");
     else if (v < 0.0f)
@@ -506,7 +507,7 @@ StepEnd profile_scale(MenuState& s, int slot, const Question& q, std::string_vie
 }
 
 StepEnd exaggeration(MenuState& s) {
-    s.slot(8) = 1.0f;
+    s.pmr().exaggeration() = 1.0f;
     s.set_label(8, "NO VERTICAL EXAGGERATION");
     if (!s.profile()) return StepEnd::skipped;
     const Question q{exaggeration_menu, Order::back_then_help, 1, " Error in reading vertical exaggeration",
@@ -516,7 +517,7 @@ StepEnd exaggeration(MenuState& s) {
 }
 
 StepEnd mapscale(MenuState& s) {
-    s.slot(9) = 1.0f;
+    s.pmr().map_scale() = 1.0f;
     s.set_label(9, "NO HORIZONTAL MAPSCALE");
     if (!s.profile()) return StepEnd::skipped;
     const Question q{mapscale_menu, Order::back_then_help, 1, " Error in reading horizontal mapscale",
@@ -553,7 +554,7 @@ constexpr SelectionText selection_text[] = {
 
 StepEnd selection(MenuState& s) {
     s.selection = 0;
-    s.slot(11) = 0.0f;
+    s.pmr().selection() = 0.0f;
     s.set_label(11, "UNUSED FOR MAPVIEW ORIENTATION");
     const int o = s.orientation;
     if (o < 1 || o > 5) return StepEnd::skipped;
@@ -568,7 +569,7 @@ StepEnd selection(MenuState& s) {
         int n = 0;
         const Asked a = ask(q, n);
         if (a != Asked::number) return ended(a);
-        s.slot(11) = static_cast<float>(n);
+        s.pmr().selection() = static_cast<float>(n);
         const int bound = o == 1 ? s.nrow : o == 2 ? s.ncol : o == 4 ? s.nlay : 0;
         if (n <= 0) {
             say_after(1, " Invalid response must be greater than 0");
@@ -588,7 +589,7 @@ StepEnd selection(MenuState& s) {
 // ---- step 13, the value and label of line 12 ----
 
 StepEnd line12(MenuState& s) {
-    s.slot(12) = 0.0f;
+    s.pmr().dimension_code() = 0.0f;
     s.set_label(12, s.label(1));
     say_int(" Modflg ", s.suboption);
     if (s.option == 6 || s.option == 7) {
@@ -610,11 +611,11 @@ StepEnd line12(MenuState& s) {
             s.set_label(12, "SEGMENT AND REACH TERMS FROM STR PACKAGE");
             // Stream segments and reaches are tabled in map view only.
             s.orientation = 0;
-            s.slot(10) = 0.0f;
+            s.pmr().orientation() = 0.0f;
         } else if (term == 16) {
             s.dimension = 2;
         }
-        s.slot(12) = static_cast<float>(s.dimension);
+        s.pmr().dimension_code() = static_cast<float>(s.dimension);
     }
     say(" Message " + s.label(12));
     return StepEnd::answered;
@@ -674,7 +675,7 @@ StepEnd dimension(MenuState& s) {
             say(" ...3-D Data Array");
             s.set_label(12, "3-D DATA ARRAY");
         }
-        s.slot(12) = static_cast<float>(s.dimension);
+        s.pmr().dimension_code() = static_cast<float>(s.dimension);
         return StepEnd::answered;
     }
 }
@@ -706,7 +707,7 @@ StepEnd vector_scale(MenuState& s) {
     float v = 0.0f;
     const Asked a = ask(q, v);
     if (a != Asked::number) return ended(a);
-    s.slot(12) = v;
+    s.pmr().vector_scale() = v;
     if (v < 0.0f) {
         say_after(2, " Logarithmetic scaling for length of velocity vectors");
         s.set_label(12, "LOGARITHMETIC SCALING");
@@ -755,7 +756,7 @@ StepEnd sensitivity_name(MenuState& s) {
             show_help(sensitivity_pages);
             continue;
         }
-        s.slot(12) = 2.0f;
+        s.pmr().dimension_code() = 2.0f;
         s.set_label(12, answer.substr(0, 10) + " SENS.");
         const char c = first_char(answer);
         if (c == 'b' || c == 'B') return StepEnd::back;
@@ -781,7 +782,7 @@ constexpr Page contour_pages[] = {{contour_page}};
 void contour_help() { show_help(contour_pages); }
 
 StepEnd contour_interval(MenuState& s) {
-    s.slot(13) = 0.0f;
+    s.pmr().stress_period() = 0.0f;
     s.set_label(13, "NO CONTOUR INTERVAL OR GRUNDEL STRESS PERIOD");
     if (s.option != 7) return StepEnd::skipped;
     const Question q{contour_menu, Order::whole_help_back, 1, " Error in reading contour interval", contour_help};
@@ -795,7 +796,7 @@ StepEnd contour_interval(MenuState& s) {
             continue;
         }
         say_fixed(" ...Contour interval = ", v);
-        s.slot(1) = v;
+        s.pmr().sub_option() = v;
         s.set_label(1, "CONTOUR INTERVAL");
         return StepEnd::answered;
     }
@@ -897,7 +898,7 @@ constexpr CountStep time_step_step{&MenuState::time_step, 14, " ...GRUNDEL time 
 
 StepEnd stress_period(MenuState& s) {
     if (!cell_values_option(s)) return StepEnd::skipped;
-    s.slot(13) = 0.0f;
+    s.pmr().stress_period() = 0.0f;
     s.set_label(13, "NO GRUNDEL STRESS PERIOD");
     if (s.nper < 1) return take_count(s, period_step, " ...GRUNDEL stress period = ", 1);
     const Question q{period_menu, Order::whole_help_back, 1, " Error in reading stress period", period_help};
@@ -905,7 +906,7 @@ StepEnd stress_period(MenuState& s) {
 }
 
 StepEnd sector_count(MenuState& s) {
-    s.slot(14) = 0.0f;
+    s.pmr().time_step() = 0.0f;
     s.sectors = 0;
     s.time_step = 0;
     s.set_label(14, "NO SECTORS FOR DELINEATING ZONES OF TRANSPORT");

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "converter/framework/coverage_parameters.hpp"
+
 namespace converter::pmt {
 
 constexpr std::size_t answer_width = 80;
@@ -42,6 +44,7 @@ struct MenuState {
 
     MenuState();
     float& slot(int k) { return covpmr[static_cast<std::size_t>(k - 1)]; }
+    CoverageParameters pmr() const { return CoverageParameters(covpmr); }
     // Label n, always exactly 80 characters.
     const std::string& label(int line) const { return labels[static_cast<std::size_t>(line - 1)]; }
     void set_label(int line, std::string_view text);

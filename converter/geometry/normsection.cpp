@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -87,15 +88,15 @@ int pelnor(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nr
             zcon[at] = bed_bottom;
         }
     }
-    covpmr[29] = lowest * s.fz;
-    covpmr[28] = highest * s.fz;
+    pmr(covpmr).datum() = lowest * s.fz;
+    pmr(covpmr).section_top() = highest * s.fz;
     const float highest_scaled = highest * s.fz;
 
     write_blank_lines(lu, 2);
     write_text(lu, "1" + std::string(35, ' ') + " NORMALIZED CROSS-SECTION COVERAGE");
     write_drawing_heads(lu);
     const Drawing d = draw(lu, g, s, cells, lowest, true, files[2].unit, files[1].unit);
-    covpmr[27] = d.x;
+    pmr(covpmr).section_length() = d.x;
 
     if (!finish_section(lu, coverage, files, r, d, highest, lowest, highest_scaled, "F15.6")) return fail();
     return 0;

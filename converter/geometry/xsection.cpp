@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -72,13 +73,13 @@ void check_arrays(const Grid& g) {
 }
 
 Setup reset_parameters(std::span<float> covpmr) {
-    if (covpmr[8] <= 0.0f) covpmr[8] = 1.0f;
-    if (covpmr[7] <= 0.0f) covpmr[7] = 1.0f;
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
     Setup s;
-    s.f = 12.0f / covpmr[8];
-    s.fz = s.f * covpmr[7];
-    s.orientation = static_cast<int>(covpmr[9]);
-    s.selection = static_cast<int>(covpmr[10]);
+    s.f = 12.0f / pmr(covpmr).map_scale();
+    s.fz = s.f * pmr(covpmr).exaggeration();
+    s.orientation = static_cast<int>(pmr(covpmr).orientation());
+    s.selection = static_cast<int>(pmr(covpmr).selection());
     return s;
 }
 
@@ -177,7 +178,7 @@ bool refuse_or_accept(int lu, const Grid& g, const ProfileCell& c, int layer, Re
     const float top = g.ztop[at];
     const float bottom = g.zbot[at];
     const char* refused = nullptr;
-    if (top == g.covpmr[14]) {
+    if (top == pmr(g.covpmr).noflow_head()) {
         ++r.noflow;
         refused = "NOFLOW CELL RESET IBOUND TO 0";
     } else if (bottom == top) {
@@ -362,7 +363,7 @@ int pelcrs(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nr
             }
         }
     }
-    covpmr[29] = lowest * s.fz;
+    pmr(covpmr).datum() = lowest * s.fz;
     const float highest_scaled = highest * s.fz;
 
     write_blank_lines(lu, 2);

@@ -10,12 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/framework/xcmn.hpp"
-#include "converter/particles/attrtable.hpp"
 #include "converter/geometry/gisout.hpp"
+#include "converter/particles/attrtable.hpp"
 #include "converter/particles/coverages.hpp"
 #include "converter/particles/partread.hpp"
 #include "platform/format.hpp"
@@ -91,15 +92,14 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     // Parameters and scales.  A vertical exaggeration or map scale that is
     // not above 0 is taken as 1 for the rest of the run.
     if (covpmr.size() < 30) return failed();
-    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
-    const std::int64_t np_whole = whole(slot(11));
+    const std::int64_t np_whole = whole(pmr(covpmr).selection());
     const int np = static_cast<int>(np_whole > 2147483647 ? 2147483647 : np_whole < -2147483647 ? -2147483647 : np_whole);
-    if (slot(9) <= 0.0f) slot(9) = 1.0f;
-    if (slot(8) <= 0.0f) slot(8) = 1.0f;
-    const float f = 12.0f / slot(9);
-    const float fz = f * slot(8);
-    const float xy_mult = slot(3);
-    const float z_mult = slot(4);
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const float f = 12.0f / pmr(covpmr).map_scale();
+    const float fz = f * pmr(covpmr).exaggeration();
+    const float xy_mult = pmr(covpmr).xy_multiplier();
+    const float z_mult = pmr(covpmr).z_multiplier();
     float datum = 1.0e10f;
 
     const std::size_t ncells =
@@ -378,8 +378,8 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
         rwcl[2 * static_cast<std::size_t>(n_cells - 1)] = static_cast<std::int32_t>(cur_col);
         rwcl[2 * static_cast<std::size_t>(n_cells - 1) + 1] = static_cast<std::int32_t>(cur_row);
     }
-    slot(11) = static_cast<float>(n_cells);
-    slot(30) = datum;
+    pmr(covpmr).selection() = static_cast<float>(n_cells);
+    pmr(covpmr).datum() = datum;
     write_text(arcs_file.unit, "END");
 
     for (const Out& o : {arcs_file, start_file, last_file, present_file, cum_file, final_file})

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
@@ -185,20 +186,20 @@ int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, cons
         atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
         return failed();
 
-    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
-    if (slot(9) <= 0.0f) slot(9) = 1.0f;
-    if (slot(8) <= 0.0f) slot(8) = 1.0f;
-    const float s3 = slot(3), s4 = slot(4), angle = slot(5), x0 = slot(6), y0 = slot(7);
-    const float f = 12.0f / slot(9);
-    const float fz = f * slot(8);
-    const float datum = slot(30);
-    const int orientation = whole_int(slot(10));
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const float s3 = pmr(covpmr).xy_multiplier(), s4 = pmr(covpmr).z_multiplier(), angle = pmr(covpmr).rotation(),
+                x0 = pmr(covpmr).origin_x(), y0 = pmr(covpmr).origin_y();
+    const float f = 12.0f / pmr(covpmr).map_scale();
+    const float fz = f * pmr(covpmr).exaggeration();
+    const float datum = pmr(covpmr).datum();
+    const int orientation = whole_int(pmr(covpmr).orientation());
     const bool map_view = orientation <= 0;
-    const int format_code = whole_int(slot(26)) / 100;
+    const int format_code = whole_int(pmr(covpmr).particle_format()) / 100;
     float tolerance = 1.0e9f;
 
-    const int n = sector_count(whole_int(slot(14)));
-    slot(14) = static_cast<float>(n);
+    const int n = sector_count(whole_int(pmr(covpmr).sectors()));
+    pmr(covpmr).sectors() = static_cast<float>(n);
     const float d = 360.0f / static_cast<float>(n);
     particles::SectorTable sectors;
     for (int s = 1; s <= n; ++s) sectors[static_cast<std::size_t>(s - 1)].angle = static_cast<float>(s);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -82,22 +83,21 @@ int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std:
     if (covpmr.size() < 30 || maxpts < 1 || maxatb < 11 ||
         atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
         return failed();
-    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
-    const int format_code = static_cast<int>(whole(slot(26)) / 100);
+    const int format_code = static_cast<int>(whole(pmr(covpmr).particle_format()) / 100);
 
     if (endpoint_unit < 1) {
         both(lu, "      .No endpoint file listed in PELTRAK name file");
         both(lu, "      ..These particle positions really should be included in the zone of transport analysis");
         if (timeseries_name.size() > 80) timeseries_name.resize(80);
-        slot(26) = 0.0f;
+        pmr(covpmr).particle_format() = 0.0f;
         write_formatted(screen, f_count, 0, 0);
         return 0;
     }
 
     write_text(screen, "      .Combining particles from time-series file " + first_word(timeseries_name));
     write_text(screen, "      ..with endpoint file " + first_word(endpoint_name));
-    if (slot(9) <= 0.0f) slot(9) = 1.0f;
-    if (slot(8) <= 0.0f) slot(8) = 1.0f;
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
 
     // ENDPOINT records: record n is particle n.
     particles::AttributeTable table(atrb, maxpts, maxatb);
@@ -211,7 +211,7 @@ int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std:
     if (close_file(merged_name) != 0) return failed();
 
     timeseries_name = "comtimend";
-    slot(26) = 0.0f;
+    pmr(covpmr).particle_format() = 0.0f;
     write_formatted(screen, f_count, copied, time_points);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -153,25 +154,25 @@ void output_zot(int lu, const ZotFiles& files, int polygon, int time_point, std:
     static const Format f_pair = Format::compile("(10X,A,2(F20.3,1X))");
     static const Format f_id = Format::compile("(I11)");
 
-    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
     write_blank_lines(lu, 2);
     gis::write_banner(lu, package_title, "GIS ZOT MODULE");
-    const int n = static_cast<int>(slot(14));
+    const int n = static_cast<int>(pmr(covpmr).sectors());
     if (n < 1 || n > max_sectors) return;  // pelzot stores only an accepted count
     const double d = 360.0 / n;
-    const int orientation = static_cast<int>(slot(10));
+    const int orientation = static_cast<int>(pmr(covpmr).orientation());
     const bool profile = orientation == 1 || orientation == 2;
-    if (slot(9) <= 0.0f) slot(9) = 1.0f;
-    if (slot(8) <= 0.0f) slot(8) = 1.0f;
-    const double right = slot(28);
-    const double top = static_cast<double>(slot(29)) - static_cast<double>(slot(30));
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const double right = pmr(covpmr).zot_second_lower();
+    const double top =
+        static_cast<double>(pmr(covpmr).zot_first_upper()) - static_cast<double>(pmr(covpmr).zot_first_lower());
     const double ch = centre_h, cv = centre_v;
 
     // The vertices before clipping, and the box that the listing shows (the
     // section box in a profile, the vertices' extent in map view).
     std::vector<Vertex> raw(static_cast<std::size_t>(n));
     std::vector<Vertex> offset(static_cast<std::size_t>(n));
-    double box[4] = {slot(27), right, 0.0, top};
+    double box[4] = {pmr(covpmr).zot_second_upper(), right, 0.0, top};
     bool any = false;
     for (int s = 1; s <= n; ++s) {
         const Sector& e = sectors[static_cast<std::size_t>(s - 1)];

@@ -2,14 +2,15 @@
 
 #include <array>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/discretization.hpp"
-#include "converter/run/coverage_run.hpp"
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
-#include "converter/run/pellst.hpp"
 #include "converter/framework/pelpmr.hpp"
 #include "converter/framework/pelpmt.hpp"
 #include "converter/framework/xcmn.hpp"
+#include "converter/run/coverage_run.hpp"
+#include "converter/run/pellst.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -262,7 +263,7 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
     // 6. Head of the work array.
     isum() = LCCVPR + MAXPMR;
     std::span<float> cov = covpmr();
-    cov[16] = static_cast<float>(run.nper);
+    pmr(cov).nper() = static_cast<float>(run.nper);
 
     // 7. Coverage parameters.
     if (run.parameters_flag == 1) {
@@ -273,9 +274,9 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
         if (pelpmt(run.lu, run.parameters_file, run.coverage, MAXPMR, run.nrow, run.ncol, run.nlay, cov) != 0)
             failed();
     }
-    run.term = whole(cov[0]);
-    run.option = whole(cov[1]);
-    run.orientation = whole(cov[9]);
+    run.term = whole(pmr(cov).term_code());
+    run.option = whole(pmr(cov).option());
+    run.orientation = whole(pmr(cov).orientation());
 
     // 8. Listing of arguments and parameters.
     if (pellst(run.ln, run.lu, run.coverage, run.parameters_file, run.slots, cov) != 0) failed();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/framework/xcmn.hpp"
 #include "platform/format.hpp"
@@ -93,12 +94,11 @@ std::string argument_name(std::string_view name) {
 int pellst(const std::string& ln, int lu, const std::string& coverage, const std::string& parameters_file,
            const FileSlots& slots, std::span<const float> covpmr) {
     if (covpmr.size() < 16) throw std::invalid_argument("pellst needs the coverage parameters");
-    auto slot = [&](int k) { return covpmr[static_cast<std::size_t>(k - 1)]; };
-    const std::int64_t option = whole(slot(2));
-    const std::int64_t orientation = whole(slot(10));
-    const std::int64_t selection = whole(slot(11));
-    const std::int64_t sub = whole(slot(1));
-    const std::int64_t dimension = whole(slot(12)) % 100;
+    const std::int64_t option = whole(pmr(covpmr).option());
+    const std::int64_t orientation = whole(pmr(covpmr).orientation());
+    const std::int64_t selection = whole(pmr(covpmr).selection());
+    const std::int64_t sub = whole(pmr(covpmr).sub_option());
+    const std::int64_t dimension = whole(pmr(covpmr).dimension_code()) % 100;
     auto name = [&](Slot s) -> const std::string& { return slots[s].name; };
 
     write_module_banner(lu, "LISTING MODULE", 50, 0, 3);
@@ -193,13 +193,13 @@ int pellst(const std::string& ln, int lu, const std::string& coverage, const std
         default: int_line(lu, "NO COVERAGE FOR THIS OPTION", option, 2); break;
     }
 
-    fixed_line(lu, "MULTIPLIER FACTOR X AND Y DIRECTION", slot(3), 3);
-    fixed_line(lu, "MULTIPLIER FACTOR Z DIRECTION", slot(4), 4);
-    fixed_line(lu, "ANGLE OF ROTATION (COUNTERCLOCKWISE DIRECTION)", slot(5), 5);
-    fixed_line(lu, "X ORIGIN IN REAL-WORLD COORDINATES", slot(6), 6);
-    fixed_line(lu, "Y ORIGIN IN REAL-WORLD COORDINATES", slot(7), 7);
-    fixed_line(lu, "VERTICAL EXAGGERATION", slot(8), 8);
-    fixed_line(lu, "HORIZONTAL MAPSCALE (1:XXXXXXXXX)", slot(9), 9);
+    fixed_line(lu, "MULTIPLIER FACTOR X AND Y DIRECTION", pmr(covpmr).xy_multiplier(), 3);
+    fixed_line(lu, "MULTIPLIER FACTOR Z DIRECTION", pmr(covpmr).z_multiplier(), 4);
+    fixed_line(lu, "ANGLE OF ROTATION (COUNTERCLOCKWISE DIRECTION)", pmr(covpmr).rotation(), 5);
+    fixed_line(lu, "X ORIGIN IN REAL-WORLD COORDINATES", pmr(covpmr).origin_x(), 6);
+    fixed_line(lu, "Y ORIGIN IN REAL-WORLD COORDINATES", pmr(covpmr).origin_y(), 7);
+    fixed_line(lu, "VERTICAL EXAGGERATION", pmr(covpmr).exaggeration(), 8);
+    fixed_line(lu, "HORIZONTAL MAPSCALE (1:XXXXXXXXX)", pmr(covpmr).map_scale(), 9);
 
     static const std::string_view orientation_text[] = {
         "MAPVIEW ORIENTATION",
@@ -228,27 +228,28 @@ int pellst(const std::string& ln, int lu, const std::string& coverage, const std
         int_line(lu, dimension <= 2 ? "TWO-DIMENSIONAL ARRAY" : "THREE-DIMENSIONAL ARRAY", dimension, 12);
     else if (option == 8)
         general_line(lu,
-                     slot(12) < 0.0f ? "VELOCITY VECTOR SCALING (LOGARITHMIC)" : "VELOCITY VECTOR SCALING (ARITHMETIC)",
-                     slot(12), 12);
+                     pmr(covpmr).vector_scale() < 0.0f ? "VELOCITY VECTOR SCALING (LOGARITHMIC)"
+                                                       : "VELOCITY VECTOR SCALING (ARITHMETIC)",
+                     pmr(covpmr).dimension_code(), 12);
     else
-        int_line(lu, "DIMENSION OF GRIDDED ARRAY", option == 6 ? dimension : whole(slot(12)), 12);
+        int_line(lu, "DIMENSION OF GRIDDED ARRAY", option == 6 ? dimension : whole(pmr(covpmr).dimension_code()), 12);
 
-    if (option == 7) fixed_line(lu, "CONTOUR INTERVAL", slot(1), 1);
+    if (option == 7) fixed_line(lu, "CONTOUR INTERVAL", pmr(covpmr).sub_option(), 1);
 
     if (option >= 6)
-        int_line(lu, "GRUNDEL STRESS PERIOD", whole(slot(13)), 13);
+        int_line(lu, "GRUNDEL STRESS PERIOD", whole(pmr(covpmr).stress_period()), 13);
     else
-        fixed_line(lu, "CONTOUR INTERVAL (NOT USED)", slot(13), 13);
+        fixed_line(lu, "CONTOUR INTERVAL (NOT USED)", pmr(covpmr).stress_period(), 13);
 
     if (option == 4)
-        int_line(lu, "NUMBER OF EQUAL ARCS", whole(slot(14)), 14);
+        int_line(lu, "NUMBER OF EQUAL ARCS", whole(pmr(covpmr).time_step()), 14);
     else if (option >= 6)
-        int_line(lu, "GRUNDEL TIME STEP", whole(slot(14)), 14);
+        int_line(lu, "GRUNDEL TIME STEP", whole(pmr(covpmr).time_step()), 14);
     else
         int_line(lu, "NUMBER OF EQUAL ARCS (NOT USED)", 0, 14);
 
-    general_line(lu, "HYDRAULIC HEAD ASSIGNED TO NOFLOW CELLS", slot(15), 15);
-    general_line(lu, "HYDRAULIC HEAD ASSIGNED TO DRY CELLS", slot(16), 16);
+    general_line(lu, "HYDRAULIC HEAD ASSIGNED TO NOFLOW CELLS", pmr(covpmr).noflow_head(), 15);
+    general_line(lu, "HYDRAULIC HEAD ASSIGNED TO DRY CELLS", pmr(covpmr).dry_head(), 16);
 
     write_rule(lu);
     write_blank_lines(lu, 2);
