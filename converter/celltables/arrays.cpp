@@ -11,7 +11,7 @@
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/coverage_parameters.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"

@@ -10,7 +10,7 @@
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "converter/framework/coverage_parameters.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/geometry/contour_trace.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "converter/framework/coverage_parameters.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "converter/framework/coverage_parameters.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/particles/coverages.hpp"
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 #include "platform/format.hpp"
 #include "platform/units.hpp"
 

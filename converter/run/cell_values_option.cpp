@@ -1,7 +1,7 @@
 // Coverage option 6: cell-by-cell values (heads, drawdowns, flows, budget
 // terms, gridded arrays, stream reaches, sensitivities), chosen by the term
 // code, in map view, on a profile or along a particle path.
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 
 namespace converter {

@@ -1,6 +1,6 @@
 // Coverage option 7: contours of a gridded value in map view or on a
 // normalized row or column profile.
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 
 namespace converter {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 #include "platform/units.hpp"
 

@@ -1,5 +1,5 @@
 // Coverage option 2: particle ending or starting points in map view.
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 
 namespace converter {

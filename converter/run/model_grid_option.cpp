@@ -1,6 +1,6 @@
 // Coverage option 5: the model grid in map view, as a row or column cross
 // section, or along a particle path.
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 
 namespace converter {

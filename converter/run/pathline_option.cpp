@@ -1,5 +1,5 @@
 // Coverage option 1: particle pathlines, in map view or along a profile.
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 
 namespace converter {

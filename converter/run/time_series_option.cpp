@@ -1,6 +1,6 @@
 // Coverage option 3: particle time-series points, with the cell cross
 // section before and after them on a row or column profile.
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 
 namespace converter {

@@ -2,7 +2,7 @@
 // in map view or on a row or column profile.
 #include <algorithm>
 
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_option.hpp"
 
 namespace converter {

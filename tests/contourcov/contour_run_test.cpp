@@ -5,8 +5,8 @@
 #include <string>
 
 #include "converter/converter_fixture.hpp"
-#include "converter/run/kvmain.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/run/main_program.hpp"
+#include "converter/framework/master_array.hpp"
 
 namespace {
 

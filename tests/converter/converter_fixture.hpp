@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 

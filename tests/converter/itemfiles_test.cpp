@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/framework/itemfiles.hpp"
+#include "converter/framework/item_files.hpp"
 #include "converter_fixture.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "converter/run/kvmain.hpp"
+#include "converter/run/main_program.hpp"
 #include "converter_fixture.hpp"
 
 namespace {

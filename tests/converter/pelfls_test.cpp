@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/framework/pelfls.hpp"
+#include "converter/framework/name_file.hpp"
 #include "converter_fixture.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/run/pellst.hpp"
+#include "converter/run/listing.hpp"
 #include "converter_fixture.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/framework/pelpmr.hpp"
+#include "converter/framework/parameters_file.hpp"
 #include "converter_fixture.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 // file, byte for byte.
 #include <gtest/gtest.h>
 
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
 #include "menus_fixture.hpp"
 
 namespace menus_test {

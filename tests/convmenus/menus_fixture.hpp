@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "converter/framework/pelpmt.hpp"
+#include "converter/framework/parameter_menus.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 

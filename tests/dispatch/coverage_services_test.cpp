@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "converter/celltables/coverages.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/particles/coverages.hpp"
 #include "platform/units.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "converter/run/coverage_run.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 

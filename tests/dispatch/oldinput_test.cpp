@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/framework/oldinput.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/tracker_grid_input.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 

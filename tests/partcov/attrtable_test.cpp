@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/particles/attrtable.hpp"
+#include "converter/particles/attribute_table.hpp"
 #include "converter/particles/coverages.hpp"
 #include "partcov_fixture.hpp"
 

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <string>
 
-#include "converter/run/kvmain.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/run/main_program.hpp"
+#include "converter/framework/master_array.hpp"
 #include "partcov_fixture.hpp"
 
 namespace partcov {

@@ -1,7 +1,7 @@
 // Reading the tracker's particle files in every text form.
 #include <string>
 
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 #include "partcov_fixture.hpp"
 
 namespace partcov {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "converter/celltables/coverages.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "velcov_fixture.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "converter/run/coverage_run.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 #include "support/model_files.hpp"
 #include "velcov_fixture.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/particles/zotpoly.hpp"
+#include "converter/particles/zones_polygons.hpp"
 #include "zotcov/zot_fixture.hpp"
 
 namespace {

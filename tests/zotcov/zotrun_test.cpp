@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "converter/run/kvmain.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/run/main_program.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 

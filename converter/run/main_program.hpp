@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/framework/pelfls.hpp"
+#include "converter/framework/name_file.hpp"
 
 namespace converter {
 

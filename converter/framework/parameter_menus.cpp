@@ -1,4 +1,4 @@
-#include "converter/framework/pelpmt.hpp"
+#include "converter/framework/parameter_menus.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,10 +7,10 @@
 
 #include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
-#include "converter/framework/pmrask.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
+#include "converter/framework/parameter_questions.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"

@@ -1,4 +1,4 @@
-#include "converter/framework/oldinput.hpp"
+#include "converter/framework/tracker_grid_input.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "arrayio/readers.hpp"
 #include "converter/framework/discretization.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"

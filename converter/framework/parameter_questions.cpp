@@ -1,10 +1,10 @@
-#include "converter/framework/pmrask.hpp"
+#include "converter/framework/parameter_questions.hpp"
 
 #include <cstdint>
 #include <type_traits>
 
 #include "converter/framework/coverage_parameters.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"

@@ -1,10 +1,10 @@
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 
 #include <utility>
 
 #include "arrayio/resultfiles.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"

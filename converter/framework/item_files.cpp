@@ -1,10 +1,10 @@
-#include "converter/framework/itemfiles.hpp"
+#include "converter/framework/item_files.hpp"
 
 #include <cmath>
 #include <stdexcept>
 
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
 #include "platform/units.hpp"
 

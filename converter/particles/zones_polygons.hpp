@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "converter/particles/attrtable.hpp"
+#include "converter/particles/attribute_table.hpp"
 
 namespace converter::particles {
 

@@ -1,10 +1,10 @@
-#include "converter/particles/attrtable.hpp"
+#include "converter/particles/attribute_table.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/particles/coverages.hpp"
 #include "platform/format.hpp"

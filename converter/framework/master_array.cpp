@@ -1,11 +1,11 @@
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/master_array.hpp"
 
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
 #include "platform/units.hpp"
 

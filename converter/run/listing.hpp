@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "converter/framework/pelfls.hpp"
+#include "converter/framework/name_file.hpp"
 
 namespace converter {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "converter/framework/coverage_parameters.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/geometry/section.hpp"

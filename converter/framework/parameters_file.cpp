@@ -1,4 +1,4 @@
-#include "converter/framework/pelpmr.hpp"
+#include "converter/framework/parameters_file.hpp"
 
 #include <cmath>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 
 #include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"

@@ -12,11 +12,11 @@
 
 #include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
-#include "converter/particles/attrtable.hpp"
+#include "converter/particles/attribute_table.hpp"
 #include "converter/particles/coverages.hpp"
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 #include "platform/format.hpp"
 #include "platform/units.hpp"
 

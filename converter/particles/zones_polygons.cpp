@@ -1,7 +1,7 @@
 // Zone polygons of the zones-of-transport coverage: one polygon per time
 // point from the sector table, and the final assembly of the polygon
 // generate file from the label points and the vertex rings.
-#include "converter/particles/zotpoly.hpp"
+#include "converter/particles/zones_polygons.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 
 #include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"

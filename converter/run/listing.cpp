@@ -1,11 +1,11 @@
-#include "converter/run/pellst.hpp"
+#include "converter/run/listing.hpp"
 
 #include <stdexcept>
 #include <string_view>
 
 #include "converter/framework/coverage_parameters.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/format.hpp"
 
 namespace converter {

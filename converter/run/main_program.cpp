@@ -1,16 +1,16 @@
-#include "converter/run/kvmain.hpp"
+#include "converter/run/main_program.hpp"
 
 #include <array>
 
 #include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/discretization.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
-#include "converter/framework/pelpmt.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
+#include "converter/framework/parameter_menus.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/run/coverage_run.hpp"
-#include "converter/run/pellst.hpp"
+#include "converter/run/listing.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"

@@ -1,4 +1,4 @@
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 
 #include "platform/format.hpp"
 
