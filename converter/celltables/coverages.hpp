@@ -18,7 +18,7 @@ int hedrp1(const std::string& ln, int lu, const std::string& name, int unit, con
            int control_unit, int nlay, int nrow, int ncol, int maxpmr, std::span<float> covpmr,
            std::span<float> head);
 int pelhed(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
            std::span<float> zcon, std::span<float> head);
 
@@ -31,7 +31,7 @@ int cbcrp1(const std::string& ln, int lu, const std::string& budget_name, int bu
            std::span<float> covpmr, std::span<float> chdb, std::span<float> fffb, std::span<float> flfb,
            std::span<float> frfb);
 int pelcbc(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> chdb, std::span<float> frfb,
            std::span<float> fffb, std::span<float> flfb);
 
@@ -41,7 +41,7 @@ int arrrp1(const std::string& ln, int lu, const std::string& name, int unit, con
            int control_unit, int maxpmr, int nlay, int nrow, int ncol, std::span<float> covpmr,
            std::span<float> budt);
 int pelarr(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> budt);
 
 // Budget terms: one block of NLAY*NROW*NCOL words; pelbud also writes the
@@ -51,7 +51,7 @@ int budrp1(const std::string& ln, int lu, const std::string& budget_name, int bu
            const std::string& control_name, int control_unit, const std::string& params_name, int maxpmr,
            int nlay, int nrow, int ncol, std::span<float> covpmr, std::span<float> budt);
 int pelbud(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> budt);
 
 // Stream reaches: strall takes MAXSTM from the flow model's listing file

@@ -108,7 +108,7 @@ bool profile_cells(int lu, const Grid& g, const Setup& s, std::vector<ProfileCel
         for (int k = 1; k <= g.nrow; ++k)
             cells.push_back({k, sel, g.delx[static_cast<std::size_t>(g.ncol + k - 1)]});
     } else if (s.orientation == 3) {
-        const std::size_t room = std::min(g.rwcl.size() / 2, g.delx.size());
+        const std::size_t room = std::min(g.path_cells.size() / 2, g.path_lengths.size());
         if (sel < 0 || static_cast<std::size_t>(sel) > room) {
             report(lu, " Particle path of " + std::to_string(sel) + " cells exceeds the path cell list of " +
                            std::to_string(room) + " cells");
@@ -116,14 +116,14 @@ bool profile_cells(int lu, const Grid& g, const Setup& s, std::vector<ProfileCel
         }
         for (int k = 1; k <= sel; ++k) {
             const std::size_t p = 2 * static_cast<std::size_t>(k - 1);
-            const int column = g.rwcl[p];
-            const int row = g.rwcl[p + 1];
+            const int column = g.path_cells[p];
+            const int row = g.path_cells[p + 1];
             if (!inside(row, column, g)) {
                 report(lu, " Particle path cell " + std::to_string(k) + " (row " + std::to_string(row) +
                                ", column " + std::to_string(column) + ") lies outside the grid");
                 return false;
             }
-            cells.push_back({row, column, g.delx[static_cast<std::size_t>(k - 1)]});
+            cells.push_back({row, column, g.path_lengths[static_cast<std::size_t>(k - 1)]});
         }
     }
     return true;
@@ -328,11 +328,11 @@ bool finish_section(int lu, std::string_view coverage, std::array<gis::OutputFil
 }  // namespace section
 
 int pelcrs(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> rwcl,
+           std::span<float> delx, std::span<float> covpmr, const PathCells& path,
            std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
            std::span<float> zbot, std::span<float> zcon) {
     using namespace section;
-    const Grid g{nlay, nrow, ncol, delx, covpmr, rwcl, ibound, laycon, ztop, zbot, zcon};
+    const Grid g{nlay, nrow, ncol, delx, covpmr, path.column_row, path.lengths, ibound, laycon, ztop, zbot, zcon};
     check_arrays(g);
     const auto fail = [&] {
         gis::write_termination(lu, failure_word);

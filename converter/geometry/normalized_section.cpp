@@ -25,11 +25,11 @@ void list_average(int lu, std::string_view text, int layer, float top, float bot
 }  // namespace
 
 int pelnor(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> rwcl,
-           std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
-           std::span<float> zbot, std::span<float> zcon) {
+           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> ibound,
+           std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
+           std::span<float> zcon) {
     using namespace section;
-    const Grid g{nlay, nrow, ncol, delx, covpmr, rwcl, ibound, laycon, ztop, zbot, zcon};
+    const Grid g{nlay, nrow, ncol, delx, covpmr, {}, {}, ibound, laycon, ztop, zbot, zcon};
     check_arrays(g);
     const auto fail = [&] {
         gis::write_termination(lu, failure_word);

@@ -48,8 +48,8 @@ std::string dashes(int n) { return std::string(10, ' ') + std::string(static_cas
 
 int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const std::string& coverage, int maxatb,
            int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx,
-           std::span<std::int32_t> rwcl, std::span<float> atrb) {
+           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx, std::span<float> atrb,
+           PathCells& path) {
     static const Format f_processing =
         Format::compile("(6X,'.Processing pathlines from Pathline file ',A,' on unit number',I5)");
     static const Format f_position = Format::compile("(10X,I12,I10,I10,I10,3(G19.5,1X))");
@@ -107,7 +107,7 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     const std::size_t nall = ncells * static_cast<std::size_t>(nlay > 0 ? nlay : 0);
     if (nrow < 1 || ncol < 1 || nlay < 1 ||
         delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) || ibound.size() < nall ||
-        zbot.size() < nall || rwcl.size() < 2 * ncells || maxpts < 1 || maxatb < particle_item_count ||
+        zbot.size() < nall || maxpts < 1 || maxatb < particle_item_count ||
         atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
         return failed();
     particles::AttributeTable table(atrb, maxpts, maxatb);
@@ -277,10 +277,10 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     float point_z = tab(1, 11) * fz - datum;
     float run_length = 0.0f;
     int n_cells = 0;
-    // The list holds at most NROW x NCOL entries, and never more than the
-    // cell-width block and RWCL have room for.
-    std::size_t room = ncells < delx.size() ? ncells : delx.size();
-    if (rwcl.size() / 2 < room) room = rwcl.size() / 2;
+    // The list holds at most NROW x NCOL entries.
+    path.column_row.clear();
+    path.lengths.clear();
+    const std::size_t room = ncells;
     const int max_cells = static_cast<int>(room > 2147483647u ? 2147483647u : room);
     s1 = s2 = s3 = s4 = 0.0f;
     int coincident = 0;
@@ -327,9 +327,9 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
                     return failed();
                 }
                 ++n_cells;
-                delx[static_cast<std::size_t>(n_cells - 1)] = run_length;
-                rwcl[2 * static_cast<std::size_t>(n_cells - 1)] = static_cast<std::int32_t>(cur_col);
-                rwcl[2 * static_cast<std::size_t>(n_cells - 1) + 1] = static_cast<std::int32_t>(cur_row);
+                path.lengths.push_back(run_length);
+                path.column_row.push_back(static_cast<std::int32_t>(cur_col));
+                path.column_row.push_back(static_cast<std::int32_t>(cur_row));
                 write_formatted(lu, f_final_width, cur_col, cur_row, h, run_length);
                 write_blank_lines(lu, 1);
                 run_length = 0.0f;
@@ -374,9 +374,9 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
             return failed();
         }
         ++n_cells;
-        delx[static_cast<std::size_t>(n_cells - 1)] = run_length;
-        rwcl[2 * static_cast<std::size_t>(n_cells - 1)] = static_cast<std::int32_t>(cur_col);
-        rwcl[2 * static_cast<std::size_t>(n_cells - 1) + 1] = static_cast<std::int32_t>(cur_row);
+        path.lengths.push_back(run_length);
+        path.column_row.push_back(static_cast<std::int32_t>(cur_col));
+        path.column_row.push_back(static_cast<std::int32_t>(cur_row));
     }
     pmr(covpmr).selection() = static_cast<float>(n_cells);
     pmr(covpmr).datum() = datum;

@@ -86,7 +86,7 @@ public:
 private:
     // The screen line of the orientation, and the cross section or particle
     // path that a profile draws first (0 or 1).
-    static int announce(const CoverageRun& run) {
+    static int announce(CoverageRun& run) {
         const std::int64_t o = run.orientation;
         const std::string& c = run.c;
         if (o <= 0) {
@@ -111,23 +111,25 @@ private:
 
     // The cell-value table of the term code (0 or 1).
     static int tables(const CoverageRun& run, const std::string& n) {
+        // The tables of a particle path follow its cells.
+        const std::span<const std::int32_t> path = run.path.column_row;
         const int lu = run.request.lu;
         const int nlay = run.nlay, nrow = run.nrow, ncol = run.ncol;
         const TableStarts& g = run.g;
         const Slices& x = run.x;
         if (run.code <= 2)
-            return run.ops.pelhed_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, run.rwcl, run.ibound, run.laycon,
+            return run.ops.pelhed_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                      run.ztop, run.zbot, run.zcon, x.real(g.lchead));
         if (run.code == 3)
-            return run.ops.pelcbc_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, run.rwcl, run.ibound, run.laycon,
+            return run.ops.pelcbc_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                      x.real(g.lcchdb), x.real(g.lcfrfb), x.real(g.lcfffb), x.real(g.lcflfb));
         if (run.code == 14)
-            return run.ops.pelarr_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, run.rwcl, run.ibound, run.laycon,
+            return run.ops.pelarr_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                      x.real(g.lcbudt));
         if (run.code == 15)
             return run.ops.pelstr_op(lu, n, MAXPMR, g.maxstm, nlay, nrow, ncol, run.cov, run.laycon, run.rwcl,
                                      run.ibound, run.reaches());
-        return run.ops.pelbud_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, run.rwcl, run.ibound, run.laycon,
+        return run.ops.pelbud_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                  x.real(g.lcbudt));
     }
 };

@@ -65,6 +65,7 @@ public:
     Slices x;  // set once the grid arrays are laid out
     std::span<std::int32_t> laycon, ibound, rwcl;
     std::span<float> delx, zbot, ztop, zcon, atrb;
+    PathCells path;  // the cells of the followed particle, once the particle-path profile has run
 
     FileSlot& file(Slot s) const { return request.slots[s]; }
 
@@ -79,7 +80,7 @@ public:
     int read_flows() const;
     int cross_section(const std::string& name) const;
     int normalized_section(const std::string& name) const;
-    int particle_profile() const;
+    int particle_profile();
     // Prints a refused combination (also on the listing when asked) and
     // returns coverage_refused.
     int refuse(std::string_view line, bool on_listing) const;

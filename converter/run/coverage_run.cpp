@@ -110,19 +110,18 @@ int CoverageRun::read_flows() const {
 }
 
 int CoverageRun::cross_section(const std::string& name) const {
-    return ops.pelcrs_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, rwcl, ibound, laycon, ztop, zbot,
+    return ops.pelcrs_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, path, ibound, laycon, ztop, zbot,
                          zcon);
 }
 
 int CoverageRun::normalized_section(const std::string& name) const {
-    return ops.pelnor_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, rwcl, ibound, laycon, ztop, zbot,
-                         zcon);
+    return ops.pelnor_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, ibound, laycon, ztop, zbot, zcon);
 }
 
-int CoverageRun::particle_profile() const {
+int CoverageRun::particle_profile() {
     FileSlot& pathline = file(Slot::pathline);
     return ops.pelprt_op(request.lu, pathline.name, pathline.unit, c, MAXATB, MAXPMR, MAXPTS, nlay, nrow, ncol, cov,
-                         ibound, zbot, delx, rwcl, atrb);
+                         ibound, zbot, delx, atrb, path);
 }
 
 int CoverageRun::refuse(std::string_view line, bool on_listing) const {

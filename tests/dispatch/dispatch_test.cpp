@@ -227,15 +227,23 @@ std::string grid(std::span<float> delx, std::span<std::int32_t> rwcl, std::span<
     return nm(delx) + " " + nm(rwcl) + " " + nm(ibound) + " " + nm(laycon) + " " + nm(ztop) + " " + nm(zbot) +
            " " + nm(zcon);
 }
+// The particle path a creator received: "PATH" and its number of cells, or
+// "-" when no particle was followed.
+std::string path_name(std::span<const std::int32_t> column_row) {
+    return column_row.empty() ? "-" : "PATH" + std::to_string(column_row.size() / 2);
+}
 int f_pelcrs(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+             const PathCells& path, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
              std::span<float> ztop, std::span<float> zbot, std::span<float> zcon) {
-    return rec("pelcrs " + c + " " + grid(delx, rwcl, ibound, laycon, ztop, zbot, zcon));
+    if (path.lengths.size() * 2 != path.column_row.size()) return rec("pelcrs with a torn path");
+    return rec("pelcrs " + c + " " + nm(delx) + " " + path_name(path.column_row) + " " + nm(ibound) + " " +
+               nm(laycon) + " " + nm(ztop) + " " + nm(zbot) + " " + nm(zcon));
 }
 int f_pelnor(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-             std::span<float> ztop, std::span<float> zbot, std::span<float> zcon) {
-    return rec("pelnor " + c + " " + grid(delx, rwcl, ibound, laycon, ztop, zbot, zcon));
+             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
+             std::span<float> zbot, std::span<float> zcon) {
+    return rec("pelnor " + c + " " + nm(delx) + " " + nm(ibound) + " " + nm(laycon) + " " + nm(ztop) + " " +
+               nm(zbot) + " " + nm(zcon));
 }
 int f_pelgrd(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
              std::span<std::int32_t> ibound) {
@@ -257,9 +265,11 @@ int f_pellns(int, const std::string& path, int, const std::string& c, int, int, 
 }
 int f_pelprt(int, const std::string& path, int, const std::string& c, int, int, int, int, int, int,
              std::span<float>, std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx,
-             std::span<std::int32_t> rwcl, std::span<float> atrb) {
-    return rec("pelprt " + c + " " + path + " " + nm(ibound) + " " + nm(zbot) + " " + nm(delx) + " " + nm(rwcl) +
-               " " + nm(atrb));
+             std::span<float> atrb, PathCells& cells) {
+    // A path of two cells for the creators after it.
+    cells.column_row = {1, 1, 2, 1};
+    cells.lengths = {10.0f, 10.0f};
+    return rec("pelprt " + c + " " + path + " " + nm(ibound) + " " + nm(zbot) + " " + nm(delx) + " " + nm(atrb));
 }
 int f_pelend(int, const std::string& ep, int, const std::string& c, int, int, int, int, std::span<float> delx,
              std::span<float>, std::span<std::int32_t> ibound) {
@@ -276,26 +286,27 @@ int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, in
     return rec("pelzot " + c + " " + ts + " " + grid(delx, rwcl, ibound, laycon, ztop, zbot, zcon) + " " +
                nm(atrb));
 }
-std::string table_args(std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon) {
-    return nm(rwcl) + " " + nm(ibound) + " " + nm(laycon);
+std::string table_args(std::span<const std::int32_t> path, std::span<std::int32_t> ibound,
+                       std::span<std::int32_t> laycon) {
+    return path_name(path) + " " + nm(ibound) + " " + nm(laycon);
 }
-int f_pelhed(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+int f_pelhed(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
              std::span<float> zbot, std::span<float> zcon, std::span<float> head) {
     return rec("pelhed " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(ztop) + " " + nm(zbot) + " " +
                nm(zcon) + " " + nm(head));
 }
-int f_pelcbc(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+int f_pelcbc(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> chdb,
              std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
     return rec("pelcbc " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(chdb) + " " + nm(frfb) + " " +
                nm(fffb) + " " + nm(flfb));
 }
-int f_pelarr(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+int f_pelarr(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
     return rec("pelarr " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
 }
-int f_pelbud(int, const std::string& c, int, int, int, int, std::span<float>, std::span<std::int32_t> rwcl,
+int f_pelbud(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
     return rec("pelbud " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
 }
@@ -398,14 +409,17 @@ protected:
 const std::string disall_line = "disall";
 const std::vector<std::string> grid_lines = {"disall", "disrp1 dis OPT ORI LAYCON DELX ZBOT ZTOP ZCON",
                                              "disbas bas IBOU"};
-const std::string G = "DELX RWCL IBOU LAYCON ZTOP ZBOT ZCON";  // cross-section and zones arguments
-std::string crs(const std::string& c) { return "pelcrs " + c + " " + G; }
-std::string nor(const std::string& c) { return "pelnor " + c + " " + G; }
-const std::string prt = "pelprt plume path IBOU ZBOT DELX RWCL ATRB";
+const std::string G = "DELX RWCL IBOU LAYCON ZTOP ZBOT ZCON";  // zones arguments
+// Cross sections along a row or column, and along the path the particle
+// profile returned.
+std::string crs(const std::string& c) { return "pelcrs " + c + " DELX - IBOU LAYCON ZTOP ZBOT ZCON"; }
+std::string crs_path(const std::string& c) { return "pelcrs " + c + " DELX PATH2 IBOU LAYCON ZTOP ZBOT ZCON"; }
+std::string nor(const std::string& c) { return "pelnor " + c + " DELX IBOU LAYCON ZTOP ZBOT ZCON"; }
+const std::string prt = "pelprt plume path IBOU ZBOT DELX ATRB";
 const std::string lns = "pellns plume path DELX IBOU ATRB";
 const std::string grd = "pelgrd plume DELX IBOU";
 const std::string tim = "peltim plume ts DELX IBOU ATRB";
-const std::string tab = "RWCL IBOU LAYCON";
+const std::string tab = "- IBOU LAYCON";  // no particle path followed
 std::string hed(const std::string& c) { return "pelhed " + c + " " + tab + " ZTOP ZBOT ZCON HEAD"; }
 const std::string con_creator = "pelcon plume DELX LAYCON RWCL IBOU ZTOP ZBOT BUDT";
 const std::string vel = "pelvel plume 7000000 LAYCBD DELX ZCON LAYCON RWCL IBOU FRFB FFFB FLFB HEAD ZTOP ZBOT ATRB PORO";
@@ -434,7 +448,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
     const std::vector<Case> cases = {
         // Pathlines.
         {1, 0, 0, {"lnsall"}, {lns}, coverage_done},
-        {1, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, coverage_done},
+        {1, 3, 0, {"lnsall"}, {prt, crs_path("plumexs")}, coverage_done},
         {1, 1, 0, {"lnsall"}, {crs("plumexs"), lns}, coverage_done},
         {1, 6, 0, {"lnsall"}, {crs("plumexs"), lns}, coverage_done},
         {1, -1, 0, {"lnsall"}, {crs("plumexs"), lns}, coverage_done},
@@ -461,7 +475,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
         {5, 4, 0, {}, {grd}, coverage_done},
         {5, 1, 0, {}, {crs("plume")}, coverage_done},
         {5, 2, 0, {}, {crs("plume")}, coverage_done},
-        {5, 3, 0, {"lnsall"}, {prt, crs("plumexs")}, coverage_done},
+        {5, 3, 0, {"lnsall"}, {prt, crs_path("plumexs")}, coverage_done},
         // Cell values by term code.
         {6, 0, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 0, 0, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
@@ -481,7 +495,9 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
         {6, 1, 3, {"cbcall"}, {cbcrp1_line, crs("plume"), "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"},
          coverage_done},
         {6, 2, 1, {"hedall hed hctl"}, {hedrp1_heads, crs("plume"), hed("plume")}, coverage_done},
-        {6, 3, 1, {"lnsall", "hedall hed hctl"}, {hedrp1_heads, prt, crs("plumexs"), hed("plumexs")}, coverage_done},
+        {6, 3, 1, {"lnsall", "hedall hed hctl"},
+         {hedrp1_heads, prt, crs_path("plumexs"), "pelhed plumexs PATH2 IBOU LAYCON ZTOP ZBOT ZCON HEAD"},
+         coverage_done},
         {6, 4, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 5, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 9, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
@@ -680,10 +696,13 @@ TEST_F(CoverageRunTest, EachTableIsPassedAtItsStartWithItsSize) {
 
     fresh_run();
     EXPECT_EQ(run(1, 3, 0), coverage_done);
-    EXPECT_EQ(table_words["RWCL"], 2u * nrow * ncol);
     EXPECT_EQ(table_words["ZBOT"], ncell);
     EXPECT_EQ(table_words["ZCON"], ncell);
     EXPECT_EQ(table_words["LAYCON"], static_cast<std::size_t>(nlay));
+
+    fresh_run();
+    EXPECT_EQ(run(4, 0, 0), coverage_done);
+    EXPECT_EQ(table_words["RWCL"], 2u * nrow * ncol);
 
     fresh_run();
     EXPECT_EQ(run(7, 2, 0), coverage_done);  // column profile: NLAY by NROW mesh

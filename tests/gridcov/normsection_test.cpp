@@ -30,7 +30,7 @@ struct Section {
     std::vector<float> delx;
     std::vector<std::int32_t> ibound, laycon;
     std::vector<float> ztop, zbot, zcon;
-    std::vector<std::int32_t> rwcl;
+    converter::PathCells path;  // no particle path: rows and columns only
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
 };
 
@@ -39,7 +39,6 @@ Section section(int nlay, int nrow, int ncol) {
     s.nlay = nlay;
     s.nrow = nrow;
     s.ncol = ncol;
-    s.rwcl.assign(2 * static_cast<std::size_t>(nrow * ncol), 0);
     s.covpmr[7] = 1.0f;
     s.covpmr[8] = 12.0f;  // f = fz = 1
     s.covpmr[9] = 1.0f;
@@ -51,11 +50,11 @@ Section section(int nlay, int nrow, int ncol) {
 class NormalizedSection : public CoverageTest {
 protected:
     int normalized(Section& s, const std::string& name) {
-        return converter::pelnor(lu, name, 30, s.nlay, s.nrow, s.ncol, s.delx, s.covpmr, s.rwcl, s.ibound, s.laycon,
+        return converter::pelnor(lu, name, 30, s.nlay, s.nrow, s.ncol, s.delx, s.covpmr, s.ibound, s.laycon,
                                  s.ztop, s.zbot, s.zcon);
     }
     int true_section(Section& s, const std::string& name) {
-        return converter::pelcrs(lu, name, 30, s.nlay, s.nrow, s.ncol, s.delx, s.covpmr, s.rwcl, s.ibound,
+        return converter::pelcrs(lu, name, 30, s.nlay, s.nrow, s.ncol, s.delx, s.covpmr, s.path, s.ibound,
                                  s.laycon, s.ztop, s.zbot, s.zcon);
     }
 };

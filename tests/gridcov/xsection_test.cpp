@@ -41,7 +41,7 @@ struct Model {
     std::vector<std::int32_t> ibound;
     std::vector<std::int32_t> laycon;
     std::vector<float> ztop, zbot, zcon;
-    std::vector<std::int32_t> rwcl;
+    converter::PathCells path;  // the path a particle profile returned
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
 };
 
@@ -56,8 +56,7 @@ Model model(int nlay, int nrow, int ncol) {
 class CrossSection : public CoverageTest {
 protected:
     int run(Model& m, const std::string& name) {
-        if (m.rwcl.empty()) m.rwcl.assign(2 * static_cast<std::size_t>(m.nrow * m.ncol), 0);
-        return converter::pelcrs(lu, name, 30, m.nlay, m.nrow, m.ncol, m.delx, m.covpmr, m.rwcl, m.ibound,
+        return converter::pelcrs(lu, name, 30, m.nlay, m.nrow, m.ncol, m.delx, m.covpmr, m.path, m.ibound,
                                  m.laycon, m.ztop, m.zbot, m.zcon);
     }
 };
@@ -232,13 +231,13 @@ TEST_F(CrossSection, SecondCallFindsRefusedCellsInactiveAndDrawsTheSame) {
 
 TEST_F(CrossSection, ParticlePathWithAZeroLengthCell) {
     Model m = model(1, 2, 2);
-    m.delx = {12, 0, 6, 0};  // path lengths
+    m.delx = {1, 1, 1, 1};  // cell widths: the section follows the path lengths
     m.ibound = {1, 1, 1, 1};
     m.laycon = {0};
     m.ztop = {10, 11, 12, 13};
     m.zbot = {0, 1, 2, 3};
     m.zcon = m.zbot;
-    m.rwcl = {1, 1, 2, 1, 2, 2, 0, 0};  // (column, row) pairs
+    m.path = {{1, 1, 2, 1, 2, 2, 0, 0}, {12, 0, 6, 0}};  // (column, row) pairs and path lengths
     m.covpmr[7] = 1.0f;
     m.covpmr[8] = 12.0f;
     m.covpmr[9] = 3.0f;
@@ -279,7 +278,9 @@ TEST_F(CrossSection, SelectionOutsideTheGridFails) {
         Model m = three_by_two_by_two();
         m.covpmr[9] = c.orientation;
         m.covpmr[10] = c.selection;
-        m.rwcl = c.rwcl;
+        // A path of six cells (all outside the grid unless the case says).
+        m.path.column_row = c.rwcl.empty() ? std::vector<std::int32_t>(12, 0) : c.rwcl;
+        m.path.lengths.assign(6, 1.0f);
         screen.str("");
         EXPECT_EQ(run(m, "bad"), 1) << c.message;
         EXPECT_TRUE(contains(screen.str(), std::string("\n\n") + c.message + "\n")) << screen.str();

@@ -17,8 +17,9 @@ protected:
     int run(int maxpts = 10, std::string name = "path.txt", int unit = particle_unit) {
         if (atrb.size() < static_cast<std::size_t>(maxpts) * maxatb) table(maxpts);
         return converter::pelprt(lu, name, unit, "prof", maxatb, 30, maxpts, nlay, nrow, ncol, covpmr, ibound,
-                                 zbot, delx, rwcl, atrb);
+                                 zbot, delx, atrb, path);
     }
+    converter::PathCells path;  // what the profile returns for the cross section
     // A full-text PATHLINE file of the current layout: each record is
     // (particle, x, y, z, t, column, row, layer); local z is 0.5, the step 1.
     struct P {
@@ -126,10 +127,11 @@ TEST_F(MainPathTest, WritesProfileTablesAndPathCellList) {
     // The path cell list and the datum for the cross section.
     EXPECT_EQ(covpmr[11 - 1], 2.0f);
     EXPECT_EQ(covpmr[30 - 1], -1.0f);
-    EXPECT_EQ(delx[0], 10.0f);
+    EXPECT_EQ(path.lengths, (std::vector<float>{10.0f, 10.0f}));
+    EXPECT_EQ(path.column_row, (std::vector<std::int32_t>{1, 1, 2, 1}));
+    EXPECT_EQ(delx[0], 10.0f);  // the model's cell widths stay
     EXPECT_EQ(delx[1], 10.0f);
-    EXPECT_EQ(delx[2], 10.0f);  // beyond the list: the model's width stays
-    EXPECT_EQ(rwcl, (std::vector<std::int32_t>{1, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(delx[2], 10.0f);
 
     const std::string summary =
         "      Pathline coverage prof consists of \n"
@@ -213,8 +215,9 @@ TEST_F(PathProfileTest, PathCellListFollowsCellStacks) {
         pathline(k.recs);
         ASSERT_EQ(run(), 0) << screen.str();
         ASSERT_EQ(covpmr[11 - 1], static_cast<float>(k.lengths.size()));
-        for (std::size_t e = 0; e < k.lengths.size(); ++e) EXPECT_FLOAT_EQ(delx[e], k.lengths[e]) << e;
-        EXPECT_EQ(std::vector<std::int32_t>(rwcl.begin(), rwcl.begin() + static_cast<long>(k.pairs.size())), k.pairs);
+        ASSERT_EQ(path.lengths.size(), k.lengths.size());
+        for (std::size_t e = 0; e < k.lengths.size(); ++e) EXPECT_FLOAT_EQ(path.lengths[e], k.lengths[e]) << e;
+        EXPECT_EQ(path.column_row, k.pairs);
         if (k.lengths.empty()) {
             EXPECT_EQ(file("arcs"), "END\n");
             EXPECT_EQ(file("present"), "");
@@ -298,8 +301,9 @@ TEST_F(PathProfileTest, StraightPathAtConstantSpeedWithAndWithoutTimePointMarks)
         // cell it leaves, 12 to column 1 and 12 to column 2; column 3,
         // entered by the last step, is not listed.
         ASSERT_EQ(covpmr[11 - 1], 2.0f);
-        EXPECT_FLOAT_EQ(delx[0], 12.0f);
-        EXPECT_FLOAT_EQ(delx[1], 12.0f);
+        ASSERT_EQ(path.lengths.size(), 2u);
+        EXPECT_FLOAT_EQ(path.lengths[0], 12.0f);
+        EXPECT_FLOAT_EQ(path.lengths[1], 12.0f);
     }
 }
 
@@ -357,7 +361,7 @@ TEST_F(PathProfileTest, PathCellListBeyondGridSizeFails) {
     EXPECT_NE(screen.str().find("\n\n Particle path crosses more cells than the path cell list holds\n"),
               std::string::npos)
         << screen.str();
-    EXPECT_EQ(rwcl, (std::vector<std::int32_t>{1, 1, 2, 1}));
+    EXPECT_EQ(path.column_row, (std::vector<std::int32_t>{1, 1, 2, 1}));
     EXPECT_EQ(delx[2], 10.0f);
 }
 
