@@ -4,7 +4,7 @@
 #include <string>
 
 #include "converter/run/main_program.hpp"
-#include "converter_fixture.hpp"
+#include "converter/framework/converter_fixture.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "converter/converter_fixture.hpp"
+#include "converter/framework/converter_fixture.hpp"
 #include "converter/run/main_program.hpp"
 #include "converter/framework/master_array.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zotcov/zot_fixture.hpp"
+#include "converter/particles/zot_fixture.hpp"
 
 namespace {
 

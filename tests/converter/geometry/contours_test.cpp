@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/converter_fixture.hpp"
+#include "converter/framework/converter_fixture.hpp"
 #include "converter/geometry/coverages.hpp"
 
 namespace {

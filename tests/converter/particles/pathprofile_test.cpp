@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "partcov2/partcov2_fixture.hpp"
+#include "converter/particles/partcov2_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/converter_fixture.hpp"
+#include "converter/framework/converter_fixture.hpp"
 #include "converter/geometry/coverages.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "converter/run/listing.hpp"
-#include "converter_fixture.hpp"
+#include "converter/framework/converter_fixture.hpp"
 
 namespace {
 
