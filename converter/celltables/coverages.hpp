@@ -61,8 +61,7 @@ int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream
            std::int64_t& maxstm, std::int64_t& lcbudt);
 int strrp1(const std::string& ln, int lu, const std::string& stream_name, int stream_unit, int maxpmr,
            std::int64_t maxstm, std::span<float> covpmr, std::span<float> budt);
-int pelstr(int lu, const std::string& coverage, int maxpmr, std::int64_t maxstm, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl,
+int pelstr(int lu, const std::string& coverage, std::int64_t maxstm, int nlay, int nrow, int ncol,
            std::span<std::int32_t> ibound, std::span<float> budt);
 
 // Sensitivities: senall checks the files as hedall and reserves one block

@@ -219,9 +219,8 @@ int strrp1(const std::string&, int lu, const std::string& stream_name, int strea
     return 0;
 }
 
-int pelstr(int lu, const std::string& coverage, int, std::int64_t maxstm, int nlay, int nrow, int ncol,
-           std::span<float>, std::span<std::int32_t>, std::span<std::int32_t>, std::span<std::int32_t> ibound,
-           std::span<float> budt) {
+int pelstr(int lu, const std::string& coverage, std::int64_t maxstm, int nlay, int nrow, int ncol,
+           std::span<std::int32_t> ibound, std::span<float> budt) {
     write_writer_banner(lu, stream_package);
     if (maxstm < 0 || static_cast<std::uint64_t>(budt.size()) / reach_words < static_cast<std::uint64_t>(maxstm))
         platform::bad_value("The stream reach table holds fewer words than " + std::to_string(maxstm) +

@@ -51,12 +51,9 @@ int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std:
            int endpoint_unit, int maxatb, int maxpts, int maxpmr, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<float> atrb);
 
-// Builds the zones-of-transport polygons from the (merged) time-series file;
-// `rwcl`, `laycon` and `zcon` are not used.
+// Builds the zones-of-transport polygons from the (merged) time-series file.
 int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage,
-           int maxatb, int maxpmr, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
-           std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
-           std::span<float> zcon, std::span<float> atrb);
+           int maxatb, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
+           std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> atrb);
 
 }  // namespace converter

@@ -148,10 +148,8 @@ struct Position {
 }  // namespace
 
 int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage,
-           int maxatb, int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t> /*rwcl*/, std::span<std::int32_t> ibound,
-           std::span<std::int32_t> /*laycon*/, std::span<float> ztop, std::span<float> zbot,
-           std::span<float> /*zcon*/, std::span<float> atrb) {
+           int maxatb, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
+           std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> atrb) {
     static const Format f_processing =
         Format::compile("(6X,'.Processing particles from Time-Series file ',A,' on unit number',I5)");
     static const Format f_exceed = Format::compile("(//,' Exceed maximum number of points > ',I10)");

@@ -127,8 +127,7 @@ private:
             return run.ops.pelarr_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                      x.real(g.lcbudt));
         if (run.code == 15)
-            return run.ops.pelstr_op(lu, n, MAXPMR, g.maxstm, nlay, nrow, ncol, run.cov, run.laycon, run.rwcl,
-                                     run.ibound, run.reaches());
+            return run.ops.pelstr_op(lu, n, g.maxstm, nlay, nrow, ncol, run.ibound, run.reaches());
         return run.ops.pelbud_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                  x.real(g.lcbudt));
     }

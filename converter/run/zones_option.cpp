@@ -31,9 +31,9 @@ public:
             return run.refuse(" .....No Vertical Particle Profile ZOT coverage availble yet", false);
         }
         FileSlot& timeseries = run.file(Slot::time_series);
-        return run.ops.pelzot_op(run.request.lu, timeseries.name, timeseries.unit, run.c, MAXATB, MAXPMR, MAXPTS,
-                                 run.nlay, run.nrow, run.ncol, run.delx, run.cov, run.rwcl, run.ibound, run.laycon,
-                                 run.ztop, run.zbot, run.zcon, run.atrb) != 0
+        return run.ops.pelzot_op(run.request.lu, timeseries.name, timeseries.unit, run.c, MAXATB, MAXPTS, run.nlay,
+                                 run.nrow, run.ncol, run.delx, run.cov, run.ibound, run.ztop, run.zbot,
+                                 run.atrb) != 0
                    ? coverage_failed
                    : coverage_done;
     }

@@ -158,7 +158,7 @@ TEST_F(Streams, ReachRecordsKeyedByCell) {
                             1, 2, 12, 3, 1, 1.0f, 0.0f, 1.0f, 0, 0, 0,     //
                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     m.view(1, 7);  // the table is the same in every orientation
-    ASSERT_EQ(converter::pelstr(lu, "streams", 30, 5, m.nlay, m.nrow, m.ncol, m.covpmr, m.laycon, m.rwcl, m.ibound, t), 0);
+    ASSERT_EQ(converter::pelstr(lu, "streams", 5, m.nlay, m.nrow, m.ncol, m.ibound, t), 0);
     EXPECT_EQ(file("budgetitems"), item("SEQNUM", 4, 4, 'I', 0) + item("ROWCOL", 4, 4, 'C', 0) + item("ROW", 2, 2, 'I', 0) +
                                        item("COLUMN", 2, 2, 'I', 0) + item("LAYER", 1, 1, 'I', 0) +
                                        item("BOUND", 10, 10, 'I', 0) + item("SEGMENT", 10, 10, 'I', 0) +

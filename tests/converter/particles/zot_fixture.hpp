@@ -26,11 +26,8 @@ protected:
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
     std::vector<float> delx = std::vector<float>(9, 10.0f);
     std::vector<std::int32_t> ibound = std::vector<std::int32_t>(9, 1);
-    std::vector<std::int32_t> rwcl = std::vector<std::int32_t>(18, 0);
-    std::vector<std::int32_t> laycon = std::vector<std::int32_t>(1, 0);
     std::vector<float> ztop = std::vector<float>(9, 10.0f);
     std::vector<float> zbot = std::vector<float>(9, 0.0f);
-    std::vector<float> zcon = std::vector<float>(9, 0.0f);
     std::vector<float> atrb;
     std::ostringstream screen;
     std::istringstream keyboard;
@@ -62,8 +59,8 @@ protected:
     }
 
     int zot(const std::string& ts = "ts.txt", int unit = ts_unit, const std::string& cov = "plume") {
-        return converter::pelzot(lu, ts, unit, cov, maxatb, 30, maxpts, nlay, nrow, ncol, delx, covpmr, rwcl,
-                                 ibound, laycon, ztop, zbot, zcon, atrb);
+        return converter::pelzot(lu, ts, unit, cov, maxatb, maxpts, nlay, nrow, ncol, delx, covpmr, ibound, ztop,
+                                 zbot, atrb);
     }
 
     static std::string header() { return "@ [ PELTRAK Version 3.00  (TREF=   0.000000E+00 ) ]\n"; }

@@ -221,12 +221,6 @@ int f_velrp1(const std::string&, int, const std::string& name, int, const std::s
 }
 
 // Creators.
-std::string grid(std::span<float> delx, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
-                 std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
-                 std::span<float> zcon) {
-    return nm(delx) + " " + nm(rwcl) + " " + nm(ibound) + " " + nm(laycon) + " " + nm(ztop) + " " + nm(zbot) +
-           " " + nm(zcon);
-}
 // The particle path a creator received: "PATH" and its number of cells, or
 // "-" when no particle was followed.
 std::string path_name(std::span<const std::int32_t> column_row) {
@@ -279,11 +273,10 @@ int f_peltim(int, const std::string& ts, int, const std::string& c, int, int, in
              std::span<float> delx, std::span<float>, std::span<std::int32_t> ibound, std::span<float> atrb) {
     return rec("peltim " + c + " " + ts + " " + nm(delx) + " " + nm(ibound) + " " + nm(atrb));
 }
-int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, int,
-             std::span<float> delx, std::span<float>, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
-             std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot, std::span<float> zcon,
+int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, std::span<float> delx,
+             std::span<float>, std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot,
              std::span<float> atrb) {
-    return rec("pelzot " + c + " " + ts + " " + grid(delx, rwcl, ibound, laycon, ztop, zbot, zcon) + " " +
+    return rec("pelzot " + c + " " + ts + " " + nm(delx) + " " + nm(ibound) + " " + nm(ztop) + " " + nm(zbot) + " " +
                nm(atrb));
 }
 std::string table_args(std::span<const std::int32_t> path, std::span<std::int32_t> ibound,
@@ -310,11 +303,9 @@ int f_pelbud(int, const std::string& c, int, int, int, int, std::span<float>, st
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
     return rec("pelbud " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
 }
-int f_pelstr(int, const std::string& c, int, std::int64_t maxstm, int, int, int, std::span<float>,
-             std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+int f_pelstr(int, const std::string& c, std::int64_t maxstm, int, int, int, std::span<std::int32_t> ibound,
              std::span<float> budt) {
-    return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(laycon) + " " + nm(rwcl) + " " +
-               nm(ibound) + " " + nm(budt));
+    return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(ibound) + " " + nm(budt));
 }
 int f_pelvel(int, const std::string& c, std::int64_t maxnum, int, int, int, int, std::span<float>,
              std::span<std::int32_t> laytyp, std::span<float> delx, std::span<float> zcon,
@@ -409,7 +400,7 @@ protected:
 const std::string disall_line = "disall";
 const std::vector<std::string> grid_lines = {"disall", "disrp1 dis OPT ORI LAYCON DELX ZBOT ZTOP ZCON",
                                              "disbas bas IBOU"};
-const std::string G = "DELX RWCL IBOU LAYCON ZTOP ZBOT ZCON";  // zones arguments
+const std::string G = "DELX IBOU ZTOP ZBOT";  // zones arguments
 // Cross sections along a row or column, and along the path the particle
 // profile returned.
 std::string crs(const std::string& c) { return "pelcrs " + c + " DELX - IBOU LAYCON ZTOP ZBOT ZCON"; }
@@ -483,7 +474,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
         {6, 0, 2, {"hedall ddn dctl"}, {"hedrp1 ddn dctl HEAD", hed("plume")}, coverage_done},
         {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"}, coverage_done},
         {6, 0, 14, {"arrall"}, {"arrrp1 arr actl BUDT", "pelarr plume " + tab + " BUDT"}, coverage_done},
-        {6, 0, 15, {"strall str"}, {"strrp1 str 5 BUDT", "pelstr plume 5 LAYCON RWCL IBOU BUDT"}, coverage_done},
+        {6, 0, 15, {"strall str"}, {"strrp1 str 5 BUDT", "pelstr plume 5 IBOU BUDT"}, coverage_done},
         {6, 0, 16, {"senall sen sctl"}, {"senrp1 sen sctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
          coverage_done},
         {6, 0, 4, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"}, coverage_done},
@@ -701,7 +692,7 @@ TEST_F(CoverageRunTest, EachTableIsPassedAtItsStartWithItsSize) {
     EXPECT_EQ(table_words["LAYCON"], static_cast<std::size_t>(nlay));
 
     fresh_run();
-    EXPECT_EQ(run(4, 0, 0), coverage_done);
+    EXPECT_EQ(run(7, 0, 0), coverage_done);
     EXPECT_EQ(table_words["RWCL"], 2u * nrow * ncol);
 
     fresh_run();
@@ -729,7 +720,7 @@ TEST_F(CoverageRunTest, AnEmptyStreamTableIsPassedEmpty) {
     EXPECT_EQ(run(6, 0, 15), coverage_done);
     ASSERT_EQ(calls.size(), 6u);
     EXPECT_EQ(calls[4], "strrp1 str 0 -");
-    EXPECT_EQ(calls[5], "pelstr plume 0 LAYCON RWCL IBOU -");
+    EXPECT_EQ(calls[5], "pelstr plume 0 IBOU -");
 }
 
 // The velocity creator gets one layer-type code per layer, all 0 (layers
