@@ -85,9 +85,8 @@ int velrp1(const std::string& ln, int lu, const std::string& por_name, int por_u
            std::span<float> covpmr, std::span<float> poro);
 // `laytyp` holds one layer-type code per layer: 0 or 2 bound the saturated
 // thickness by the cell top instead of the head.
-int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int maxpmr, int nlay, int nrow, int ncol,
+int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<std::int32_t> laytyp, std::span<float> delx,
-           std::span<float> zcon, std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl,
            std::span<std::int32_t> ibound, std::span<float> frfb, std::span<float> fffb,
            std::span<float> flfb, std::span<float> head, std::span<float> ztop, std::span<float> zbot,
            std::span<float> atrb, std::span<float> poro);

@@ -510,9 +510,9 @@ void check_inputs(View view, int nlay, int nrow, int ncol, std::span<const float
 
 }  // namespace
 
-int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> laytyp, std::span<float> delx, std::span<float>,
-           std::span<std::int32_t>, std::span<std::int32_t>, std::span<std::int32_t> ibound,
+int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int nlay, int nrow, int ncol,
+           std::span<float> covpmr, std::span<std::int32_t> laytyp, std::span<float> delx,
+           std::span<std::int32_t> ibound,
            std::span<float> frf, std::span<float> fff, std::span<float> flf, std::span<float> head,
            std::span<float> ztop, std::span<float> zbot, std::span<float> atrb, std::span<float> poro) {
     write_blank_lines(lu, 1);

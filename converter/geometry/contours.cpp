@@ -307,8 +307,7 @@ void pltlin(float level, std::span<const float> x, std::span<const float> y, int
 }
 
 int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t>, std::span<std::int32_t>,
-           std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> budt,
+           std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> budt,
            std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
            std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr,
            std::span<float> xnod, std::span<float> ynod) {

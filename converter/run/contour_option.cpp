@@ -45,7 +45,7 @@ public:
         const TableStarts& g = run.g;
         const Slices& x = run.x;
         return run.ops.pelcon_op(run.request.lu, c, MAXPMR, run.nlay, run.nrow, run.ncol, run.delx, run.cov,
-                                 run.laycon, run.rwcl, run.ibound, run.ztop, run.zbot, x.real(g.lcbudt), g.maxrow,
+                                 run.ibound, run.ztop, run.zbot, x.real(g.lcbudt), g.maxrow,
                                  g.maxcol, g.maxxnd, g.maxynd, x.ints(g.lcibrm), x.ints(g.lcmbnd), x.real(g.lccntr),
                                  first_words(x.real(g.lcxnod), g.maxxnd), first_words(x.real(g.lcynod), g.maxynd)) != 0
                    ? coverage_failed

@@ -52,8 +52,8 @@ public:
         const Slices& x = run.x;
         const auto laytyp = x.ints(g.laycbd);
         std::fill(laytyp.begin(), laytyp.end(), 0);
-        return run.ops.pelvel_op(run.request.lu, c, g.maxnum, MAXPMR, run.nlay, run.nrow, run.ncol, run.cov, laytyp,
-                                 run.delx, run.zcon, run.laycon, run.rwcl, run.ibound, x.real(g.lcfrfb),
+        return run.ops.pelvel_op(run.request.lu, c, g.maxnum, run.nlay, run.nrow, run.ncol, run.cov, laytyp, run.delx,
+                                 run.ibound, x.real(g.lcfrfb),
                                  x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lchead), run.ztop, run.zbot, run.atrb,
                                  x.real(g.lcporo)) != 0
                    ? coverage_failed

@@ -26,8 +26,8 @@ protected:
 
 struct VelocityModel {
     int nlay = 1, nrow = 1, ncol = 1;
-    std::vector<std::int32_t> laytyp, ibound, laycon, rwcl;
-    std::vector<float> delx, zcon, frf, fff, flf, head, ztop, zbot, poro, atrb;
+    std::vector<std::int32_t> laytyp, ibound;
+    std::vector<float> delx, frf, fff, flf, head, ztop, zbot, poro, atrb;
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
     std::int64_t maxnum = 0;
 
@@ -35,10 +35,7 @@ struct VelocityModel {
         const std::size_t n = static_cast<std::size_t>(l * r * c);
         laytyp.assign(static_cast<std::size_t>(l), 0);
         ibound.assign(n, 1);
-        laycon.assign(static_cast<std::size_t>(l), 0);
-        rwcl.assign(2 * static_cast<std::size_t>(r * c), 0);
         delx.assign(static_cast<std::size_t>(r + c), 10.0f);
-        zcon.assign(n, 0.0f);
         frf.assign(n, 0.0f);
         fff.assign(n, 0.0f);
         flf.assign(n, 0.0f);
@@ -63,8 +60,7 @@ struct VelocityModel {
         covpmr[10] = static_cast<float>(selection);
     }
     int run(int listing_unit, const std::string& coverage = "vel") {
-        return converter::pelvel(listing_unit, coverage, maxnum, 30, nlay, nrow, ncol, covpmr, laytyp, delx, zcon,
-                                 laycon, rwcl, ibound, frf, fff, flf, head, ztop, zbot, atrb, poro);
+        return converter::pelvel(listing_unit, coverage, maxnum, nlay, nrow, ncol, covpmr, laytyp, delx, ibound, frf, fff, flf, head, ztop, zbot, atrb, poro);
     }
 };
 

@@ -72,15 +72,14 @@ protected:
         mbnd.assign(mesh, 0);
         xnod.assign(static_cast<std::size_t>(maxrow), 0.0f);
         ynod.assign(static_cast<std::size_t>(maxcol), 0.0f);
-        return converter::pelcon(lu, coverage, 30, nlay, nrow, ncol, delx, covpmr, laycon, rwcl, ibound, ztop, zbot,
-                                 budt, maxrow, maxcol, maxrow, maxcol, ibrm, mbnd, cntr, xnod, ynod);
+        return converter::pelcon(lu, coverage, 30, nlay, nrow, ncol, delx, covpmr, ibound, ztop, zbot, budt, maxrow, maxcol, maxrow, maxcol, ibrm, mbnd, cntr, xnod, ynod);
     }
 
     int nlay = 0, nrow = 0, ncol = 0;
     std::int64_t maxrow = 0, maxcol = 0;
     std::array<float, 30> covpmr{};
     std::vector<float> delx, budt, ztop, zbot, cntr, xnod, ynod;
-    std::vector<std::int32_t> ibound, ibrm, mbnd, laycon, rwcl;
+    std::vector<std::int32_t> ibound, ibrm, mbnd;
 };
 
 std::string pelcon_banner() {

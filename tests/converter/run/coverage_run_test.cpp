@@ -244,11 +244,11 @@ int f_pelgrd(int, const std::string& c, int, int, int, int, std::span<float> del
     return rec("pelgrd " + c + " " + nm(delx) + " " + nm(ibound));
 }
 int f_pelcon(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+             std::span<std::int32_t> ibound,
              std::span<float> ztop, std::span<float> zbot, std::span<float> budt, std::int64_t maxrow,
              std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd, std::span<std::int32_t> ibrm,
              std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod, std::span<float> ynod) {
-    return rec("pelcon " + c + " " + nm(delx) + " " + nm(laycon) + " " + nm(rwcl) + " " + nm(ibound) + " " +
+    return rec("pelcon " + c + " " + nm(delx) + " " + nm(ibound) + " " +
                nm(ztop) + " " + nm(zbot) + " " + nm(budt) + " " + std::to_string(maxrow) + " " +
                std::to_string(maxcol) + " " + std::to_string(maxxnd) + " " + std::to_string(maxynd) + " " +
                nm(ibrm) + " " + nm(mbnd) + " " + nm(cntr) + " " + nm(xnod) + " " + nm(ynod));
@@ -307,14 +307,13 @@ int f_pelstr(int, const std::string& c, std::int64_t maxstm, int, int, int, std:
              std::span<float> budt) {
     return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(ibound) + " " + nm(budt));
 }
-int f_pelvel(int, const std::string& c, std::int64_t maxnum, int, int, int, int, std::span<float>,
-             std::span<std::int32_t> laytyp, std::span<float> delx, std::span<float> zcon,
-             std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+int f_pelvel(int, const std::string& c, std::int64_t maxnum, int, int, int, std::span<float>,
+             std::span<std::int32_t> laytyp, std::span<float> delx, std::span<std::int32_t> ibound,
              std::span<float> frfb, std::span<float> fffb, std::span<float> flfb, std::span<float> head,
              std::span<float> ztop, std::span<float> zbot, std::span<float> atrb, std::span<float> poro) {
     laytyp_seen.assign(laytyp.begin(), laytyp.end());
-    return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(delx) + " " + nm(zcon) +
-               " " + nm(laycon) + " " + nm(rwcl) + " " + nm(ibound) + " " + nm(frfb) + " " + nm(fffb) + " " +
+    return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(delx) + " " + nm(ibound) +
+               " " + nm(frfb) + " " + nm(fffb) + " " +
                nm(flfb) + " " + nm(head) + " " + nm(ztop) + " " + nm(zbot) + " " + nm(atrb) + " " + nm(poro));
 }
 
@@ -412,8 +411,8 @@ const std::string grd = "pelgrd plume DELX IBOU";
 const std::string tim = "peltim plume ts DELX IBOU ATRB";
 const std::string tab = "- IBOU LAYCON";  // no particle path followed
 std::string hed(const std::string& c) { return "pelhed " + c + " " + tab + " ZTOP ZBOT ZCON HEAD"; }
-const std::string con_creator = "pelcon plume DELX LAYCON RWCL IBOU ZTOP ZBOT BUDT";
-const std::string vel = "pelvel plume 7000000 LAYCBD DELX ZCON LAYCON RWCL IBOU FRFB FFFB FLFB HEAD ZTOP ZBOT ATRB PORO";
+const std::string con_creator = "pelcon plume DELX IBOU ZTOP ZBOT BUDT";
+const std::string vel = "pelvel plume 7000000 LAYCBD DELX IBOU FRFB FFFB FLFB HEAD ZTOP ZBOT ATRB PORO";
 
 struct Case {
     std::int64_t option, orientation, code;
@@ -691,9 +690,6 @@ TEST_F(CoverageRunTest, EachTableIsPassedAtItsStartWithItsSize) {
     EXPECT_EQ(table_words["ZCON"], ncell);
     EXPECT_EQ(table_words["LAYCON"], static_cast<std::size_t>(nlay));
 
-    fresh_run();
-    EXPECT_EQ(run(7, 0, 0), coverage_done);
-    EXPECT_EQ(table_words["RWCL"], 2u * nrow * ncol);
 
     fresh_run();
     EXPECT_EQ(run(7, 2, 0), coverage_done);  // column profile: NLAY by NROW mesh
