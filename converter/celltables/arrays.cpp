@@ -139,7 +139,7 @@ int arrrp1(const std::string&, int lu, const std::string& name, int unit, const 
     return 0;
 }
 
-int pelarr(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
+int pelarr(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
            std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
            std::span<float> budt) {
     write_writer_banner(lu, gridded_package);

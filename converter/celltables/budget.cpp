@@ -171,7 +171,7 @@ struct BudgetCounts {
 
 }  // namespace
 
-int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
+int pelbud(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
            std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
            std::span<float> budt) {
     const std::string word = "Pelbud_Subroutine";

@@ -148,7 +148,7 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
     return 0;
 }
 
-int pelcbc(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
+int pelcbc(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
            std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
            std::span<float> chdb, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
     write_writer_banner(lu, flow_package);

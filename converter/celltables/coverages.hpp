@@ -17,10 +17,10 @@ int hedall(const std::string& name, int unit, const std::string& control_name, i
 int hedrp1(const std::string& ln, int lu, const std::string& name, int unit, const std::string& control_name,
            int control_unit, int nlay, int nrow, int ncol, int maxpmr, std::span<float> covpmr,
            std::span<float> head);
-int pelhed(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
+int pelhed(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
-           std::span<float> zcon, std::span<float> head);
+           std::span<float> head);
 
 // Cell-by-cell flow terms: four blocks of NLAY*NROW*NCOL words, constant
 // head, front face, lower face, right face.
@@ -30,7 +30,7 @@ int cbcrp1(const std::string& ln, int lu, const std::string& budget_name, int bu
            const std::string& control_name, int control_unit, int maxpmr, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<float> chdb, std::span<float> fffb, std::span<float> flfb,
            std::span<float> frfb);
-int pelcbc(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
+int pelcbc(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> chdb, std::span<float> frfb,
            std::span<float> fffb, std::span<float> flfb);
@@ -40,7 +40,7 @@ int arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
 int arrrp1(const std::string& ln, int lu, const std::string& name, int unit, const std::string& control_name,
            int control_unit, int maxpmr, int nlay, int nrow, int ncol, std::span<float> covpmr,
            std::span<float> budt);
-int pelarr(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
+int pelarr(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> budt);
 
@@ -50,7 +50,7 @@ int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
 int budrp1(const std::string& ln, int lu, const std::string& budget_name, int budget_unit,
            const std::string& control_name, int control_unit, const std::string& params_name, int maxpmr,
            int nlay, int nrow, int ncol, std::span<float> covpmr, std::span<float> budt);
-int pelbud(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
+int pelbud(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> budt);
 

@@ -343,9 +343,9 @@ float saturated_thickness(float h, float top, float bottom) {
 
 }  // namespace
 
-int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
+int pelhed(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
            std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-           std::span<float> ztop, std::span<float> zbot, std::span<float>, std::span<float> head) {
+           std::span<float> ztop, std::span<float> zbot, std::span<float> head) {
     const std::string word = "Pelhed_Subroutine";
     const std::string package = head_texts().package_title;
     write_writer_banner(lu, package);

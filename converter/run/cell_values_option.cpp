@@ -118,17 +118,17 @@ private:
         const TableStarts& g = run.g;
         const Slices& x = run.x;
         if (run.code <= 2)
-            return run.ops.pelhed_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
-                                     run.ztop, run.zbot, run.zcon, x.real(g.lchead));
+            return run.ops.pelhed_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
+                                     run.ztop, run.zbot, x.real(g.lchead));
         if (run.code == 3)
-            return run.ops.pelcbc_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
+            return run.ops.pelcbc_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                      x.real(g.lcchdb), x.real(g.lcfrfb), x.real(g.lcfffb), x.real(g.lcflfb));
         if (run.code == 14)
-            return run.ops.pelarr_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
+            return run.ops.pelarr_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                      x.real(g.lcbudt));
         if (run.code == 15)
             return run.ops.pelstr_op(lu, n, g.maxstm, nlay, nrow, ncol, run.ibound, run.reaches());
-        return run.ops.pelbud_op(lu, n, MAXPMR, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
+        return run.ops.pelbud_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
                                  x.real(g.lcbudt));
     }
 };

@@ -18,7 +18,7 @@ using cellcov_testing::Model;
 class Gridded : public CellTableTest {
 protected:
     int write(Model& m, const std::string& coverage) {
-        return converter::pelarr(lu, coverage, 30, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
+        return converter::pelarr(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
                                  m.values);
     }
 };

@@ -25,7 +25,7 @@ constexpr float dry = -888.0f;
 class Pelbud : public CellTableTest {
 protected:
     int run(Model& m, const std::string& coverage) {
-        return converter::pelbud(lu, coverage, 30, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
+        return converter::pelbud(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
                                  m.values);
     }
     static Model terms(int code, int nlay, int nrow, int ncol) {

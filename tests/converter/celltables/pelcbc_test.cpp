@@ -134,7 +134,7 @@ TEST_F(FlowReader, MissingFilesFail) {
 class FlowTables : public CellTableTest {
 protected:
     int write(Model& m, const std::string& coverage, Flows& f) {
-        return converter::pelcbc(lu, coverage, 30, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
+        return converter::pelcbc(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
                                  f.chd, f.frf, f.fff, f.flf);
     }
 };

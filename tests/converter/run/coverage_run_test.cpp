@@ -283,23 +283,23 @@ std::string table_args(std::span<const std::int32_t> path, std::span<std::int32_
                        std::span<std::int32_t> laycon) {
     return path_name(path) + " " + nm(ibound) + " " + nm(laycon);
 }
-int f_pelhed(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
+int f_pelhed(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
-             std::span<float> zbot, std::span<float> zcon, std::span<float> head) {
+             std::span<float> zbot, std::span<float> head) {
     return rec("pelhed " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(ztop) + " " + nm(zbot) + " " +
-               nm(zcon) + " " + nm(head));
+               nm(head));
 }
-int f_pelcbc(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
+int f_pelcbc(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> chdb,
              std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
     return rec("pelcbc " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(chdb) + " " + nm(frfb) + " " +
                nm(fffb) + " " + nm(flfb));
 }
-int f_pelarr(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
+int f_pelarr(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
     return rec("pelarr " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
 }
-int f_pelbud(int, const std::string& c, int, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
+int f_pelbud(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
     return rec("pelbud " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
 }
@@ -410,7 +410,7 @@ const std::string lns = "pellns plume path DELX IBOU ATRB";
 const std::string grd = "pelgrd plume DELX IBOU";
 const std::string tim = "peltim plume ts DELX IBOU ATRB";
 const std::string tab = "- IBOU LAYCON";  // no particle path followed
-std::string hed(const std::string& c) { return "pelhed " + c + " " + tab + " ZTOP ZBOT ZCON HEAD"; }
+std::string hed(const std::string& c) { return "pelhed " + c + " " + tab + " ZTOP ZBOT HEAD"; }
 const std::string con_creator = "pelcon plume DELX IBOU ZTOP ZBOT BUDT";
 const std::string vel = "pelvel plume 7000000 LAYCBD DELX IBOU FRFB FFFB FLFB HEAD ZTOP ZBOT ATRB PORO";
 
@@ -486,7 +486,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
          coverage_done},
         {6, 2, 1, {"hedall hed hctl"}, {hedrp1_heads, crs("plume"), hed("plume")}, coverage_done},
         {6, 3, 1, {"lnsall", "hedall hed hctl"},
-         {hedrp1_heads, prt, crs_path("plumexs"), "pelhed plumexs PATH2 IBOU LAYCON ZTOP ZBOT ZCON HEAD"},
+         {hedrp1_heads, prt, crs_path("plumexs"), "pelhed plumexs PATH2 IBOU LAYCON ZTOP ZBOT HEAD"},
          coverage_done},
         {6, 4, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 5, 1, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
