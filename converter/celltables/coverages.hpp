@@ -3,6 +3,9 @@
 // converter's main program calls.  Every operation returns 0 on success and
 // 1 on failure, after printing its own termination line.  Argument
 // conventions as in converter/geometry/coverages.hpp.
+// The creators' `rwcl` is the (column, row) list of the particle path that
+// the particle-path profile returned (PathCells::column_row); they read it
+// in orientation 3 only.
 #include <cstdint>
 #include <span>
 #include <string>
