@@ -684,17 +684,22 @@ void map_drawing(VectorRun& r) {
     write_rule(lu);
 }
 
-// The vectors of a row or column profile: the cell conditions, then the
-// drawing.
-void profile_vectors(VectorRun& r) {
+// Row and column of cell `p` along the profile of `view`.
+void profile_cell_of(const View& view, int p, int& i, int& j) {
+    const bool along_row = view.o == 1;
+    i = along_row ? view.s : p;
+    j = along_row ? p : view.s;
+}
+
+// The cell conditions along a row or column profile: the velocities of
+// each cell, kept in the attribute block, and the scale of the vectors.
+void profile_conditions(VectorRun& r) {
     int lu = r.lu;
     const Grid& g = r.g;
     const View& view = r.view;
     const int nlay = r.nlay, nrow = r.nrow, ncol = r.ncol;
     std::span<float> atrb = r.atrb;
-    const float scale_factor = r.scale_factor, m = r.m;
-    const float datum = r.datum, f = r.f, fz = r.fz;
-    Files& files = r.files;
+    const float scale_factor = r.scale_factor;
     Counts& counts = r.counts;
     Extremes& extremes = r.extremes;
     Scale& scale = r.scale;
@@ -710,14 +715,10 @@ void profile_vectors(VectorRun& r) {
     write_text(lu, std::string(40, ' ') + "       ROW    COLUMN     LAYER    IBOUND");
     write_rule(lu);
 
-    auto cell_of = [&](int p, int& i, int& j) {
-        i = along_row ? view.s : p;
-        j = along_row ? p : view.s;
-    };
     std::int64_t n = 0;
     for (int p = 1; p <= cells; ++p) {
         int i = 0, j = 0;
-        cell_of(p, i, j);
+        profile_cell_of(view, p, i, j);
         for (int k = 1; k <= nlay; ++k) {
             ++n;
             Velocity v;
@@ -783,7 +784,24 @@ void profile_vectors(VectorRun& r) {
     write_rule(lu);
     counts.cells = n;
     scale = Scale(scale_factor, extremes.min_speed);
+}
 
+// The drawing of a row or column profile from the velocities kept by
+// profile_conditions.
+void profile_drawing(VectorRun& r) {
+    int lu = r.lu;
+    const Grid& g = r.g;
+    const View& view = r.view;
+    const int nlay = r.nlay, nrow = r.nrow, ncol = r.ncol;
+    std::span<float> atrb = r.atrb;
+    const float m = r.m;
+    const float datum = r.datum, f = r.f, fz = r.fz;
+    Files& files = r.files;
+    Counts& counts = r.counts;
+    const Scale& scale = r.scale;
+    const bool along_row = view.o == 1;
+    const int cells = along_row ? ncol : nrow;
+    std::int64_t n = 0;
     write_blank_lines(lu, 2);
     write_text(lu, "1" + std::string(40, ' ') +
                        (along_row ? " CELL FLOWS ALONG ROW DIRECTION" : " CELL FLOWS ALONG COLUMN DIRECTION"));
@@ -797,7 +815,7 @@ void profile_vectors(VectorRun& r) {
     float sum = 0.0f;
     for (int p = 1; p <= cells; ++p) {
         int i = 0, j = 0;
-        cell_of(p, i, j);
+        profile_cell_of(view, p, i, j);
         const float length = along_row ? g.delr(p) : g.delc(p);
         const float x = (sum + length / 2.0f) * m * f;
         sum += length;
@@ -904,7 +922,8 @@ int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int nlay, i
         map_conditions(run);
         map_drawing(run);
     } else {
-        profile_vectors(run);
+        profile_conditions(run);
+        profile_drawing(run);
     }
     counts = run.counts;
     extremes = run.extremes;
