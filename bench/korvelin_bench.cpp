@@ -232,7 +232,7 @@ void BM_HeadsTable(benchmark::State& state) {
     const int n = kGrid;
     const std::size_t cells = static_cast<std::size_t>(n) * n;
     std::vector<std::int32_t> ibound = ibound_of(cells);
-    std::vector<float> head(cells), ztop(cells, 100.0f), zbot(cells, 0.0f), zcon(cells, 0.0f);
+    std::vector<float> head(cells), ztop(cells, 100.0f), zbot(cells, 0.0f);
     for (std::size_t c = 0; c < cells; ++c)
         head[c] = 60.0f + 20.0f * std::sin(static_cast<float>(c % 997) * 0.01f) + static_cast<float>(c % 13) * 0.137f;
     for (std::size_t c = 5; c < cells; c += 97) head[c] = -999.0f;  // dry
@@ -245,8 +245,8 @@ void BM_HeadsTable(benchmark::State& state) {
         covpmr[15] = -999.0f;  // dry head
     };
     measure(state, {}, {prepare, [&] {
-                            return converter::pelhed(kListing, "heads", 30, 1, n, n, covpmr, rwcl, ibound, laycon,
-                                                     ztop, zbot, zcon, head);
+                            return converter::pelhed(kListing, "heads", 1, n, n, covpmr, rwcl, ibound, laycon,
+                                                     ztop, zbot, head);
                         }});
 }
 BENCHMARK(BM_HeadsTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

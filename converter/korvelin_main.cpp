@@ -1,6 +1,6 @@
 // The GIS converter `korvelin`.
 #include "arrayio/readers.hpp"
-#include "converter/framework/kvmain.hpp"
+#include "converter/run/main_program.hpp"
 #include "platform/stop.hpp"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,8 @@
 #include "arrayio/fmtctl.hpp"
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/coverage_parameters.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -100,9 +101,9 @@ int arrrp1(const std::string&, int lu, const std::string& name, int unit, const 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "        MISCELLANEOUS GRIDDED TERMS PACKAGE", "                READ/PREPARE MODULE ");
 
-    const int dimension = int_of(covpmr[11]) % 100;
-    const int kper = int_of(covpmr[12]);
-    const int kstp = int_of(covpmr[13]);
+    const int dimension = int_of(pmr(covpmr).dimension_code()) % 100;
+    const int kper = int_of(pmr(covpmr).stress_period());
+    const int kstp = int_of(pmr(covpmr).time_step());
     console_then_listing(lu, {"      .Reading cell_by_cell miscellaneous terms",
                               "      ..for Grundel stress period " + int_field(kper, 10),
                               "      ..for Grundel time step " + int_field(kstp, 10)});
@@ -124,7 +125,7 @@ int arrrp1(const std::string&, int lu, const std::string& name, int unit, const 
 
     const std::size_t n = static_cast<std::size_t>(cell_count(nlay, nrow, ncol));
     std::span<float> values = budt.first(n);
-    for (float& v : values) v = covpmr[14];
+    for (float& v : values) v = pmr(covpmr).noflow_head();
     std::string data = name;
     int data_unit = unit;
     std::string control = control_name;
@@ -138,8 +139,8 @@ int arrrp1(const std::string&, int lu, const std::string& name, int unit, const 
     return 0;
 }
 
-int pelarr(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+int pelarr(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
            std::span<float> budt) {
     write_writer_banner(lu, gridded_package);
 

@@ -8,9 +8,10 @@
 #include "arrayio/search.hpp"
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -80,8 +81,8 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
     };
     write_blank_lines(lu, 3);
     gis::write_banner(lu, budget_package, "                READ/PREPARE MODULE ");
-    const int kper = int_of(covpmr[12]);
-    const int kstp = int_of(covpmr[13]);
+    const int kper = int_of(pmr(covpmr).stress_period());
+    const int kstp = int_of(pmr(covpmr).time_step());
 
     // Line 12 of the coverage parameters file names the term.
     std::string params = params_name;
@@ -112,10 +113,11 @@ int budrp1(const std::string&, int lu, const std::string& budget_name, int budge
                               "      ..Reading Cell-By-Cell " + header + " Terms ",
                               "      .. for Grundel stress period " + int_field(kper, 10),
                               "      .. for Grundel time step " + int_field(kstp, 10)});
-    console_then_listing(lu, {int_of(covpmr[11]) < 3 ? "      .. for a 2-D array" : "      .. for a 3-D array"});
+    console_then_listing(
+        lu, {int_of(pmr(covpmr).dimension_code()) < 3 ? "      .. for a 2-D array" : "      .. for a 3-D array"});
 
     const std::size_t n = static_cast<std::size_t>(cell_count(nlay, nrow, ncol));
-    for (std::size_t x = 0; x < n; ++x) budt[x] = covpmr[14];
+    for (std::size_t x = 0; x < n; ++x) budt[x] = pmr(covpmr).noflow_head();
 
     if (budget_unit < 0) {
         const int u = -budget_unit;
@@ -169,8 +171,8 @@ struct BudgetCounts {
 
 }  // namespace
 
-int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+int pelbud(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
            std::span<float> budt) {
     const std::string word = "Pelbud_Subroutine";
     write_writer_banner(lu, budget_package);
@@ -181,9 +183,9 @@ int pelbud(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     need_cells(budt, nlay, nrow, ncol, "budget term");
     need_cells(ibound, nlay, nrow, ncol, "IBOUND");
 
-    const float noflow = covpmr[14];
-    const float dry = covpmr[15];
-    const Term term = term_of(int_of(covpmr[0]));
+    const float noflow = pmr(covpmr).noflow_head();
+    const float dry = pmr(covpmr).dry_head();
+    const Term term = term_of(int_of(pmr(covpmr).term_code()));
     write_text(platform::screen_unit, term.console_progress);
     write_text(lu, term.progress);
 

@@ -12,8 +12,9 @@
 #include "arrayio/search.hpp"
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -67,8 +68,8 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, flow_package, "                READ/PREPARE MODULE ");
-    const int kper = int_of(covpmr[12]);
-    const int kstp = int_of(covpmr[13]);
+    const int kper = int_of(pmr(covpmr).stress_period());
+    const int kstp = int_of(pmr(covpmr).time_step());
     console_then_listing(lu, {"      .Reading cell_by_cell flow terms from Block_Centered Flow Package",
                               "      ..for Grundel stress period " + int_field(kper, 10),
                               "      ..for Grundel time step " + int_field(kstp, 10)});
@@ -87,7 +88,7 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
         {"FLOW LOWER FACE ", "          FLOW LOWERFACE", "flow lower face", nlay > 1, flfb.first(n)},
     }};
     for (const Term& t : terms)
-        for (float& v : t.values) v = covpmr[14];
+        for (float& v : t.values) v = pmr(covpmr).noflow_head();
 
     const std::string file = first_word(budget_name);
     if (budget_unit < 0) {
@@ -147,8 +148,8 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
     return 0;
 }
 
-int pelcbc(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+int pelcbc(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
            std::span<float> chdb, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
     write_writer_banner(lu, flow_package);
 

@@ -5,8 +5,9 @@
 #include <map>
 #include <utility>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -123,8 +124,8 @@ void need_parameters(std::span<const float> covpmr) {
 
 View view_of(std::span<const float> covpmr) {
     View v;
-    if (covpmr.size() >= 10) v.o = int_of(covpmr[9]);
-    if (covpmr.size() >= 11) v.s = int_of(covpmr[10]);
+    if (covpmr.size() >= 10) v.o = int_of(pmr(covpmr).orientation());
+    if (covpmr.size() >= 11) v.s = int_of(pmr(covpmr).selection());
     return v;
 }
 

@@ -3,6 +3,9 @@
 // converter's main program calls.  Every operation returns 0 on success and
 // 1 on failure, after printing its own termination line.  Argument
 // conventions as in converter/geometry/coverages.hpp.
+// The creators' `rwcl` is the (column, row) list of the particle path that
+// the particle-path profile returned (PathCells::column_row); they read it
+// in orientation 3 only.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,10 +20,10 @@ int hedall(const std::string& name, int unit, const std::string& control_name, i
 int hedrp1(const std::string& ln, int lu, const std::string& name, int unit, const std::string& control_name,
            int control_unit, int nlay, int nrow, int ncol, int maxpmr, std::span<float> covpmr,
            std::span<float> head);
-int pelhed(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+int pelhed(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
-           std::span<float> zcon, std::span<float> head);
+           std::span<float> head);
 
 // Cell-by-cell flow terms: four blocks of NLAY*NROW*NCOL words, constant
 // head, front face, lower face, right face.
@@ -30,8 +33,8 @@ int cbcrp1(const std::string& ln, int lu, const std::string& budget_name, int bu
            const std::string& control_name, int control_unit, int maxpmr, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<float> chdb, std::span<float> fffb, std::span<float> flfb,
            std::span<float> frfb);
-int pelcbc(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+int pelcbc(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> chdb, std::span<float> frfb,
            std::span<float> fffb, std::span<float> flfb);
 
@@ -40,8 +43,8 @@ int arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
 int arrrp1(const std::string& ln, int lu, const std::string& name, int unit, const std::string& control_name,
            int control_unit, int maxpmr, int nlay, int nrow, int ncol, std::span<float> covpmr,
            std::span<float> budt);
-int pelarr(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+int pelarr(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> budt);
 
 // Budget terms: one block of NLAY*NROW*NCOL words; pelbud also writes the
@@ -50,8 +53,8 @@ int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
 int budrp1(const std::string& ln, int lu, const std::string& budget_name, int budget_unit,
            const std::string& control_name, int control_unit, const std::string& params_name, int maxpmr,
            int nlay, int nrow, int ncol, std::span<float> covpmr, std::span<float> budt);
-int pelbud(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
+int pelbud(int lu, const std::string& coverage, int nlay, int nrow, int ncol,
+           std::span<float> covpmr, std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound,
            std::span<std::int32_t> laycon, std::span<float> budt);
 
 // Stream reaches: strall takes MAXSTM from the flow model's listing file
@@ -61,8 +64,7 @@ int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream
            std::int64_t& maxstm, std::int64_t& lcbudt);
 int strrp1(const std::string& ln, int lu, const std::string& stream_name, int stream_unit, int maxpmr,
            std::int64_t maxstm, std::span<float> covpmr, std::span<float> budt);
-int pelstr(int lu, const std::string& coverage, int maxpmr, std::int64_t maxstm, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl,
+int pelstr(int lu, const std::string& coverage, std::int64_t maxstm, int nlay, int nrow, int ncol,
            std::span<std::int32_t> ibound, std::span<float> budt);
 
 // Sensitivities: senall checks the files as hedall and reserves one block
@@ -86,9 +88,8 @@ int velrp1(const std::string& ln, int lu, const std::string& por_name, int por_u
            std::span<float> covpmr, std::span<float> poro);
 // `laytyp` holds one layer-type code per layer: 0 or 2 bound the saturated
 // thickness by the cell top instead of the head.
-int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int maxpmr, int nlay, int nrow, int ncol,
+int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<std::int32_t> laytyp, std::span<float> delx,
-           std::span<float> zcon, std::span<std::int32_t> laycon, std::span<std::int32_t> rwcl,
            std::span<std::int32_t> ibound, std::span<float> frfb, std::span<float> fffb,
            std::span<float> flfb, std::span<float> head, std::span<float> ztop, std::span<float> zbot,
            std::span<float> atrb, std::span<float> poro);

@@ -11,8 +11,9 @@
 #include "arrayio/search.hpp"
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -251,7 +252,7 @@ const LayerTableTexts& head_texts() {
     return t;
 }
 
-int term_code(std::span<const float> covpmr) { return int_of(covpmr[0]); }
+int term_code(std::span<const float> covpmr) { return int_of(pmr(covpmr).term_code()); }
 
 }  // namespace
 
@@ -268,8 +269,8 @@ int hedrp1(const std::string&, int lu, const std::string& name, int unit, const 
     write_blank_lines(lu, 5);
     gis::write_banner(lu, head_texts().package_title, "                  READ/PREPARE MODULE ");
 
-    const int kper = int_of(covpmr[12]);
-    const int kstp = int_of(covpmr[13]);
+    const int kper = int_of(pmr(covpmr).stress_period());
+    const int kstp = int_of(pmr(covpmr).time_step());
     const bool heads = term_code(covpmr) < 2;
     const std::string term = heads ? "head" : "drawdown";
     const std::string header = heads ? "            HEAD" : "        DRAWDOWN";
@@ -342,9 +343,9 @@ float saturated_thickness(float h, float top, float bottom) {
 
 }  // namespace
 
-int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-           std::span<float> ztop, std::span<float> zbot, std::span<float>, std::span<float> head) {
+int pelhed(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
+           std::span<float> ztop, std::span<float> zbot, std::span<float> head) {
     const std::string word = "Pelhed_Subroutine";
     const std::string package = head_texts().package_title;
     write_writer_banner(lu, package);
@@ -357,7 +358,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     need_cells(zbot, nlay, nrow, ncol, "cell bottom");
     need_cells(ibound, nlay, nrow, ncol, "IBOUND");
 
-    const HeadRules rules{covpmr[14], covpmr[15]};
+    const HeadRules rules{pmr(covpmr).noflow_head(), pmr(covpmr).dry_head()};
     const bool heads = term_code(covpmr) == 1;
     const std::string term = heads ? "head" : "drawdown";
     const std::string value_item = heads ? "HEDTRM" : "DDNTRM";
@@ -388,7 +389,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
 
     if (view.profile()) {
-        const float noflow = covpmr[14];
+        const float noflow = pmr(covpmr).noflow_head();
         const std::int64_t last = walk_profile(
             view, nlay, nrow, ncol, rwcl, ibound, laycon,
             [&](const Cell& c, int k, std::int64_t) {

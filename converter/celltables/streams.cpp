@@ -8,8 +8,9 @@
 
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -139,9 +140,9 @@ int strrp1(const std::string&, int lu, const std::string& stream_name, int strea
 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "        STREAMFLOW_ROUTING TERMS PACKAGE", "                READ/PREPARE MODULE ");
-    int kper = int_of(covpmr[12]);
-    int kstp = int_of(covpmr[13]);
-    if (int_of(covpmr[16]) == 0) {
+    int kper = int_of(pmr(covpmr).stress_period());
+    int kstp = int_of(pmr(covpmr).time_step());
+    if (int_of(pmr(covpmr).nper()) == 0) {
         kper = 1;
         kstp = 1;
         console_then_listing(lu, {"      .Reading steady-state Streamflow-Routing terms"});
@@ -218,9 +219,8 @@ int strrp1(const std::string&, int lu, const std::string& stream_name, int strea
     return 0;
 }
 
-int pelstr(int lu, const std::string& coverage, int, std::int64_t maxstm, int nlay, int nrow, int ncol,
-           std::span<float>, std::span<std::int32_t>, std::span<std::int32_t>, std::span<std::int32_t> ibound,
-           std::span<float> budt) {
+int pelstr(int lu, const std::string& coverage, std::int64_t maxstm, int nlay, int nrow, int ncol,
+           std::span<std::int32_t> ibound, std::span<float> budt) {
     write_writer_banner(lu, stream_package);
     if (maxstm < 0 || static_cast<std::uint64_t>(budt.size()) / reach_words < static_cast<std::uint64_t>(maxstm))
         platform::bad_value("The stream reach table holds fewer words than " + std::to_string(maxstm) +

@@ -8,8 +8,8 @@
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 

@@ -16,9 +16,10 @@
 
 #include "converter/celltables/celltable.hpp"
 #include "converter/celltables/coverages.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
+#include "converter/framework/coverage_parameters.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -509,30 +510,381 @@ void check_inputs(View view, int nlay, int nrow, int ncol, std::span<const float
 
 }  // namespace
 
-int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> laytyp, std::span<float> delx, std::span<float>,
-           std::span<std::int32_t>, std::span<std::int32_t>, std::span<std::int32_t> ibound,
+namespace {
+
+// What the map-view and the profile drawings of the vectors share: the
+// grid, the view and the placing of the coverage, the output files, and
+// the counts, extremes and scale that the summary reports.
+struct VectorRun {
+    int lu;
+    const Grid& g;
+    const View& view;
+    int nlay, nrow, ncol;
+    std::span<float> atrb;
+    float scale_factor, m, rotation, x0, y0, datum, f, fz;
+    Files& files;
+    Counts counts;
+    Extremes extremes;
+    Scale scale;
+};
+
+// The cell conditions of a map view: the face velocities and speeds of
+// each cell, kept in the attribute block, and the scale of the vectors.
+void map_conditions(VectorRun& r) {
+    int lu = r.lu;
+    const Grid& g = r.g;
+    const View& view = r.view;
+    const int nrow = r.nrow, ncol = r.ncol;
+    std::span<float> atrb = r.atrb;
+    const float scale_factor = r.scale_factor;
+    float min_for_scale = no_minimum;
+    Counts& counts = r.counts;
+    Extremes& extremes = r.extremes;
+    Scale& scale = r.scale;
+    const std::string what = view.o == 5   ? "for ibound value " + i10(view.s) + " now..."
+                             : view.o == 6 ? std::string("for uppermost active cell now...")
+                                           : "for layer " + i10(view.s) + " now...";
+    write_text(platform::screen_unit, "      .Processing velocity vectors " + what);
+    write_blank_lines(lu, 2);
+    write_text(lu, "1" + std::string(40, ' ') +
+                       (view.o == 5   ? " CELLS CONDITIONS FOR SPECIFIED IBOUND"
+                        : view.o == 6 ? " CELLS CONDITIONS FOR UPPERMOST ACTIVE CELL"
+                        : view.o == 0 ? " CELLS CONDITIONS FOR LAYER " + i10(view.s)
+                                      : std::string(" CELLS CONDITIONS FOR SPECIFIED LAYER ")));
+    write_rule(lu);
+    write_text(lu, std::string(40, ' ') + "       ROW    COLUMN     LAYER    IBOUND");
+    write_rule(lu);
+
+    MapRun run{g, view, lu, {}, {}};
+    std::int64_t n = 0;
+    for (int i = 1; i <= nrow; ++i) {
+        for (int j = 1; j <= ncol; ++j) {
+            ++n;
+            const float total = run.first_pass(i, j);
+            std::int64_t layer = 0;
+            std::int64_t ib = 0;
+            Velocity v = run.second_pass(i, j, total, layer, ib);
+            write_values_line(lu, "FACE VELOCITIES", {v.vx, v.vy, v.vz});
+            v.sxy = speed(v.vx, v.vy);
+            v.sxz = speed(v.vx, v.vz);
+            v.syz = speed(v.vy, v.vz);
+            write_speed_line(lu, "XYFACE SPEED", v.sxy);
+            run.extremes.see_max(v.sxy, i, j);
+            run.extremes.see_min(v.sxy);
+            store(atrb, n, v);
+            const std::size_t at = static_cast<std::size_t>(n - 1) * words_per_cell;
+            atrb[at + 6] = static_cast<float>(layer);
+            atrb[at + 7] = static_cast<float>(ib);
+        }
+    }
+    write_rule(lu);
+    counts = run.counts;
+    extremes = run.extremes;
+    counts.cells = n;
+    min_for_scale = extremes.min_speed;
+    scale = Scale(scale_factor, min_for_scale);
+}
+
+// The drawing of a map view: one arc per cell with flow through it, from
+// the velocities kept by map_conditions.
+void map_drawing(VectorRun& r) {
+    int lu = r.lu;
+    const Grid& g = r.g;
+    const View& view = r.view;
+    const int nrow = r.nrow, ncol = r.ncol;
+    std::span<float> atrb = r.atrb;
+    const float m = r.m, rotation = r.rotation, x0 = r.x0, y0 = r.y0;
+    Files& files = r.files;
+    Counts& counts = r.counts;
+    const Scale& scale = r.scale;
+    std::int64_t n = 0;
+    write_blank_lines(lu, 2);
+    write_text(lu, "1" + std::string(40, ' ') + " CELL VELOCITY IN MAPVIEW" +
+                       (view.o == 5   ? " FOR SPECIFIED IBOUND " + i10(view.s)
+                        : view.o == 6 ? std::string(" FOR UPPERMOST ACTIVE CELL ")
+                                      : " FOR LAYER " + i10(view.s)));
+    if (view.o == 6) {
+        write_long_rule(lu);
+    } else {
+        write_rule(lu);
+    }
+    write_heads(lu, {{"", 40}, {"X", 11}, {"Y", 11}, {"Z", 11}, {"X-Y", 11}, {"X-Y", 11}, {"VECTOR", 11}, {"", 11}});
+    write_heads(lu, {{"       ROW    COLUMN     LAYER    IBOUND", 40}, {"VELOCITY", 11}, {"VELOCITY", 11},
+                     {"VELOCITY", 11}, {"SPEED", 11}, {"DISTANCE", 11}, {"MULTIPLIER", 11}, {"ANGLE", 11}});
+    write_long_rule(lu);
+
+    // Cell centres, from the west and the north edges of the grid.
+    std::vector<float> xc(static_cast<std::size_t>(ncol));
+    std::vector<float> yc(static_cast<std::size_t>(nrow));
+    float sum = 0.0f;
+    for (int j = 1; j <= ncol; ++j) {
+        xc[static_cast<std::size_t>(j - 1)] = (sum + g.delr(j) / 2.0f) * m;
+        sum += g.delr(j);
+    }
+    sum = 0.0f;
+    for (int i = 1; i <= nrow; ++i) {
+        yc[static_cast<std::size_t>(i - 1)] = -((sum + g.delc(i) / 2.0f) * m);
+        sum += g.delc(i);
+    }
+    auto to_map = [&](float& x, float& y) {
+        if (rotation != 0.0f) rotate(rotation, x, y);
+        x += x0;
+        y += y0;
+    };
+
+    n = 0;
+    for (int i = 1; i <= nrow; ++i) {
+        for (int j = 1; j <= ncol; ++j) {
+            ++n;
+            Velocity v = load(atrb, n);
+            const std::size_t at = static_cast<std::size_t>(n - 1) * words_per_cell;
+            const auto layer = static_cast<std::int64_t>(atrb[at + 6]);
+            const auto ib = static_cast<std::int64_t>(atrb[at + 7]);
+            const float x = xc[static_cast<std::size_t>(j - 1)];
+            const float y = yc[static_cast<std::size_t>(i - 1)];
+            float h = 0.0f;
+            float mf = 0.0f;
+            Offset off;
+            float hx = x, hy = y, tx = x, ty = y;
+            if (v.sxy <= 0.0f) {
+                ++counts.no_flow_through;
+                to_map(hx, hy);
+                to_map(tx, ty);
+            } else {
+                mf = scale.mf(v.sxy);
+                h = mf * v.sxy;
+                off = offset_of(v.vx, v.vy, h);
+                hx = x + off.du;
+                hy = y + off.dw;
+                tx = x - off.du;
+                ty = y - off.dw;
+                to_map(hx, hy);
+                to_map(tx, ty);
+                if (std::fabs(hx - tx) <= coincidence && std::fabs(hy - ty) <= coincidence) {
+                    ++counts.too_little;
+                    write_coincident(lu, i, j, layer, ib);
+                    continue;
+                }
+                const std::string rc = gis::rowcol(i, j, nrow, ncol);
+                write_arc(files, rc, tx, ty, hx, hy);
+                v.floor();
+                write_record(files, rc, i, j, layer, gis::seqnum(i, j, ncol), ib, v);
+            }
+            std::string line = std::string(10, ' ') + i10(i) + i10(j) + i10(layer) + i10(ib);
+            for (float value : {v.vx, v.vy, v.vz, v.sxy, h, mf}) line += " " + g10(value);
+            line.append(" ").append(real_field(static_cast<double>(off.angle), "F10.3"));
+            write_text(lu, line);
+            line = std::string(30, ' ');
+            for (float value : {x, y, off.du, off.dw, hx, hy, tx, ty})
+                line.append(" ").append(real_field(static_cast<double>(value), "F15.2"));
+            write_text(lu, line);
+            write_blank_lines(lu, 2);
+        }
+    }
+    write_rule(lu);
+}
+
+// Row and column of cell `p` along the profile of `view`.
+void profile_cell_of(const View& view, int p, int& i, int& j) {
+    const bool along_row = view.o == 1;
+    i = along_row ? view.s : p;
+    j = along_row ? p : view.s;
+}
+
+// The cell conditions along a row or column profile: the velocities of
+// each cell, kept in the attribute block, and the scale of the vectors.
+void profile_conditions(VectorRun& r) {
+    int lu = r.lu;
+    const Grid& g = r.g;
+    const View& view = r.view;
+    const int nlay = r.nlay, nrow = r.nrow, ncol = r.ncol;
+    std::span<float> atrb = r.atrb;
+    const float scale_factor = r.scale_factor;
+    Counts& counts = r.counts;
+    Extremes& extremes = r.extremes;
+    Scale& scale = r.scale;
+    const bool along_row = view.o == 1;
+    const int cells = along_row ? ncol : nrow;
+    write_text(platform::screen_unit, std::string("      .Processing velocity vectors ") +
+                                          (along_row ? "along row " : "along column ") + i10(view.s) +
+                                          " now...");
+    write_blank_lines(lu, 2);
+    write_text(lu, "1" + std::string(40, ' ') +
+                       (along_row ? " CELLS CONDITIONS ALONG ROW DIRECTION" : " CELLS CONDITIONS ALONG COLUMN DIRECTION"));
+    write_rule(lu);
+    write_text(lu, std::string(40, ' ') + "       ROW    COLUMN     LAYER    IBOUND");
+    write_rule(lu);
+
+    std::int64_t n = 0;
+    for (int p = 1; p <= cells; ++p) {
+        int i = 0, j = 0;
+        profile_cell_of(view, p, i, j);
+        for (int k = 1; k <= nlay; ++k) {
+            ++n;
+            Velocity v;
+            const std::size_t c = g.at(j, i, k);
+            const std::int64_t ib = magnitude(g.ibound[c]);
+            if (ib == 0) {
+                ++counts.inactive;
+                write_class_line(lu, "IBOUND = 0", {i, j, k, 0});
+            } else if (g.head[c] == g.noflow) {
+                ++counts.noflow;
+                write_class_line(lu, "NOFLOW CELL", {i, j, k, ib});
+                g.ibound[c] = 0;
+            } else if (g.head[c] == g.dry) {
+                ++counts.dry;
+                write_class_line(lu, "DRY CELL", {i, j, k, ib});
+                g.ibound[c] = 0;
+            } else {
+                write_class_line(lu, "CELL", {i, j, k, ib});
+                const float qx = g.flow_x(j, i, k);
+                const float qy = g.flow_y(j, i, k);
+                const float qz = 0.0f - g.flow_z(j, i, k);
+                if (qx == 0.0f) ++counts.right;
+                if (qy == 0.0f) ++counts.front;
+                if (qz == 0.0f) ++counts.lower;
+                if ((along_row ? qx : qy) == 0.0f && qz == 0.0f) ++counts.two_faces;
+                write_values_line(lu, "FLOW", {qx, qy, qz});
+                const float top = g.ztop[c];
+                const float bottom = g.zbot[c];
+                const float level = g.level(j, i, k);
+                float b = 0.0f;
+                if (level >= top) {
+                    b = top - bottom;
+                } else if (level > bottom) {
+                    b = level - bottom;
+                } else {
+                    ++counts.no_thickness;
+                }
+                const float ax = b * g.delc(i);
+                const float ay = b * g.delr(j);
+                const float az = g.delc(i) * g.delr(j);
+                write_values_line(lu, "FACE WIDTH", {g.delc(i), g.delr(j), b});
+                write_values_line(lu, "FACE SATURATED AREA", {ax, ay, az, b});
+                const float porosity = g.poro[c];
+                note_porosity(lu, g, i, j, k, ib);
+                v.vx = velocity(qx, porosity, ax);
+                v.vy = velocity(qy, porosity, ay);
+                v.vz = velocity(qz, porosity, az);
+                write_values_line(lu, "FACE VELOCITIES", {v.vx, v.vy, v.vz, porosity});
+                v.sxy = speed(v.vx, v.vy);
+                v.sxz = speed(v.vx, v.vz);
+                v.syz = speed(v.vy, v.vz);
+                if (along_row) {
+                    write_speed_line(lu, "XZFACE SPEED", v.sxz);
+                } else {
+                    write_speed_line(lu, "YZFACE SPEED", v.syz);
+                }
+                extremes.see_max(v.sxy, i, j);
+                extremes.see_min(along_row ? v.sxz : v.syz);
+            }
+            store(atrb, n, v);
+        }
+    }
+    write_rule(lu);
+    counts.cells = n;
+    scale = Scale(scale_factor, extremes.min_speed);
+}
+
+// The drawing of a row or column profile from the velocities kept by
+// profile_conditions.
+void profile_drawing(VectorRun& r) {
+    int lu = r.lu;
+    const Grid& g = r.g;
+    const View& view = r.view;
+    const int nlay = r.nlay, nrow = r.nrow, ncol = r.ncol;
+    std::span<float> atrb = r.atrb;
+    const float m = r.m;
+    const float datum = r.datum, f = r.f, fz = r.fz;
+    Files& files = r.files;
+    Counts& counts = r.counts;
+    const Scale& scale = r.scale;
+    const bool along_row = view.o == 1;
+    const int cells = along_row ? ncol : nrow;
+    std::int64_t n = 0;
+    write_blank_lines(lu, 2);
+    write_text(lu, "1" + std::string(40, ' ') +
+                       (along_row ? " CELL FLOWS ALONG ROW DIRECTION" : " CELL FLOWS ALONG COLUMN DIRECTION"));
+    write_rule(lu);
+    write_heads(lu, {{"", 40}, {"X", 10}, {"", 1}, {"Y", 10}, {"", 1}, {"Z", 10}, {"", 1}, {"", 10}});
+    write_heads(lu, {{"       ROW    COLUMN     LAYER    IBOUND", 40}, {"VELOCITY", 10}, {"", 1},
+                     {"VELOCITY", 10}, {"", 1}, {"VELOCITY", 10}, {"", 1}, {"SPEED", 10}});
+    write_rule(lu);
+
+    n = 0;
+    float sum = 0.0f;
+    for (int p = 1; p <= cells; ++p) {
+        int i = 0, j = 0;
+        profile_cell_of(view, p, i, j);
+        const float length = along_row ? g.delr(p) : g.delc(p);
+        const float x = (sum + length / 2.0f) * m * f;
+        sum += length;
+        for (int k = 1; k <= nlay; ++k) {
+            ++n;
+            const std::size_t c = g.at(j, i, k);
+            const std::int64_t ib = magnitude(g.ibound[c]);
+            if (ib == 0) continue;
+            Velocity v = load(atrb, n);
+            const float z = ((g.ztop[c] + g.zbot[c]) / 2.0f) * fz - datum;
+            const float u = along_row ? v.vx : v.vy;
+            const float s = along_row ? v.sxz : v.syz;
+            float shown = s;
+            if (s <= 0.0f) {
+                ++counts.no_flow_through;
+            } else {
+                const float h = scale.mf(s) * s * f;
+                const Offset off = offset_of(u, v.vz, h);
+                const float hx = x + off.du;
+                const float hz = z + off.dw;
+                const float tx = x - off.du;
+                const float tz = z - off.dw;
+                if (std::fabs(hx - tx) <= coincidence && std::fabs(hz - tz) <= coincidence) {
+                    ++counts.too_little;
+                    write_coincident(lu, i, j, k, ib);
+                    continue;
+                }
+                const std::string rc = gis::rowcol(i, j, nrow, ncol);
+                write_arc(files, rc, tx, tz, hx, hz);
+                v.floor();
+                shown = along_row ? v.sxz : v.syz;
+                write_record(files, rc, i, j, k, gis::seqnum(i, j, ncol), ib, v);
+            }
+            std::string line = std::string(10, ' ') + i10(i) + i10(j) + i10(k) + i10(ib);
+            for (float value : {v.vx, v.vy, v.vz, shown}) line += g10(value) + " ";
+            write_text(lu, line);
+        }
+    }
+    write_rule(lu);
+}
+
+}  // namespace
+
+int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int nlay, int nrow, int ncol,
+           std::span<float> covpmr, std::span<std::int32_t> laytyp, std::span<float> delx,
+           std::span<std::int32_t> ibound,
            std::span<float> frf, std::span<float> fff, std::span<float> flf, std::span<float> head,
            std::span<float> ztop, std::span<float> zbot, std::span<float> atrb, std::span<float> poro) {
     write_blank_lines(lu, 1);
     gis::write_banner(lu, "          VELOCITY GIS OUTPUT PACKAGE", "               GIS OUTPUT MODULE ");
 
     if (covpmr.size() < 30) platform::bad_value("The velocity vectors need 30 coverage parameters");
-    if (covpmr[8] <= 0.0f) covpmr[8] = 1.0f;
-    if (covpmr[7] <= 0.0f) covpmr[7] = 1.0f;
-    const float f = 12.0f / covpmr[8];
-    const float fz = f * covpmr[7];
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const float f = 12.0f / pmr(covpmr).map_scale();
+    const float fz = f * pmr(covpmr).exaggeration();
     View view = view_of(covpmr);
     // Orientation 0 draws the layer that the contours draw in orientation 0.
     if (view.o == 0) view.s = orientation0_layer(view.s, nlay);
-    const float scale_factor = covpmr[11];
-    const float m = covpmr[2];
-    const float rotation = covpmr[4];
-    const float x0 = covpmr[5];
-    const float y0 = covpmr[6];
-    const float datum = covpmr[29];
+    const float scale_factor = pmr(covpmr).vector_scale();
+    const float m = pmr(covpmr).xy_multiplier();
+    const float rotation = pmr(covpmr).rotation();
+    const float x0 = pmr(covpmr).origin_x();
+    const float y0 = pmr(covpmr).origin_y();
+    const float datum = pmr(covpmr).datum();
 
-    Grid g{nlay, nrow, ncol, laytyp, delx, ibound, frf, fff, flf, head, ztop, zbot, poro, covpmr[14], covpmr[15]};
+    const CoverageParameters p = pmr(covpmr);
+    Grid g{nlay, nrow, ncol, laytyp, delx, ibound, frf, fff, flf, head, ztop, zbot, poro, p.noflow_head(),
+           p.dry_head()};
     check_inputs(view, nlay, nrow, ncol, covpmr, g, laytyp, delx);
     const std::string cov = first_word(coverage);
 
@@ -562,279 +914,20 @@ int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int, int nl
 
     Counts counts;
     Extremes extremes;
-    float min_for_scale = no_minimum;
     Scale scale(scale_factor, no_minimum);
 
+    VectorRun run{lu, g, view, nlay, nrow, ncol, atrb, scale_factor, m, rotation, x0, y0, datum, f, fz, files,
+                  counts, extremes, scale};
     if (!profile) {
-        const std::string what = view.o == 5   ? "for ibound value " + i10(view.s) + " now..."
-                                 : view.o == 6 ? std::string("for uppermost active cell now...")
-                                               : "for layer " + i10(view.s) + " now...";
-        write_text(platform::screen_unit, "      .Processing velocity vectors " + what);
-        write_blank_lines(lu, 2);
-        write_text(lu, "1" + std::string(40, ' ') +
-                           (view.o == 5   ? " CELLS CONDITIONS FOR SPECIFIED IBOUND"
-                            : view.o == 6 ? " CELLS CONDITIONS FOR UPPERMOST ACTIVE CELL"
-                            : view.o == 0 ? " CELLS CONDITIONS FOR LAYER " + i10(view.s)
-                                          : std::string(" CELLS CONDITIONS FOR SPECIFIED LAYER ")));
-        write_rule(lu);
-        write_text(lu, std::string(40, ' ') + "       ROW    COLUMN     LAYER    IBOUND");
-        write_rule(lu);
-
-        MapRun run{g, view, lu, {}, {}};
-        std::int64_t n = 0;
-        for (int i = 1; i <= nrow; ++i) {
-            for (int j = 1; j <= ncol; ++j) {
-                ++n;
-                const float total = run.first_pass(i, j);
-                std::int64_t layer = 0;
-                std::int64_t ib = 0;
-                Velocity v = run.second_pass(i, j, total, layer, ib);
-                write_values_line(lu, "FACE VELOCITIES", {v.vx, v.vy, v.vz});
-                v.sxy = speed(v.vx, v.vy);
-                v.sxz = speed(v.vx, v.vz);
-                v.syz = speed(v.vy, v.vz);
-                write_speed_line(lu, "XYFACE SPEED", v.sxy);
-                run.extremes.see_max(v.sxy, i, j);
-                run.extremes.see_min(v.sxy);
-                store(atrb, n, v);
-                const std::size_t at = static_cast<std::size_t>(n - 1) * words_per_cell;
-                atrb[at + 6] = static_cast<float>(layer);
-                atrb[at + 7] = static_cast<float>(ib);
-            }
-        }
-        write_rule(lu);
-        counts = run.counts;
-        extremes = run.extremes;
-        counts.cells = n;
-        min_for_scale = extremes.min_speed;
-        scale = Scale(scale_factor, min_for_scale);
-
-        // Drawing.
-        write_blank_lines(lu, 2);
-        write_text(lu, "1" + std::string(40, ' ') + " CELL VELOCITY IN MAPVIEW" +
-                           (view.o == 5   ? " FOR SPECIFIED IBOUND " + i10(view.s)
-                            : view.o == 6 ? std::string(" FOR UPPERMOST ACTIVE CELL ")
-                                          : " FOR LAYER " + i10(view.s)));
-        if (view.o == 6) {
-            write_long_rule(lu);
-        } else {
-            write_rule(lu);
-        }
-        write_heads(lu, {{"", 40}, {"X", 11}, {"Y", 11}, {"Z", 11}, {"X-Y", 11}, {"X-Y", 11}, {"VECTOR", 11}, {"", 11}});
-        write_heads(lu, {{"       ROW    COLUMN     LAYER    IBOUND", 40}, {"VELOCITY", 11}, {"VELOCITY", 11},
-                         {"VELOCITY", 11}, {"SPEED", 11}, {"DISTANCE", 11}, {"MULTIPLIER", 11}, {"ANGLE", 11}});
-        write_long_rule(lu);
-
-        // Cell centres, from the west and the north edges of the grid.
-        std::vector<float> xc(static_cast<std::size_t>(ncol));
-        std::vector<float> yc(static_cast<std::size_t>(nrow));
-        float sum = 0.0f;
-        for (int j = 1; j <= ncol; ++j) {
-            xc[static_cast<std::size_t>(j - 1)] = (sum + g.delr(j) / 2.0f) * m;
-            sum += g.delr(j);
-        }
-        sum = 0.0f;
-        for (int i = 1; i <= nrow; ++i) {
-            yc[static_cast<std::size_t>(i - 1)] = -((sum + g.delc(i) / 2.0f) * m);
-            sum += g.delc(i);
-        }
-        auto to_map = [&](float& x, float& y) {
-            if (rotation != 0.0f) rotate(rotation, x, y);
-            x += x0;
-            y += y0;
-        };
-
-        n = 0;
-        for (int i = 1; i <= nrow; ++i) {
-            for (int j = 1; j <= ncol; ++j) {
-                ++n;
-                Velocity v = load(atrb, n);
-                const std::size_t at = static_cast<std::size_t>(n - 1) * words_per_cell;
-                const auto layer = static_cast<std::int64_t>(atrb[at + 6]);
-                const auto ib = static_cast<std::int64_t>(atrb[at + 7]);
-                const float x = xc[static_cast<std::size_t>(j - 1)];
-                const float y = yc[static_cast<std::size_t>(i - 1)];
-                float h = 0.0f;
-                float mf = 0.0f;
-                Offset off;
-                float hx = x, hy = y, tx = x, ty = y;
-                if (v.sxy <= 0.0f) {
-                    ++counts.no_flow_through;
-                    to_map(hx, hy);
-                    to_map(tx, ty);
-                } else {
-                    mf = scale.mf(v.sxy);
-                    h = mf * v.sxy;
-                    off = offset_of(v.vx, v.vy, h);
-                    hx = x + off.du;
-                    hy = y + off.dw;
-                    tx = x - off.du;
-                    ty = y - off.dw;
-                    to_map(hx, hy);
-                    to_map(tx, ty);
-                    if (std::fabs(hx - tx) <= coincidence && std::fabs(hy - ty) <= coincidence) {
-                        ++counts.too_little;
-                        write_coincident(lu, i, j, layer, ib);
-                        continue;
-                    }
-                    const std::string rc = gis::rowcol(i, j, nrow, ncol);
-                    write_arc(files, rc, tx, ty, hx, hy);
-                    v.floor();
-                    write_record(files, rc, i, j, layer, gis::seqnum(i, j, ncol), ib, v);
-                }
-                std::string line = std::string(10, ' ') + i10(i) + i10(j) + i10(layer) + i10(ib);
-                for (float value : {v.vx, v.vy, v.vz, v.sxy, h, mf}) line += " " + g10(value);
-                line.append(" ").append(real_field(static_cast<double>(off.angle), "F10.3"));
-                write_text(lu, line);
-                line = std::string(30, ' ');
-                for (float value : {x, y, off.du, off.dw, hx, hy, tx, ty})
-                    line.append(" ").append(real_field(static_cast<double>(value), "F15.2"));
-                write_text(lu, line);
-                write_blank_lines(lu, 2);
-            }
-        }
-        write_rule(lu);
+        map_conditions(run);
+        map_drawing(run);
     } else {
-        const bool along_row = view.o == 1;
-        const int cells = along_row ? ncol : nrow;
-        write_text(platform::screen_unit, std::string("      .Processing velocity vectors ") +
-                                              (along_row ? "along row " : "along column ") + i10(view.s) +
-                                              " now...");
-        write_blank_lines(lu, 2);
-        write_text(lu, "1" + std::string(40, ' ') +
-                           (along_row ? " CELLS CONDITIONS ALONG ROW DIRECTION" : " CELLS CONDITIONS ALONG COLUMN DIRECTION"));
-        write_rule(lu);
-        write_text(lu, std::string(40, ' ') + "       ROW    COLUMN     LAYER    IBOUND");
-        write_rule(lu);
-
-        auto cell_of = [&](int p, int& i, int& j) {
-            i = along_row ? view.s : p;
-            j = along_row ? p : view.s;
-        };
-        std::int64_t n = 0;
-        for (int p = 1; p <= cells; ++p) {
-            int i = 0, j = 0;
-            cell_of(p, i, j);
-            for (int k = 1; k <= nlay; ++k) {
-                ++n;
-                Velocity v;
-                const std::size_t c = g.at(j, i, k);
-                const std::int64_t ib = magnitude(g.ibound[c]);
-                if (ib == 0) {
-                    ++counts.inactive;
-                    write_class_line(lu, "IBOUND = 0", {i, j, k, 0});
-                } else if (g.head[c] == g.noflow) {
-                    ++counts.noflow;
-                    write_class_line(lu, "NOFLOW CELL", {i, j, k, ib});
-                    g.ibound[c] = 0;
-                } else if (g.head[c] == g.dry) {
-                    ++counts.dry;
-                    write_class_line(lu, "DRY CELL", {i, j, k, ib});
-                    g.ibound[c] = 0;
-                } else {
-                    write_class_line(lu, "CELL", {i, j, k, ib});
-                    const float qx = g.flow_x(j, i, k);
-                    const float qy = g.flow_y(j, i, k);
-                    const float qz = 0.0f - g.flow_z(j, i, k);
-                    if (qx == 0.0f) ++counts.right;
-                    if (qy == 0.0f) ++counts.front;
-                    if (qz == 0.0f) ++counts.lower;
-                    if ((along_row ? qx : qy) == 0.0f && qz == 0.0f) ++counts.two_faces;
-                    write_values_line(lu, "FLOW", {qx, qy, qz});
-                    const float top = g.ztop[c];
-                    const float bottom = g.zbot[c];
-                    const float level = g.level(j, i, k);
-                    float b = 0.0f;
-                    if (level >= top) {
-                        b = top - bottom;
-                    } else if (level > bottom) {
-                        b = level - bottom;
-                    } else {
-                        ++counts.no_thickness;
-                    }
-                    const float ax = b * g.delc(i);
-                    const float ay = b * g.delr(j);
-                    const float az = g.delc(i) * g.delr(j);
-                    write_values_line(lu, "FACE WIDTH", {g.delc(i), g.delr(j), b});
-                    write_values_line(lu, "FACE SATURATED AREA", {ax, ay, az, b});
-                    const float porosity = g.poro[c];
-                    note_porosity(lu, g, i, j, k, ib);
-                    v.vx = velocity(qx, porosity, ax);
-                    v.vy = velocity(qy, porosity, ay);
-                    v.vz = velocity(qz, porosity, az);
-                    write_values_line(lu, "FACE VELOCITIES", {v.vx, v.vy, v.vz, porosity});
-                    v.sxy = speed(v.vx, v.vy);
-                    v.sxz = speed(v.vx, v.vz);
-                    v.syz = speed(v.vy, v.vz);
-                    if (along_row) {
-                        write_speed_line(lu, "XZFACE SPEED", v.sxz);
-                    } else {
-                        write_speed_line(lu, "YZFACE SPEED", v.syz);
-                    }
-                    extremes.see_max(v.sxy, i, j);
-                    extremes.see_min(along_row ? v.sxz : v.syz);
-                }
-                store(atrb, n, v);
-            }
-        }
-        write_rule(lu);
-        counts.cells = n;
-        scale = Scale(scale_factor, extremes.min_speed);
-
-        write_blank_lines(lu, 2);
-        write_text(lu, "1" + std::string(40, ' ') +
-                           (along_row ? " CELL FLOWS ALONG ROW DIRECTION" : " CELL FLOWS ALONG COLUMN DIRECTION"));
-        write_rule(lu);
-        write_heads(lu, {{"", 40}, {"X", 10}, {"", 1}, {"Y", 10}, {"", 1}, {"Z", 10}, {"", 1}, {"", 10}});
-        write_heads(lu, {{"       ROW    COLUMN     LAYER    IBOUND", 40}, {"VELOCITY", 10}, {"", 1},
-                         {"VELOCITY", 10}, {"", 1}, {"VELOCITY", 10}, {"", 1}, {"SPEED", 10}});
-        write_rule(lu);
-
-        n = 0;
-        float sum = 0.0f;
-        for (int p = 1; p <= cells; ++p) {
-            int i = 0, j = 0;
-            cell_of(p, i, j);
-            const float length = along_row ? g.delr(p) : g.delc(p);
-            const float x = (sum + length / 2.0f) * m * f;
-            sum += length;
-            for (int k = 1; k <= nlay; ++k) {
-                ++n;
-                const std::size_t c = g.at(j, i, k);
-                const std::int64_t ib = magnitude(g.ibound[c]);
-                if (ib == 0) continue;
-                Velocity v = load(atrb, n);
-                const float z = ((g.ztop[c] + g.zbot[c]) / 2.0f) * fz - datum;
-                const float u = along_row ? v.vx : v.vy;
-                const float s = along_row ? v.sxz : v.syz;
-                float shown = s;
-                if (s <= 0.0f) {
-                    ++counts.no_flow_through;
-                } else {
-                    const float h = scale.mf(s) * s * f;
-                    const Offset off = offset_of(u, v.vz, h);
-                    const float hx = x + off.du;
-                    const float hz = z + off.dw;
-                    const float tx = x - off.du;
-                    const float tz = z - off.dw;
-                    if (std::fabs(hx - tx) <= coincidence && std::fabs(hz - tz) <= coincidence) {
-                        ++counts.too_little;
-                        write_coincident(lu, i, j, k, ib);
-                        continue;
-                    }
-                    const std::string rc = gis::rowcol(i, j, nrow, ncol);
-                    write_arc(files, rc, tx, tz, hx, hz);
-                    v.floor();
-                    shown = along_row ? v.sxz : v.syz;
-                    write_record(files, rc, i, j, k, gis::seqnum(i, j, ncol), ib, v);
-                }
-                std::string line = std::string(10, ' ') + i10(i) + i10(j) + i10(k) + i10(ib);
-                for (float value : {v.vx, v.vy, v.vz, shown}) line += g10(value) + " ";
-                write_text(lu, line);
-            }
-        }
-        write_rule(lu);
+        profile_conditions(run);
+        profile_drawing(run);
     }
+    counts = run.counts;
+    extremes = run.extremes;
+    scale = run.scale;
 
     if (gis::close(files.data) != 0) return fail();
     gis::write_end(files.arcs.unit);

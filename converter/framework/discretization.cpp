@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "arrayio/readers.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/master_array.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -336,7 +337,7 @@ int disbas(const std::string& /*ln*/, int lu, std::string& bas_name, int& bas_un
     if (!bas.parse(line, [&](platform::ListReader& rd) { rd.r(hnoflo); })) return 1;
     static const Format f_hnoflo = Format::compile("(' HNOFLO ',F20.6)");
     platform::write_formatted(screen, f_hnoflo, hnoflo);
-    covpmr[14] = hnoflo;
+    pmr(covpmr).noflow_head() = hnoflo;
 
     if (!bas.close()) return 1;
     return 0;

@@ -32,7 +32,7 @@ struct GridBlock {
     std::string_view tag;
 };
 
-// The layout that disall and pelall (oldinput.hpp) share: the allocation
+// The layout that disall and pelall (tracker_grid_input.hpp) share: the allocation
 // banner; the blocks handed out in order from ISUM (advanced past them);
 // the "KORVELIN OPERATION PARAMETERS LIST" of the sizes; the failure of
 // `routine` when the words in use exceed `lenx`; otherwise the "KORVELIN

@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "arrayio/fmtctl.hpp"
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
@@ -157,11 +158,11 @@ int conrp1(const std::string&, int lu, const std::string& data_name, int data_un
     write_blank_lines(lu, 2);
     gis::write_banner(lu, package_title, "               READ/PREPARE MODULE ");
 
-    const int interval_code = int_of(covpmr[0]);
-    const int dimension = int_of(covpmr[11]);
-    const int kper = int_of(covpmr[12]);
-    const int kstp = int_of(covpmr[13]);
-    const float hnoflo = covpmr[14];
+    const int interval_code = int_of(pmr(covpmr).sub_option());
+    const int dimension = int_of(pmr(covpmr).dimension_code());
+    const int kper = int_of(pmr(covpmr).stress_period());
+    const int kstp = int_of(pmr(covpmr).time_step());
+    const float hnoflo = pmr(covpmr).noflow_head();
 
     std::string line12;
     if (read_parameter_line(lu, params_name, line12) != 0) return conrp1_failed(lu);

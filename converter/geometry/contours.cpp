@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/pelpmr.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/coverage_parameters.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/parameters_file.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/geometry/contour_trace.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
@@ -285,20 +286,20 @@ float nearest(float r) { return r >= 0.0f ? std::floor(r + 0.5f) : -std::floor(0
 void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, int, std::span<float> covpmr,
             int attr_unit, int gen_unit) {
     static const Format f_level = Format::compile("(F8.2,',')");
-    if (!(covpmr[7] > 0.0f)) covpmr[7] = 1.0f;
-    if (!(covpmr[8] > 0.0f)) covpmr[8] = 1.0f;
-    const int orientation = int_of(covpmr[9]);
+    if (!(pmr(covpmr).exaggeration() > 0.0f)) pmr(covpmr).exaggeration() = 1.0f;
+    if (!(pmr(covpmr).map_scale() > 0.0f)) pmr(covpmr).map_scale() = 1.0f;
+    const int orientation = int_of(pmr(covpmr).orientation());
     const bool profile = orientation >= 1 && orientation <= 3;
     platform::write_formatted(attr_unit, f_level, level);
     gis::write_line_id(gen_unit, whole(level));
     for (int k = 0; k < n; ++k) {
-        float px = x[static_cast<std::size_t>(k)] * covpmr[2];
+        float px = x[static_cast<std::size_t>(k)] * pmr(covpmr).xy_multiplier();
         float py = y[static_cast<std::size_t>(k)];
         if (!profile) {
-            py = -(py * covpmr[2]);
-            if (covpmr[4] != 0.0f) rotate(covpmr[4], px, py);
-            px += covpmr[5];
-            py += covpmr[6];
+            py = -(py * pmr(covpmr).xy_multiplier());
+            if (pmr(covpmr).rotation() != 0.0f) rotate(pmr(covpmr).rotation(), px, py);
+            px += pmr(covpmr).origin_x();
+            py += pmr(covpmr).origin_y();
         }
         gis::write_vertex(gen_unit, px, py);
     }
@@ -306,8 +307,7 @@ void pltlin(float level, std::span<const float> x, std::span<const float> y, int
 }
 
 int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t>, std::span<std::int32_t>,
-           std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> budt,
+           std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> budt,
            std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
            std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr,
            std::span<float> xnod, std::span<float> ynod) {
@@ -320,13 +320,13 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         return failed(lu);
     std::fill_n(mbnd.begin(), static_cast<std::size_t>(mesh_words), 0);
 
-    if (!(covpmr[8] > 0.0f)) covpmr[8] = 1.0f;
-    if (!(covpmr[7] > 0.0f)) covpmr[7] = 1.0f;
-    const float f = 12.0f / covpmr[8];
-    const float fz = 12.0f / covpmr[8] * covpmr[7];
-    const int orientation = int_of(covpmr[9]);
-    const int v = int_of(covpmr[10]);
-    const float interval = covpmr[0];
+    if (!(pmr(covpmr).map_scale() > 0.0f)) pmr(covpmr).map_scale() = 1.0f;
+    if (!(pmr(covpmr).exaggeration() > 0.0f)) pmr(covpmr).exaggeration() = 1.0f;
+    const float f = 12.0f / pmr(covpmr).map_scale();
+    const float fz = 12.0f / pmr(covpmr).map_scale() * pmr(covpmr).exaggeration();
+    const int orientation = int_of(pmr(covpmr).orientation());
+    const int v = int_of(pmr(covpmr).selection());
+    const float interval = pmr(covpmr).contour_interval();
 
     if (!(interval > 0.0f)) {
         static const Format f_zero = Format::compile("('        ....Contour interval was set to 0.0 ',F10.3)");
@@ -409,18 +409,20 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         write_text(lu, lead + title);
         write_rule(lu);
         static const Format f_value = Format::compile("(10X,A,F20.6)");
-        platform::write_formatted(lu, f_value, std::string_view("    DRY CELL VALUE            "), covpmr[15]);
-        platform::write_formatted(lu, f_value, std::string_view("    NOFLOW CELL VALUE         "), covpmr[14]);
+        platform::write_formatted(lu, f_value, std::string_view("    DRY CELL VALUE            "),
+                                  pmr(covpmr).dry_head());
+        platform::write_formatted(lu, f_value, std::string_view("    NOFLOW CELL VALUE         "),
+                                  pmr(covpmr).noflow_head());
         write_rule(lu);
         write_text(lu, std::string(10, ' ') + "    CELL VALUE                " + "       ROW" + "    COLUMN" +
                            "     LAYER" + "    IBOUND");
         write_rule(lu);
     }
 
-    const Grid grid{nlay, nrow, ncol, ibound, budt, ztop, zbot, covpmr[15], covpmr[14]};
+    const Grid grid{nlay, nrow, ncol, ibound, budt, ztop, zbot, pmr(covpmr).dry_head(), pmr(covpmr).noflow_head()};
     MeshBuilder mesh(static_cast<int>(mx), cntr, mbnd);
     if (profile)
-        build_profile(lu, grid, delx, orientation, v, f, fz, covpmr[29], mesh, xnod, ynod);
+        build_profile(lu, grid, delx, orientation, v, f, fz, pmr(covpmr).datum(), mesh, xnod, ynod);
     else
         build_map(lu, grid, delx, orientation, v, mesh, xnod, ynod);
     write_rule(lu);

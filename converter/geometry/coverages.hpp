@@ -11,8 +11,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace converter {
+
+// The cells a followed particle crosses, in path order (one entry per visit
+// of a cell stack), with the horizontal path length in each, in model
+// units: what the particle-path profile hands to the cross section and to
+// the cell-value tables of that orientation.
+struct PathCells {
+    std::vector<std::int32_t> column_row;  // (column, row) of each entry
+    std::vector<float> lengths;            // the path length in each entry's cell
+};
 
 // Reserves the contour tables from `isum` (advanced past them), in this
 // order: the values to contour `lcbudt` (NLAY*NROW*NCOL), the mesh values
@@ -35,26 +45,25 @@ int conrp1(const std::string& ln, int lu, const std::string& data_name, int data
 
 // Writes the contour line coverage at interval COVPMR(1).
 int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> laycon,
-           std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<float> ztop,
-           std::span<float> zbot, std::span<float> budt, std::int64_t maxrow, std::int64_t maxcol,
+           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> ibound,
+           std::span<float> ztop, std::span<float> zbot, std::span<float> budt, std::int64_t maxrow, std::int64_t maxcol,
            std::int64_t maxxnd, std::int64_t maxynd, std::span<std::int32_t> ibrm,
            std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
            std::span<float> ynod);
 
 // Writes the true cross-section polygon coverage along row or column
-// COVPMR(11), or along the particle path cell list left by the particle-path
-// profile; sets the profile datum COVPMR(30).
+// COVPMR(11), or along the first COVPMR(11) cells of the particle path
+// `path`; sets the profile datum COVPMR(30).
 int pelcrs(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> rwcl,
+           std::span<float> delx, std::span<float> covpmr, const PathCells& path,
            std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
            std::span<float> zbot, std::span<float> zcon);
 
 // Writes the normalized cross-section coverage (layer-averaged elevations);
-// also sets COVPMR(28) and COVPMR(29).
+// also sets COVPMR(28) and COVPMR(29).  It follows rows and columns only:
+// a particle path gives a section without profile cells.
 int pelnor(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> rwcl,
-           std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
+           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
            std::span<float> zbot, std::span<float> zcon);
 
 // Writes the model-grid polygon coverage in map view.

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
 #include "platform/units.hpp"
 

@@ -9,8 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
+#include "converter/framework/coverage_parameters.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "platform/format.hpp"
@@ -37,8 +38,8 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
                             " and NCOL " + std::to_string(ncol));
 
     gis::write_banner(lu, "MODEL GRID GIS OUTPUT PACKAGE", "GRID GENERATION MODULE");
-    if (covpmr[8] <= 0.0f) covpmr[8] = 1.0f;
-    if (covpmr[7] <= 0.0f) covpmr[7] = 1.0f;
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
     write_text(platform::screen_unit, "       ..Processing Information for model grid ");
 
     std::array<gis::OutputFile, 4> files{{{"cellitems", 90}, {"cellitem", 91}, {"arcscrs", 92}, {"arccrs", 93}}};
@@ -63,10 +64,10 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
     if (gis::close(items_file) != 0) return fail();
 
     write_text(platform::screen_unit, "       ..Processing cell coordinates for Model grid now...");
-    const float scale = covpmr[2];
-    const float angle = covpmr[4];
-    const float x0 = covpmr[5];
-    const float y0 = covpmr[6];
+    const float scale = pmr(covpmr).xy_multiplier();
+    const float angle = pmr(covpmr).rotation();
+    const float x0 = pmr(covpmr).origin_x();
+    const float y0 = pmr(covpmr).origin_y();
     const auto map = [&](float& x, float& y) {
         if (angle != 0.0f) rotate(angle, x, y);
         x += x0;

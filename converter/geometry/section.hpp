@@ -29,7 +29,8 @@ struct Grid {
     int nlay = 0, nrow = 0, ncol = 0;
     std::span<float> delx;
     std::span<float> covpmr;
-    std::span<std::int32_t> rwcl;
+    std::span<const std::int32_t> path_cells;  // (column, row) pairs of a particle path
+    std::span<const float> path_lengths;       // the path length in each of those cells
     std::span<std::int32_t> ibound;
     std::span<std::int32_t> laycon;
     std::span<float> ztop, zbot, zcon;

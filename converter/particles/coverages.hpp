@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "converter/geometry/coverages.hpp"
+
 namespace converter {
 
 // Reserve the particle attribute table from `isum` (advanced past it):
@@ -24,13 +26,13 @@ int pellns(int lu, const std::string& pathline_name, int pathline_unit, const st
            std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> atrb);
 
 // Follows particle COVPMR(11) through the PATHLINE file, writes its profile
-// coverage and leaves the path cell list for the cross section: COVPMR(11)
-// := number of path cells, the path length in each cell over the first
-// entries of `delx`, the (column, row) pairs in `rwcl`, the datum COVPMR(30).
+// coverage and returns the cells of its path in `path` for the cross
+// section (at most NROW x NCOL entries); sets COVPMR(11) to the number of
+// path cells and the datum COVPMR(30).
 int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const std::string& coverage, int maxatb,
            int maxpmr, int maxpts, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx,
-           std::span<std::int32_t> rwcl, std::span<float> atrb);
+           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx, std::span<float> atrb,
+           PathCells& path);
 
 // One point per ENDPOINT record (`ibound` not used).
 int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const std::string& coverage, int maxpmr,
@@ -49,12 +51,9 @@ int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std:
            int endpoint_unit, int maxatb, int maxpts, int maxpmr, int nlay, int nrow, int ncol,
            std::span<float> covpmr, std::span<float> atrb);
 
-// Builds the zones-of-transport polygons from the (merged) time-series file;
-// `rwcl`, `laycon` and `zcon` are not used.
+// Builds the zones-of-transport polygons from the (merged) time-series file.
 int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage,
-           int maxatb, int maxpmr, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t> rwcl, std::span<std::int32_t> ibound,
-           std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
-           std::span<float> zcon, std::span<float> atrb);
+           int maxatb, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
+           std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> atrb);
 
 }  // namespace converter

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/coverage_parameters.hpp"
+#include "converter/framework/master_array.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/particles/coverages.hpp"
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 #include "platform/format.hpp"
 #include "platform/units.hpp"
 
@@ -70,7 +71,6 @@ int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const st
     if (maxpmr < 30 || covpmr.size() < 30 || nrow < 1 || ncol < 1 || nlay < 1 ||
         delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol))
         throw std::invalid_argument("pelend: arrays smaller than the grid");
-    auto cov = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, std::string(10, ' ') + "ENDPOINT GIS OUTPUT PACKAGE",
@@ -82,10 +82,10 @@ int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const st
         Format::compile("('      .Processing particles from Endpoint file ',A,' on unit number',I5)");
     for (int unit : {console, lu}) platform::write_formatted(unit, processing, first_word(endpoint_name), endpoint_unit);
 
-    if (cov(9) <= 0.0f) cov(9) = 1.0f;
-    if (cov(8) <= 0.0f) cov(8) = 1.0f;
-    const int orientation = whole_int(cov(10));
-    const int mode = whole_int(cov(1));
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const int orientation = whole_int(pmr(covpmr).orientation());
+    const int mode = whole_int(pmr(covpmr).tracking_mode());
     float ylen = 0.0f;
     for (int i = 0; i < nrow; ++i) ylen += delx[static_cast<std::size_t>(ncol + i)];
     const std::vector<gis::Item> items = endpoint_items(nrow, ncol, nlay);
@@ -125,18 +125,18 @@ int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const st
         float sxl = 0, syl = 0, fxl = 0, fyl = 0;
         local_coordinates(ncol, nrow, delx, r.start_column, r.start_row, r.start_x, r.start_y, ylen, sxl, syl);
         local_coordinates(ncol, nrow, delx, r.final_column, r.final_row, r.final_x, r.final_y, ylen, fxl, fyl);
-        float sx = r.start_x * cov(3), sy = (r.start_y - ylen) * cov(3);
-        float fx = r.final_x * cov(3), fy = (r.final_y - ylen) * cov(3);
-        const float fz = r.final_z * cov(4);
+        float sx = r.start_x * pmr(covpmr).xy_multiplier(), sy = (r.start_y - ylen) * pmr(covpmr).xy_multiplier();
+        float fx = r.final_x * pmr(covpmr).xy_multiplier(), fy = (r.final_y - ylen) * pmr(covpmr).xy_multiplier();
+        const float fz = r.final_z * pmr(covpmr).z_multiplier();
         if (orientation <= 0) {
-            if (cov(5) != 0.0f) {
-                rotate(cov(5), sx, sy);
-                rotate(cov(5), fx, fy);
+            if (pmr(covpmr).rotation() != 0.0f) {
+                rotate(pmr(covpmr).rotation(), sx, sy);
+                rotate(pmr(covpmr).rotation(), fx, fy);
             }
-            sx += cov(6);
-            fx += cov(6);
-            sy += cov(7);
-            fy += cov(7);
+            sx += pmr(covpmr).origin_x();
+            fx += pmr(covpmr).origin_x();
+            sy += pmr(covpmr).origin_y();
+            fy += pmr(covpmr).origin_y();
         }
         const float tf = std::fabs(r.final_time);
         const int idcode = r.ipcode >= 0 ? r.ipcode % 10 : r.ipcode;

@@ -11,14 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/framework/coverage_parameters.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
-#include "converter/particles/attrtable.hpp"
+#include "converter/particles/attribute_table.hpp"
 #include "converter/particles/coverages.hpp"
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -178,7 +179,6 @@ private:
         arcs_{"arcs", 93}, final_{"final", 95}, arccmd_{"arccmd", 92};
 
     float& c(std::int64_t row, int column) { return t_.at(row, column); }
-    float& cov(int k) { return covpmr_[static_cast<std::size_t>(k - 1)]; }
 
     void plot(float x, float y, float z, float& px, float& py) const {
         if (orientation_ <= 0) {
@@ -304,13 +304,13 @@ int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_coun
     const std::int64_t p = r.particle;
     float xl = 0, yl = 0;
     local_coordinates(ncol_, nrow_, delx_, r.column, r.row, r.x, r.y, ylen_, xl, yl);
-    float x = r.x * cov(3);
-    float y = (r.y - ylen_) * cov(3);
-    const float z = r.z * cov(4);
+    float x = r.x * pmr(covpmr_).xy_multiplier();
+    float y = (r.y - ylen_) * pmr(covpmr_).xy_multiplier();
+    const float z = r.z * pmr(covpmr_).z_multiplier();
     if (orientation_ <= 0) {
-        if (cov(5) != 0.0f) rotate(cov(5), x, y);
-        x = x + cov(6);
-        y = y + cov(7);
+        if (pmr(covpmr_).rotation() != 0.0f) rotate(pmr(covpmr_).rotation(), x, y);
+        x = x + pmr(covpmr_).origin_x();
+        y = y + pmr(covpmr_).origin_y();
     }
     float px = 0, py = 0;
     plot(x, y, z, px, py);
@@ -481,13 +481,13 @@ int Pathlines::run(const std::string& pathline_name, int pathline_unit, const st
     write_blank_lines(lu_, 3);
     gis::write_banner(lu_, std::string(10, ' ') + "PATHLINE GIS OUTPUT PACKAGE",
                       std::string(18, ' ') + "GIS OUTPUT MODULE");
-    if (cov(9) <= 0.0f) cov(9) = 1.0f;
-    if (cov(8) <= 0.0f) cov(8) = 1.0f;
-    f_ = 12.0f / cov(9);
-    fz_ = f_ * cov(8);
-    orientation_ = whole_int(cov(10));
-    datum_ = cov(30);
-    const int nper = whole_int(cov(17));
+    if (pmr(covpmr_).map_scale() <= 0.0f) pmr(covpmr_).map_scale() = 1.0f;
+    if (pmr(covpmr_).exaggeration() <= 0.0f) pmr(covpmr_).exaggeration() = 1.0f;
+    f_ = 12.0f / pmr(covpmr_).map_scale();
+    fz_ = f_ * pmr(covpmr_).exaggeration();
+    orientation_ = whole_int(pmr(covpmr_).orientation());
+    datum_ = pmr(covpmr_).datum();
+    const int nper = whole_int(pmr(covpmr_).nper());
 
     for (std::int64_t p = 1; p <= t_.rows(); ++p) {
         c(p, 1) = -99.0f;

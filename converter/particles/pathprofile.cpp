@@ -10,14 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/framework/xcmn.hpp"
-#include "converter/particles/attrtable.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
+#include "converter/framework/master_array.hpp"
 #include "converter/geometry/gisout.hpp"
+#include "converter/particles/attribute_table.hpp"
 #include "converter/particles/coverages.hpp"
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -47,8 +48,8 @@ std::string dashes(int n) { return std::string(10, ' ') + std::string(static_cas
 
 int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const std::string& coverage, int maxatb,
            int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx,
-           std::span<std::int32_t> rwcl, std::span<float> atrb) {
+           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx, std::span<float> atrb,
+           PathCells& path) {
     static const Format f_processing =
         Format::compile("(6X,'.Processing pathlines from Pathline file ',A,' on unit number',I5)");
     static const Format f_position = Format::compile("(10X,I12,I10,I10,I10,3(G19.5,1X))");
@@ -91,15 +92,14 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     // Parameters and scales.  A vertical exaggeration or map scale that is
     // not above 0 is taken as 1 for the rest of the run.
     if (covpmr.size() < 30) return failed();
-    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
-    const std::int64_t np_whole = whole(slot(11));
+    const std::int64_t np_whole = whole(pmr(covpmr).selection());
     const int np = static_cast<int>(np_whole > 2147483647 ? 2147483647 : np_whole < -2147483647 ? -2147483647 : np_whole);
-    if (slot(9) <= 0.0f) slot(9) = 1.0f;
-    if (slot(8) <= 0.0f) slot(8) = 1.0f;
-    const float f = 12.0f / slot(9);
-    const float fz = f * slot(8);
-    const float xy_mult = slot(3);
-    const float z_mult = slot(4);
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const float f = 12.0f / pmr(covpmr).map_scale();
+    const float fz = f * pmr(covpmr).exaggeration();
+    const float xy_mult = pmr(covpmr).xy_multiplier();
+    const float z_mult = pmr(covpmr).z_multiplier();
     float datum = 1.0e10f;
 
     const std::size_t ncells =
@@ -107,7 +107,7 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     const std::size_t nall = ncells * static_cast<std::size_t>(nlay > 0 ? nlay : 0);
     if (nrow < 1 || ncol < 1 || nlay < 1 ||
         delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) || ibound.size() < nall ||
-        zbot.size() < nall || rwcl.size() < 2 * ncells || maxpts < 1 || maxatb < particle_item_count ||
+        zbot.size() < nall || maxpts < 1 || maxatb < particle_item_count ||
         atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
         return failed();
     particles::AttributeTable table(atrb, maxpts, maxatb);
@@ -277,10 +277,10 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
     float point_z = tab(1, 11) * fz - datum;
     float run_length = 0.0f;
     int n_cells = 0;
-    // The list holds at most NROW x NCOL entries, and never more than the
-    // cell-width block and RWCL have room for.
-    std::size_t room = ncells < delx.size() ? ncells : delx.size();
-    if (rwcl.size() / 2 < room) room = rwcl.size() / 2;
+    // The list holds at most NROW x NCOL entries.
+    path.column_row.clear();
+    path.lengths.clear();
+    const std::size_t room = ncells;
     const int max_cells = static_cast<int>(room > 2147483647u ? 2147483647u : room);
     s1 = s2 = s3 = s4 = 0.0f;
     int coincident = 0;
@@ -327,9 +327,9 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
                     return failed();
                 }
                 ++n_cells;
-                delx[static_cast<std::size_t>(n_cells - 1)] = run_length;
-                rwcl[2 * static_cast<std::size_t>(n_cells - 1)] = static_cast<std::int32_t>(cur_col);
-                rwcl[2 * static_cast<std::size_t>(n_cells - 1) + 1] = static_cast<std::int32_t>(cur_row);
+                path.lengths.push_back(run_length);
+                path.column_row.push_back(static_cast<std::int32_t>(cur_col));
+                path.column_row.push_back(static_cast<std::int32_t>(cur_row));
                 write_formatted(lu, f_final_width, cur_col, cur_row, h, run_length);
                 write_blank_lines(lu, 1);
                 run_length = 0.0f;
@@ -374,12 +374,12 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
             return failed();
         }
         ++n_cells;
-        delx[static_cast<std::size_t>(n_cells - 1)] = run_length;
-        rwcl[2 * static_cast<std::size_t>(n_cells - 1)] = static_cast<std::int32_t>(cur_col);
-        rwcl[2 * static_cast<std::size_t>(n_cells - 1) + 1] = static_cast<std::int32_t>(cur_row);
+        path.lengths.push_back(run_length);
+        path.column_row.push_back(static_cast<std::int32_t>(cur_col));
+        path.column_row.push_back(static_cast<std::int32_t>(cur_row));
     }
-    slot(11) = static_cast<float>(n_cells);
-    slot(30) = datum;
+    pmr(covpmr).selection() = static_cast<float>(n_cells);
+    pmr(covpmr).datum() = datum;
     write_text(arcs_file.unit, "END");
 
     for (const Out& o : {arcs_file, start_file, last_file, present_file, cum_file, final_file})

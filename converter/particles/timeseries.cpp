@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/framework/fileservice.hpp"
-#include "converter/framework/itemfiles.hpp"
-#include "converter/framework/kvtext.hpp"
-#include "converter/particles/attrtable.hpp"
+#include "converter/framework/item_files.hpp"
+#include "converter/framework/text_lines.hpp"
 #include "converter/geometry/gisout.hpp"
+#include "converter/particles/attribute_table.hpp"
 #include "converter/particles/coverages.hpp"
-#include "converter/particles/partread.hpp"
+#include "converter/particles/particle_records.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -94,14 +95,14 @@ int peltim(int lu, const std::string& timeseries_name, int timeseries_unit, cons
     // Parameters and scales.  A vertical exaggeration or map scale that is
     // not above 0 is taken as 1 for the rest of the run.
     if (covpmr.size() < 30) return failed(lu);
-    auto slot = [&](int k) -> float& { return covpmr[static_cast<std::size_t>(k - 1)]; };
-    if (slot(9) <= 0.0f) slot(9) = 1.0f;
-    if (slot(8) <= 0.0f) slot(8) = 1.0f;
-    const float f = 12.0f / slot(9);
-    const float fz = f * slot(8);
-    const float xy_mult = slot(3), z_mult = slot(4), angle = slot(5), x0 = slot(6), y0 = slot(7);
-    const float datum = slot(30);
-    const std::int64_t orientation = whole_of(slot(10));
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const float f = 12.0f / pmr(covpmr).map_scale();
+    const float fz = f * pmr(covpmr).exaggeration();
+    const float xy_mult = pmr(covpmr).xy_multiplier(), z_mult = pmr(covpmr).z_multiplier(),
+                angle = pmr(covpmr).rotation(), x0 = pmr(covpmr).origin_x(), y0 = pmr(covpmr).origin_y();
+    const float datum = pmr(covpmr).datum();
+    const std::int64_t orientation = whole_of(pmr(covpmr).orientation());
 
     const std::size_t ncells =
         static_cast<std::size_t>(nrow > 0 ? nrow : 0) * static_cast<std::size_t>(ncol > 0 ? ncol : 0);

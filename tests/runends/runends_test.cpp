@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "arrayio/readers.hpp"
-#include "converter/framework/kvmain.hpp"
+#include "converter/run/main_program.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/model_files.hpp"
