@@ -7,7 +7,7 @@
 
 #include "arrayio/readers.hpp"
 #include "case_run.hpp"
-#include "converter/framework/kvmain.hpp"
+#include "converter/run/main_program.hpp"
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
 
