@@ -17,7 +17,7 @@
 #include "crossing_arithmetic.hpp"
 #include "platform/units.hpp"
 #include "tracker/engine/flolin.hpp"
-#include "tracker/setup/faceflows.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/units.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/engine/startloc.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/runstate.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

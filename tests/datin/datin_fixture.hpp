@@ -12,10 +12,10 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/setup/datin.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/run/datin.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace datin_test {
 

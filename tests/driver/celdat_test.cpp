@@ -6,7 +6,7 @@
 
 #include "driver/driver_fixture.hpp"
 #include "support/test_support.hpp"
-#include "tracker/engine/celdat.hpp"
+#include "tracker/run/celdat.hpp"
 
 namespace driver_test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "driver/driver_fixture.hpp"
 #include "support/test_support.hpp"
-#include "tracker/engine/driver.hpp"
+#include "tracker/run/driver.hpp"
 
 namespace driver_test {
 namespace {

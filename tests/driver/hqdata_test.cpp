@@ -11,7 +11,7 @@
 #include "platform/binary.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
-#include "tracker/setup/hqdata.hpp"
+#include "tracker/flowmodel/hqdata.hpp"
 
 namespace driver_test {
 namespace {

@@ -16,13 +16,13 @@
 #include "examples/generator/example_model.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/engine/balnce.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/hqdata.hpp"
-#include "tracker/setup/maindata.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/flowmodel/balnce.hpp"
+#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/flowmodel/hqdata.hpp"
+#include "tracker/flowmodel/maindata.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/run/startup.hpp"
 
 namespace {
 

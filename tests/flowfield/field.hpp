@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/packages.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/packages.hpp"
 
 namespace flowfield_test {
 

@@ -13,7 +13,7 @@
 #include "platform/units.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace flowfield_test {
 

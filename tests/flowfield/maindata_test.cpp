@@ -8,9 +8,9 @@
 
 #include "flowfield_fixture.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/maindata.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/flowmodel/maindata.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/run/startup.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flowfiles_fixture.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/faceflows.hpp"
+#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
 
 namespace {
 

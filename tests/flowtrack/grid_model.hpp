@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tracker/engine/flolin.hpp"
-#include "tracker/setup/faceflows.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
 
 namespace flowtrack_test {
 

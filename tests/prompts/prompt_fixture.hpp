@@ -8,9 +8,9 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace prompts_test {
 

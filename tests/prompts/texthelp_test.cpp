@@ -2,7 +2,7 @@
 #include <array>
 
 #include "prompt_fixture.hpp"
-#include "tracker/setup/texthelp.hpp"
+#include "tracker/base/texthelp.hpp"
 
 namespace prompts_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "prompt_fixture.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace prompts_test {
 namespace {

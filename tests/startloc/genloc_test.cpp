@@ -13,8 +13,8 @@
 #include "startloc_fixture.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/engine/startloc.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/prompts.hpp"
+#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/base/prompts.hpp"
 
 namespace startloc_test {
 namespace {

@@ -15,9 +15,9 @@
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace startloc_test {
 

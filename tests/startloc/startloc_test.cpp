@@ -12,7 +12,7 @@
 #include "startloc_fixture.hpp"
 #include "tracker/engine/particle_files.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/setup/cbf.hpp"
+#include "tracker/flowmodel/cbf.hpp"
 
 namespace startloc_test {
 namespace {

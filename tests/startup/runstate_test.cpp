@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace {
 

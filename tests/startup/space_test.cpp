@@ -7,8 +7,8 @@
 
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/run/startup.hpp"
 
 namespace {
 

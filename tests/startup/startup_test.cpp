@@ -8,10 +8,10 @@
 
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/run/startup.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "tracker/engine/particle_files.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

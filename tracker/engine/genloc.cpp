@@ -16,12 +16,12 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace tracker {
 

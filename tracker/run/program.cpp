@@ -1,12 +1,12 @@
-#include "tracker/engine/program.hpp"
+#include "tracker/run/program.hpp"
 
 #include <string>
 
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/engine/driver.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/run/driver.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/run/startup.hpp"
 
 namespace tracker {
 

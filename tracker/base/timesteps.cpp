@@ -1,4 +1,4 @@
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/base/timesteps.hpp"
 
 #include <algorithm>
 #include <cstddef>

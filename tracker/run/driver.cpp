@@ -1,4 +1,4 @@
-#include "tracker/engine/driver.hpp"
+#include "tracker/run/driver.hpp"
 
 #include <array>
 #include <cmath>
@@ -10,18 +10,18 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/engine/balnce.hpp"
-#include "tracker/engine/celdat.hpp"
+#include "tracker/flowmodel/balnce.hpp"
+#include "tracker/run/celdat.hpp"
 #include "tracker/engine/flolin.hpp"
 #include "tracker/engine/particle_files.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/datin.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/texthelp.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/run/datin.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/texthelp.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace tracker {
 namespace {

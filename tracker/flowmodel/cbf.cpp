@@ -1,4 +1,4 @@
-#include "tracker/setup/cbf.hpp"
+#include "tracker/flowmodel/cbf.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,10 +13,10 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/texthelp.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/texthelp.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace tracker {
 

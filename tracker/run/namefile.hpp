@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

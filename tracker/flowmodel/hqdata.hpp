@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

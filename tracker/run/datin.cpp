@@ -1,4 +1,4 @@
-#include "tracker/setup/datin.hpp"
+#include "tracker/run/datin.hpp"
 
 #include <array>
 #include <cstddef>
@@ -10,12 +10,12 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/maindata.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/texthelp.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/flowmodel/maindata.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/texthelp.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace tracker {
 namespace {

@@ -1,4 +1,4 @@
-#include "tracker/setup/packages.hpp"
+#include "tracker/flowmodel/packages.hpp"
 
 #include <limits>
 #include <string>
@@ -8,8 +8,8 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/setup/startup.hpp"
+#include "tracker/run/startup.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -9,11 +9,11 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/namefile.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/texthelp.hpp"
+#include "tracker/run/namefile.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/texthelp.hpp"
 
 namespace tracker {
 

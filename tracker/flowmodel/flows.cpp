@@ -1,4 +1,4 @@
-#include "tracker/setup/flows.hpp"
+#include "tracker/flowmodel/flows.hpp"
 
 #include <array>
 #include <stdexcept>
@@ -8,10 +8,10 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/budgetread.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/packages.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/flowmodel/budgetread.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/packages.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

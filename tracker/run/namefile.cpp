@@ -1,4 +1,4 @@
-#include "tracker/setup/namefile.hpp"
+#include "tracker/run/namefile.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,9 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/texthelp.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/texthelp.hpp"
 
 namespace tracker {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/setup/prompts.hpp"
+#include "tracker/base/prompts.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -10,9 +10,9 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/texthelp.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/texthelp.hpp"
 
 namespace tracker {
 

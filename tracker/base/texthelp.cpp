@@ -1,4 +1,4 @@
-#include "tracker/setup/texthelp.hpp"
+#include "tracker/base/texthelp.hpp"
 
 #include <stdexcept>
 

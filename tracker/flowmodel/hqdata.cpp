@@ -1,4 +1,4 @@
-#include "tracker/setup/hqdata.hpp"
+#include "tracker/flowmodel/hqdata.hpp"
 
 #include <array>
 #include <cstddef>
@@ -9,13 +9,13 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/budgetread.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/flows.hpp"
-#include "tracker/setup/maindata.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/flowmodel/budgetread.hpp"
+#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/flows.hpp"
+#include "tracker/flowmodel/maindata.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace tracker {
 namespace {

@@ -29,8 +29,8 @@
 #include "tracker/engine/genloc.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/engine/startloc.hpp"
-#include "tracker/setup/hqdata.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/flowmodel/hqdata.hpp"
+#include "tracker/base/runstate.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/engine/balnce.hpp"
+#include "tracker/flowmodel/balnce.hpp"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/format.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/faceflows.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
 
 namespace tracker {
 namespace {

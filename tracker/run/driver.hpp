@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "tracker/engine/release.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/run/startup.hpp"
 
 namespace tracker {
 

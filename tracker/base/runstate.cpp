@@ -1,4 +1,4 @@
-#include "tracker/setup/runstate.hpp"
+#include "tracker/base/runstate.hpp"
 
 #include <cstring>
 #include <stdexcept>

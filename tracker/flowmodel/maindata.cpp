@@ -1,4 +1,4 @@
-#include "tracker/setup/maindata.hpp"
+#include "tracker/flowmodel/maindata.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -8,9 +8,9 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/texthelp.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/base/runstate.hpp"
+#include "tracker/base/texthelp.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/engine/celdat.hpp"
+#include "tracker/run/celdat.hpp"
 
 #include <array>
 #include <cmath>
@@ -6,10 +6,10 @@
 
 #include "platform/format.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/timesteps.hpp"
+#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/base/prompts.hpp"
+#include "tracker/base/timesteps.hpp"
 
 namespace tracker {
 namespace {
