@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace bench_support {
 

@@ -6,10 +6,10 @@
 
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
-#include "tracker/run/namefile.hpp"
+#include "tracker/run/name_file.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
 #include "tracker/run/startup.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

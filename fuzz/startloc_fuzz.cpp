@@ -9,9 +9,9 @@
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/engine/startloc.hpp"
+#include "tracker/engine/starting_locations.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -12,10 +12,10 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/run/datin.hpp"
+#include "tracker/run/run_setup.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace datin_test {
 

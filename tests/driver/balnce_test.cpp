@@ -6,7 +6,7 @@
 
 #include "driver/driver_fixture.hpp"
 #include "support/test_support.hpp"
-#include "tracker/flowmodel/balnce.hpp"
+#include "tracker/flowmodel/water_balance.hpp"
 
 namespace driver_test {
 namespace {

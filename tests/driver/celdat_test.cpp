@@ -6,7 +6,7 @@
 
 #include "driver/driver_fixture.hpp"
 #include "support/test_support.hpp"
-#include "tracker/run/celdat.hpp"
+#include "tracker/run/cell_report.hpp"
 
 namespace driver_test {
 namespace {

@@ -13,11 +13,11 @@
 #include "support/test_support.hpp"
 #include "tracker/run/driver.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace driver_test {
 

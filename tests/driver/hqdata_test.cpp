@@ -11,7 +11,7 @@
 #include "platform/binary.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
-#include "tracker/flowmodel/hqdata.hpp"
+#include "tracker/flowmodel/heads_and_flows.hpp"
 
 namespace driver_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 #include "tracker/run/program.hpp"
 
 namespace {

@@ -16,12 +16,12 @@
 #include "examples/generator/example_model.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/flowmodel/balnce.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/flowmodel/hqdata.hpp"
-#include "tracker/flowmodel/maindata.hpp"
+#include "tracker/flowmodel/water_balance.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/heads_and_flows.hpp"
+#include "tracker/flowmodel/main_data.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/flowmodel/packages.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/flowmodel/boundary_packages.hpp"
 
 namespace flowfield_test {
 

@@ -13,7 +13,7 @@
 #include "platform/units.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace flowfield_test {
 

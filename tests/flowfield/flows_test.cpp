@@ -11,8 +11,8 @@
 #include "flowfield_fixture.hpp"
 #include "platform/units.hpp"
 #include "support/model_files.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/flowmodel/flows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/flowmodel/flow_assembly.hpp"
 
 namespace {
 

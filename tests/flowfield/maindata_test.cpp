@@ -8,8 +8,8 @@
 
 #include "flowfield_fixture.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/maindata.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/flowmodel/main_data.hpp"
+#include "tracker/base/run_state.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace {

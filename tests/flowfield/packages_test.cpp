@@ -10,7 +10,7 @@
 #include "field.hpp"
 #include "flowfield_fixture.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/packages.hpp"
+#include "tracker/flowmodel/boundary_packages.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flowfiles_fixture.hpp"
-#include "tracker/flowmodel/budgetread.hpp"
+#include "tracker/flowmodel/result_readers.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flowfiles_fixture.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "arrayio/framing.hpp"
 #include "flowfiles_fixture.hpp"
-#include "tracker/flowmodel/budgetread.hpp"
+#include "tracker/flowmodel/result_readers.hpp"
 
 namespace {
 

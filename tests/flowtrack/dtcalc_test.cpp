@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tracker/engine/flolin.hpp"
+#include "tracker/engine/cell_tracking.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Placement of boundary flows on cell faces (addq, factyp, fluxbc), the
 // weak-sink marks, and the reversal of the face flows (flipq).
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 #include <gtest/gtest.h>
 

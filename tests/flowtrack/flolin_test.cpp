@@ -1,6 +1,6 @@
 // Cell-to-cell tracking (flolin) on flow fields built in the test, checked
 // against travel times and paths derived by hand.
-#include "tracker/engine/flolin.hpp"
+#include "tracker/engine/cell_tracking.hpp"
 
 #include <gtest/gtest.h>
 

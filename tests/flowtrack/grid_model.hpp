@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tracker/engine/flolin.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/engine/cell_tracking.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace flowtrack_test {
 

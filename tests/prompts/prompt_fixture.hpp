@@ -9,8 +9,8 @@
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace prompts_test {
 

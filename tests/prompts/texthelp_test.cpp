@@ -2,7 +2,7 @@
 #include <array>
 
 #include "prompt_fixture.hpp"
-#include "tracker/base/texthelp.hpp"
+#include "tracker/base/text_helpers.hpp"
 
 namespace prompts_test {
 namespace {

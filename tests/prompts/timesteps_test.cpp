@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "prompt_fixture.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace prompts_test {
 namespace {

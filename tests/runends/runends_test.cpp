@@ -31,7 +31,7 @@
 #include "support/test_support.hpp"
 #include "tracker/run/program.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Generated starting locations: particle arrays in and on cells, repeated
 // releases, the stored starting-locations file, the particle limit and the
 // subregion dialogue with its recording and replay.
-#include "tracker/engine/genloc.hpp"
+#include "tracker/engine/generated_locations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "platform/units.hpp"
 #include "startloc_fixture.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/engine/startloc.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/base/prompts.hpp"
+#include "tracker/engine/starting_locations.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/base/prompted_input.hpp"
 
 namespace startloc_test {
 namespace {

@@ -15,9 +15,9 @@
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace startloc_test {
 

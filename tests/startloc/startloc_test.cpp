@@ -1,6 +1,6 @@
 // Starting locations read from a starting-locations file or from the
 // ENDPOINT file of an earlier run, and their placement in the grid.
-#include "tracker/engine/startloc.hpp"
+#include "tracker/engine/starting_locations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "startloc_fixture.hpp"
 #include "tracker/engine/particle_files.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
 
 namespace startloc_test {
 namespace {

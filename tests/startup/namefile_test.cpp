@@ -6,10 +6,10 @@
 
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/run/namefile.hpp"
+#include "tracker/run/name_file.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "tracker/engine/release.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace tracker {

@@ -9,11 +9,11 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/run/namefile.hpp"
+#include "tracker/run/name_file.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/texthelp.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/text_helpers.hpp"
 
 namespace tracker {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

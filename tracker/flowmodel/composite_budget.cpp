@@ -1,4 +1,4 @@
-#include "tracker/flowmodel/cbf.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,10 +13,10 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/texthelp.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/text_helpers.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/base/texthelp.hpp"
+#include "tracker/base/text_helpers.hpp"
 
 #include <stdexcept>
 

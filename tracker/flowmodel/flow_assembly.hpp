@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

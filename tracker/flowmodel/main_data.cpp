@@ -1,4 +1,4 @@
-#include "tracker/flowmodel/maindata.hpp"
+#include "tracker/flowmodel/main_data.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -8,9 +8,9 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/texthelp.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/text_helpers.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/flowmodel/flows.hpp"
+#include "tracker/flowmodel/flow_assembly.hpp"
 
 #include <array>
 #include <stdexcept>
@@ -8,10 +8,10 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/budgetread.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/flowmodel/packages.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/flowmodel/result_readers.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/flowmodel/boundary_packages.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/flowmodel/hqdata.hpp"
+#include "tracker/flowmodel/heads_and_flows.hpp"
 
 #include <array>
 #include <cstddef>
@@ -9,13 +9,13 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/budgetread.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/flowmodel/flows.hpp"
-#include "tracker/flowmodel/maindata.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/flowmodel/result_readers.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/flowmodel/flow_assembly.hpp"
+#include "tracker/flowmodel/main_data.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 namespace {

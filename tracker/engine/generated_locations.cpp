@@ -1,6 +1,6 @@
 // Generated starting locations: the subregion dialogue, genpar, voldiv and
 // facdiv.
-#include "tracker/engine/genloc.hpp"
+#include "tracker/engine/generated_locations.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,12 +16,12 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 

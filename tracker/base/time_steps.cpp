@@ -1,4 +1,4 @@
-#include "tracker/base/timesteps.hpp"
+#include "tracker/base/time_steps.hpp"
 
 #include <algorithm>
 #include <cstddef>

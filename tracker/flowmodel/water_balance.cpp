@@ -1,4 +1,4 @@
-#include "tracker/flowmodel/balnce.hpp"
+#include "tracker/flowmodel/water_balance.hpp"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/format.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace tracker {
 namespace {

@@ -26,11 +26,11 @@
 #include <string>
 #include <string_view>
 
-#include "tracker/engine/genloc.hpp"
+#include "tracker/engine/generated_locations.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/engine/startloc.hpp"
-#include "tracker/flowmodel/hqdata.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/engine/starting_locations.hpp"
+#include "tracker/flowmodel/heads_and_flows.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

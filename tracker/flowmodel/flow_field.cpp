@@ -1,5 +1,5 @@
 // Placement of boundary flows on cell faces and reversal of the face flows.
-#include "tracker/flowmodel/faceflows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

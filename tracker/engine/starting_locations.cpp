@@ -1,5 +1,5 @@
 // Starting locations read from a starting-locations file or an ENDPOINT file.
-#include "tracker/engine/startloc.hpp"
+#include "tracker/engine/starting_locations.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +14,11 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/texthelp.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/text_helpers.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 

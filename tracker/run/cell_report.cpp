@@ -1,4 +1,4 @@
-#include "tracker/run/celdat.hpp"
+#include "tracker/run/cell_report.hpp"
 
 #include <array>
 #include <cmath>
@@ -6,10 +6,10 @@
 
 #include "platform/format.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/cbf.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 namespace {

@@ -1,4 +1,4 @@
-#include "tracker/run/datin.hpp"
+#include "tracker/run/run_setup.hpp"
 
 #include <array>
 #include <cstddef>
@@ -10,12 +10,12 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/maindata.hpp"
+#include "tracker/flowmodel/main_data.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/prompts.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/texthelp.hpp"
-#include "tracker/base/timesteps.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/text_helpers.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 namespace {

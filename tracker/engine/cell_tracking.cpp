@@ -1,5 +1,5 @@
 // Cell-to-cell particle tracking through one time step's flow field.
-#include "tracker/engine/flolin.hpp"
+#include "tracker/engine/cell_tracking.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "tracker/engine/particle_files.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/flowmodel/budgetread.hpp"
+#include "tracker/flowmodel/result_readers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,8 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/texthelp.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/text_helpers.hpp"
 
 namespace tracker {
 

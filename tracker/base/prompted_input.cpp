@@ -1,4 +1,4 @@
-#include "tracker/base/prompts.hpp"
+#include "tracker/base/prompted_input.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -11,8 +11,8 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/runstate.hpp"
-#include "tracker/base/texthelp.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/base/text_helpers.hpp"
 
 namespace tracker {
 

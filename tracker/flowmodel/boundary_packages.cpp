@@ -1,4 +1,4 @@
-#include "tracker/flowmodel/packages.hpp"
+#include "tracker/flowmodel/boundary_packages.hpp"
 
 #include <limits>
 #include <string>
@@ -8,8 +8,8 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/flowmodel/faceflows.hpp"
-#include "tracker/base/runstate.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

@@ -1,4 +1,4 @@
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 #include <cstring>
 #include <stdexcept>

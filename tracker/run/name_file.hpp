@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tracker/base/runstate.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 
