@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/driver_fixture.hpp"
+#include "../support/driver_fixture.hpp"
 #include "platform/binary.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_model.hpp"
+#include "../support/grid_model.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_fixture.hpp"
+#include "../support/driver_fixture.hpp"
 #include "support/test_support.hpp"
 #include "tracker/flowmodel/water_balance.hpp"
 
