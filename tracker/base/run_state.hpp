@@ -52,7 +52,7 @@ struct Idat1 {
     int nrowp1 = 0;      // 10 NROW + 1
     int nlayp1 = 0;      // 11 NLAY + 1
     int nftype = 0;      // 12 number of file types, 17
-    int outmode = 0;     // 13 output mode (run-options dialogue)
+    int outmode = 0;     // 13 kept for the layout; the output mode is a run option
     int iumain = 0;      // 14 main data unit
     int iupath = 0;      // 15 PATHLINE unit (92)
     int iuend = 0;       // 16 ENDPOINT unit (93)

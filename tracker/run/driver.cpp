@@ -117,7 +117,7 @@ DriverArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, floa
     return a;
 }
 
-void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& scratch) {
+void track_particles(DriverArrays& a, const RunOptions& o, ParticleScratch& scratch) {
     static const auto f_range = Format::compile(
         "(1X,'COMPUTE BUDGETS FOR GRUNDEL CUMULATIVE TIME STEPS ',I6,' THROUGH ',I6)");
     static const auto f_initial = Format::compile(
@@ -135,7 +135,7 @@ void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& s
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const int iout = d.iulist;
     const int steady = d.isteady;
-    const int outmode = d.outmode;
+    const int outmode = o.output_mode;
     const int npart = o.particle_count;
     const int fmt = o.particle_format;
     const int iuend = std::abs(d.iuend), iupath = std::abs(d.iupath), iutser = std::abs(d.iutser);
@@ -639,24 +639,7 @@ void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
     ParticleScratch scratch;
     datin(s, r, standard_datin_services(scratch));
 
-    DriverOptions o;
-    o.particle_count = r.particle_count;
-    o.tp_flag = r.tp_flag;
-    o.tp_mode = r.tp_mode;
-    o.tp_interval = r.tp_interval;
-    o.tp_max = r.tp_max;
-    o.direction = r.direction;
-    o.weak_sink_option = r.weak_sink_option;
-    o.weak_sink_strength = r.weak_sink_strength;
-    o.stop_zone = r.stop_zone;
-    o.endpoint_filter = r.endpoint_filter;
-    o.stop_time = r.stop_time;
-    o.ref_kper = r.ref_kper;
-    o.ref_kstp = r.ref_kstp;
-    o.ref_relative = r.ref_relative;
-    o.particle_format = r.particle_format;
-    o.tref = r.tref;
-    track_particles(a, o, scratch);
+    track_particles(a, r, scratch);
 }
 
 }  // namespace tracker

@@ -17,6 +17,7 @@
 
 #include "tracker/engine/release.hpp"
 #include "tracker/base/run_state.hpp"
+#include "tracker/run/run_setup.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace tracker {
@@ -51,25 +52,6 @@ struct DriverArrays {
     std::string version;                   // 80 characters
 };
 
-// The run options the set-up hands to the tracking loop.
-struct DriverOptions {
-    int particle_count = 0;
-    int tp_flag = 0;              // 1: locations at time points
-    int tp_mode = 0;              // 0 constant interval, 1 values from the time-points file
-    float tp_interval = 0.0f;
-    int tp_max = 0;               // maximum number of time points (mode 0)
-    int direction = 0;            // 0 forward, 1 backward
-    int weak_sink_option = 0;
-    float weak_sink_strength = 0.99f;
-    int stop_zone = 0;
-    int endpoint_filter = 0;      // 1: only particles ending in the stop zone
-    float stop_time = 1.0E30f;
-    int ref_kper = 1, ref_kstp = 1;
-    float ref_relative = 0.0f;    // relative time within the reference step
-    int particle_format = 0;      // 0 full text, 1 compact, 2 unformatted
-    float tref = 0.0f;
-};
-
 // The slices of `A` by the layout of start-up.
 DriverArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
                            std::string_view version);
@@ -77,10 +59,11 @@ DriverArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry,
 // Everything after the set-up: the budget check, the cell report and the
 // summary question, the tracking loop, the ENDPOINT file, the termination
 // list and the travel-time summary.  `scratch` holds the particle scratch
-// records that the set-up wrote.  Grid sizes, units, output mode and flags
-// come from idat1().  Stops the run itself when there is no particle or the
+// records that the set-up wrote; the run options, the output mode among
+// them, are those the set-up asked.  Grid sizes, units and flags come from
+// idat1().  Stops the run itself when there is no particle or the
 // reference step is not stored.
-void track_particles(DriverArrays& a, const DriverOptions& o, ParticleScratch& scratch);
+void track_particles(DriverArrays& a, const RunOptions& o, ParticleScratch& scratch);
 
 // The whole tracking job: the set-up dialogue, then track_particles.
 void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,

@@ -200,7 +200,6 @@ void run_options(RunOptions& o) {
     static constexpr std::array<std::string_view, 4> q11{
         "SELECT THE OUTPUT MODE:", "    1 = ENDPOINTS", "    2 = PATHLINE", "    3 = TIME SERIES"};
     o.output_mode = ask_int(q11, 3, 1, 3, "2.1.6") - 1;
-    d.outmode = o.output_mode;
     o.tp_flag = 0;
     if (o.output_mode == 2) o.tp_flag = 1;
     if (o.output_mode == 1)

@@ -44,7 +44,7 @@ struct RunOptions {
     float t0 = 0.0f;               // simulation start time (main data file; 0 when steady)
     int flow_option = 1;           // 1 steady, 2 existing composite budget file, 3 build one
     std::string cbf_name;          // composite budget file name (80 characters)
-    int output_mode = 0;           // 0 endpoints, 1 pathline, 2 time series (also in idat1)
+    int output_mode = 0;           // 0 endpoints, 1 pathline, 2 time series
     int tp_flag = 0;               // 1: locations at time points
     int tp_mode = 0;               // 0 constant interval, 1 values from the time-points file
     float tp_interval = 0.0f;      // time-point interval (mode 0)

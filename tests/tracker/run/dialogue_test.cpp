@@ -183,7 +183,6 @@ TEST_P(Dialogue, KeyboardSessionRecordsAndReplayGivesTheSameOptions) {
         const auto stop = run(arrays, o);
         ASSERT_FALSE(stop) << stop->message() << "\n" << screen();
         EXPECT_EQ(fields(o), fields(c.expected));
-        EXPECT_EQ(tracker::idat1().outmode, c.expected.output_mode);
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(arrays.zone, c.zone);
         for (const std::string& f : c.files) EXPECT_TRUE(std::filesystem::exists(f)) << f;

@@ -50,7 +50,7 @@ TEST_F(DriverTest, SteadyForwardEndpointsTerminationListAndSummary) {
     prepare(m, 0);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     m.add_particle(2, 1, 1, 15.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     const std::string listing = run(m, o);
     EXPECT_EQ(tail_from(listing, "\n ******** PARTICLE"), kForwardSummary);
@@ -80,7 +80,7 @@ TEST_F(DriverTest, SteadyBackwardLeavesUnreleasedParticlesOutOfTheTotal) {
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     m.add_particle(2, 1, 1, 15.0f, 5.0f, 0.5f);
     m.add_particle(3, 1, 1, 25.0f, 5.0f, 0.5f, 4.0f);  // waits: never released backward
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.direction = 1;
     const std::string listing = run(m, o);
@@ -143,7 +143,7 @@ TEST_F(DriverTest, PathlineModeWritesEveryFaceCrossing) {
     prepare(m, 1);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     m.add_particle(2, 1, 1, 15.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     run(m, o);
     // particle x y zl z t J I K step
@@ -186,7 +186,7 @@ TEST_P(SeriesTest, RecordsAtTimeZeroAndAtEveryTimePointOfMovingParticles) {
     }
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     m.add_particle(2, 1, 1, 15.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.tp_flag = 1;
     o.tp_mode = c.mode;
@@ -229,7 +229,7 @@ TEST_F(DriverTest, TransientForwardEndsWithTheLastStoredStep) {
     write_cbf(m, {25.0f, 25.0f, 25.0f}, 8.0f);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     m.add_particle(3, 1, 1, 25.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     const std::string listing = run(m, o);
     EXPECT_EQ(tail_from(listing, "\n INITIAL"),
@@ -270,7 +270,7 @@ TEST_F(DriverTest, TransientStepsCarryTheirOwnFlows) {
     prepare(m, 0);
     write_cbf(m, {25.0f, 25.0f, 50.0f}, 8.0f);
     m.add_particle(2, 1, 1, 15.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     run(m, o);
     expect_records(lines_of("endpoint"), {{1, {{4, 40}, {8, 20.5}, {17, 31}}}}, 2);
@@ -282,7 +282,7 @@ TEST_F(DriverTest, TransientBackwardReadsStepsInDecreasingOrder) {
     write_cbf(m, {25.0f, 25.0f, 25.0f}, 8.0f);
     m.add_particle(3, 1, 1, 29.0f, 5.0f, 0.5f);
     m.add_particle(2, 1, 1, 15.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.direction = 1;
     o.ref_kper = 1;
@@ -308,7 +308,7 @@ TEST_F(DriverTest, StopTimeInsideAStepEndsAtTheStopTimeAfterItsTimePoints) {
     prepare(m, 2);
     write_cbf(m, {25.0f, 25.0f, 25.0f, 25.0f}, 8.0f);
     m.add_particle(1, 1, 1, 2.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.tp_flag = 1;
     o.tp_interval = 5.0f;
@@ -338,7 +338,7 @@ TEST_F(DriverTest, EndpointFilterKeepsOnlyParticlesEndingInTheStopZone) {
     m.add_particle(1, 1, 1, 5.0f, 15.0f, 0.5f);   // enters zone 2 at 15
     m.add_particle(2, 1, 1, 15.0f, 15.0f, 0.5f);  // enters zone 2 at 5
     m.add_particle(1, 2, 1, 5.0f, 5.0f, 0.5f);    // row 2: leaves the grid
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.stop_zone = 2;
     o.endpoint_filter = 1;
@@ -372,7 +372,7 @@ TEST_F(DriverTest, NoCountedParticleGivesTheEmptySummary) {
     m.uniform_x(25.0f);
     prepare(m, 0);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f, 4.0f);  // waits; backward: never released
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.direction = 1;
     const std::string listing = run(m, o, "n");
@@ -399,7 +399,7 @@ TEST_F(DriverTest, TerminationListStopsAfterTheFirstThousandParticles) {
     prepare(m, 0);
     tracker::idat1().npartmax = 1100;
     for (int n = 0; n < 1002; ++n) m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     const std::string listing = run(m, o);
     EXPECT_NE(listing.find(" PARTICLE   1000        EXITS IN ROW"), std::string::npos);
@@ -422,7 +422,7 @@ TEST_F(DriverTest, EveryCountedParticleHasItsEndpointRecord) {
     prepare(m, 0);
     m.add_particle(2, 1, 1, 5.0f, 5.0f, 0.5f);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f, -1.0f);  // never released
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     const std::string listing = run(m, o, "n");
     EXPECT_NE(listing.find("       1 PARTICLES STOPPED AT INTERNAL SINKS/SOURCES OR BOUNDARIES\n"),
@@ -442,7 +442,7 @@ TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenAndTheListing) {
         Model m(3, 1, 1);
         prepare(m, 0);
         tracker::idat1().ibatch = batch;
-        tracker::DriverOptions o;
+        tracker::RunOptions o;
         keyboard("n\nn\nn\n");
         tracker::DriverArrays a = m.arrays();
         const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
@@ -465,7 +465,7 @@ TEST_F(DriverTest, ReferenceStepMissingFromTheCompositeBudgetFileStops) {
     write_cbf(m, {25.0f, 25.0f}, 8.0f);
     m.nstp = {3};
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.ref_kstp = 3;
     keyboard("n\nn\nn\n");
@@ -499,7 +499,7 @@ TEST_F(DriverTest, ParticleStillMovingWhenNoTimePointIsLeftEndsTheRun) {
     m.QY(1, 2, 1) = 25.0f;   // column 1 up to row 1
     prepare(m, 0);
     m.add_particle(1, 1, 1, 5.0f, 15.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     const std::string listing = run(m, o);
     EXPECT_NE(listing.find(" PARTICLE      1    IS ACTIVE IN ROW"), std::string::npos) << listing;
@@ -519,7 +519,7 @@ TEST_F(DriverTest, ReleaseTimeBeyondEveryStepEndsTheRunUnreleased) {
     prepare(m, 0);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f, 2.0E29f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     const std::string listing = run(m, o);
     EXPECT_NE(listing.find(" PARTICLE      2 WAS NOT RELEASED\n"), std::string::npos) << listing;
@@ -551,7 +551,7 @@ TEST_P(BadTimePointsTest, TimePointsThatDoNotIncreaseEndTheRun) {
     req.status = platform::Status::old_file;
     platform::units().open(time_unit, req);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     o.tp_flag = 1;
     o.tp_mode = 1;
@@ -588,7 +588,8 @@ TEST_F(DriverTest, NegativeCountOfTheTimePointsFileStops) {
     req.status = platform::Status::old_file;
     platform::units().open(time_unit, req);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
+    o.output_mode = 2;
     o.particle_count = m.particles();
     o.tp_flag = 1;
     o.tp_mode = 1;
@@ -619,7 +620,7 @@ TEST_F(DriverTest, BedIndexBeyondTheStoredBedsStopsInsteadOfReadingPastThePorosi
     m.QZ(1, 1, 2) = -25.0f;  // down out of layer 1 into the bed
     prepare(m, 0);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     keyboard("n\nn\nn\n");
     tracker::DriverArrays a = m.arrays();
@@ -643,7 +644,7 @@ TEST_F(DriverTest, BudgetCheckCoversEveryStoredStepBeforeTracking) {
     prepare(m, 0);
     write_cbf(m, {25.0f, 50.0f}, 8.0f);
     m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
-    tracker::DriverOptions o;
+    tracker::RunOptions o;
     o.particle_count = m.particles();
     keyboard("y\n1.0\nn\nn\n");
     tracker::DriverArrays a = m.arrays();

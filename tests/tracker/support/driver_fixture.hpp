@@ -195,8 +195,8 @@ protected:
         req.status = platform::Status::replace;
         platform::units().open(unit, req);
     }
-    // Grid sizes of the model into idat1, and the particle files of the
-    // output mode.
+    // Grid sizes of the model into idat1, the output mode for run(), and
+    // the particle files of the output mode.
     void prepare(const Model& m, int outmode) {
         auto& d = tracker::idat1();
         d.ncol = m.ncol;
@@ -209,7 +209,7 @@ protected:
         d.nrowp1 = m.nrow + 1;
         d.nlayp1 = m.nlay + 1;
         d.npartmax = 100;
-        d.outmode = outmode;
+        outmode_ = outmode;
         open_text(endpoint_unit, "endpoint");
         if (outmode == 1) open_text(pathline_unit, "pathline");
         if (outmode == 2) open_text(series_unit, "timesers");
@@ -226,10 +226,12 @@ protected:
     }
     // Runs the tracking with the three questions answered no, no and
     // `summary` (y or n); returns the listing.
-    std::string run(Model& m, const tracker::DriverOptions& o, const std::string& summary = "y") {
+    std::string run(Model& m, const tracker::RunOptions& o, const std::string& summary = "y") {
         keyboard("n\nn\n" + summary + "\n");
         tracker::DriverArrays a = m.arrays();
-        tracker::track_particles(a, o, m.scratch);
+        tracker::RunOptions run_options = o;
+        run_options.output_mode = outmode_;
+        tracker::track_particles(a, run_options, m.scratch);
         platform::units().close_all();
         return testing_support::read_file("summary.pel");
     }
@@ -271,6 +273,7 @@ protected:
 
     std::istringstream keyboard_;
     std::ostringstream screen_;
+    int outmode_ = 0;  // output mode of the run, from prepare
 };
 
 // The fields of one text line of a particle file.
