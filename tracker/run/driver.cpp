@@ -46,7 +46,7 @@ void apply_zones(std::span<std::int32_t> ibound, std::span<const std::int32_t> z
 enum class StopState { running, pending, ended };
 
 // One stored step read back into the flow arrays.
-void read_step(DriverArrays& a, int kstep, float& delt, int& ierr, int& first, int& last,
+void read_step(RunArrays& a, int kstep, float& delt, int& ierr, int& first, int& last,
                int& kper, int& kstp) {
     const Idat1& d = idat1();
     float totim = 0.0f;
@@ -67,7 +67,7 @@ const Format& bad_time_point_format() {
 // step and the interval being tracked.
 class TrackingRun {
 public:
-    TrackingRun(DriverArrays& arrays, const RunOptions& options, ParticleScratch& records)
+    TrackingRun(RunArrays& arrays, const RunOptions& options, ParticleScratch& records)
         : a(arrays), o(options), scratch(records), d(idat1()), u(platform::units()),
           ncol(d.ncol), nrow(d.nrow), nlay(d.nlay), iout(d.iulist), steady(d.isteady),
           outmode(o.output_mode), npart(o.particle_count), fmt(o.particle_format),
@@ -102,7 +102,7 @@ private:
     std::size_t cell(int j, int i, int k) const { return cell_at(j, i, k, ncol, nrow); }
     static std::size_t pi(int n) { return static_cast<std::size_t>(n - 1); }
 
-    DriverArrays& a;
+    RunArrays& a;
     const RunOptions& o;
     ParticleScratch& scratch;
     const Idat1& d;
@@ -626,125 +626,20 @@ void TrackingRun::write_travel_time_summary() {
 
 }  // namespace
 
-DriverArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float hnoflo,
-                           std::string_view version) {
-    const Idat1& d = idat1();
-    const std::size_t ncol = static_cast<std::size_t>(d.ncol), nrow = static_cast<std::size_t>(d.nrow),
-                      nlay = static_cast<std::size_t>(d.nlay);
-    const std::size_t nodes = ncol * nrow * nlay;
-    const std::size_t np = static_cast<std::size_t>(d.npartmax);
-    const std::size_t nper = static_cast<std::size_t>(d.nper);
-    const std::size_t nzdim = static_cast<std::size_t>(d.nzdim);
-    auto list_len = [](int words) { return static_cast<std::size_t>(words > 0 ? words : 1); };
-    DriverArrays a;
-    a.qx = a_real(l.lcqx, qx_size(d.ncol, d.nrow, d.nlay));
-    a.qy = a_real(l.lcqy, qy_size(d.ncol, d.nrow, d.nlay));
-    a.qz = a_real(l.lcqz, qz_size(d.ncol, d.nrow, d.nlay));
-    a.porosity = a_real(l.lcporo, ncol * nrow * static_cast<std::size_t>(d.nlay + d.ncbl));
-    a.ibound = a_int(l.lcibou, nodes);
-    a.xf = a_real(l.lcxf, ncol);
-    a.delr = a_real(l.lcdelr, ncol);
-    a.yf = a_real(l.lcyf, nrow);
-    a.delc = a_real(l.lcdelc, nrow);
-    a.zbot = a_real(l.lczbot, nzdim);
-    a.ztop = a_real(l.lcztop, nzdim);
-    a.delz = a_real(l.lcdelz, nlay);
-    a.head = a_real(l.lchead, nodes);
-    a.buff = a_real(l.lcbuff, nodes);
-    a.laycon = a_int(l.lclaycon, nlay);
-    a.ncon = a_int(l.lcncon, nlay);
-    a.delzcb = a_real(l.lcdelzcb, nlay);
-    a.pkflags = a_int(l.lcpkflg, nodes);
-    a.iunit = iunit;
-    a.xp = a_real(l.lcxp, np);
-    a.yp = a_real(l.lcyp, np);
-    a.zp = a_real(l.lczp, np);
-    a.zlp = a_real(l.lczlp, np);
-    a.tslot = a_real(l.lctslot, np);
-    a.jp = a_int(l.lcjp, np);
-    a.ip = a_int(l.lcip, np);
-    a.kp = a_int(l.lckp, np);
-    a.qss = a_real(l.lcqss, nodes);
-    a.qsto = a_real(l.lcqsto, nodes);
-    a.wel = a_real(l.lcwel, list_len(d.lenwel));
-    a.drn = a_real(l.lcdrn, list_len(d.lendrn));
-    a.riv = a_real(l.lcriv, list_len(d.lenriv));
-    a.ghb = a_real(l.lcghb, list_len(d.lenghb));
-    a.str = a_real(l.lcstr, list_len(d.lenstr));
-    a.rech = a_real(l.lcrech, ncol * nrow);
-    a.irch = a_int(l.lcirch, ncol * nrow);
-    a.counts = a_int(l.lclstcnt, static_cast<std::size_t>(d.nlstcnt > 0 ? d.nlstcnt : 10));
-    a.start_cells = a_int(l.lcstcel, np);
-    a.perlen = a_real(l.lcperlen, nper);
-    a.nstp = a_int(l.lcnstp, nper);
-    a.tsmult = a_real(l.lctsmult, nper);
-    a.zone = a_int(l.lczone, nodes);
-    a.hdry = hdry;
-    a.hnoflo = hnoflo;
-    a.version = std::string(version);
-    a.version.resize(80, ' ');
-    return a;
-}
-
-void track_particles(DriverArrays& a, const RunOptions& o, ParticleScratch& scratch) {
+void track_particles(RunArrays& a, const RunOptions& o, ParticleScratch& scratch) {
     TrackingRun(a, o, scratch).run();
 }
 
 void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
             std::string_view version) {
     (void)chop(version);
-    DriverArrays a = driver_arrays(layout, iunit, hdry, hnoflo, version);
+    RunArrays a = driver_arrays(layout, iunit, hdry, hnoflo, version);
 
     // The set-up dialogue fills the arrays and asks the run options.
-    DatinArrays s;
-    s.laycon = a.laycon;
-    s.ncon = a.ncon;
-    s.head = a.head;
-    s.xf = a.xf;
-    s.delr = a.delr;
-    s.yf = a.yf;
-    s.delc = a.delc;
-    s.delz = a.delz;
-    s.delzcb = a.delzcb;
-    s.ztop = a.ztop;
-    s.zbot = a.zbot;
-    s.ibound = a.ibound;
-    s.porosity = a.porosity;
-    s.qx = a.qx;
-    s.qy = a.qy;
-    s.qz = a.qz;
-    s.iunit = a.iunit;
-    s.buff = a.buff;
-    s.pkflags = a.pkflags;
-    s.jp = a.jp;
-    s.ip = a.ip;
-    s.kp = a.kp;
-    s.xp = a.xp;
-    s.yp = a.yp;
-    s.zlp = a.zlp;
-    s.zp = a.zp;
-    s.tslot = a.tslot;
-    s.qss = a.qss;
-    s.qsto = a.qsto;
-    s.wel = a.wel;
-    s.drn = a.drn;
-    s.riv = a.riv;
-    s.ghb = a.ghb;
-    s.str = a.str;
-    s.rech = a.rech;
-    s.irch = a.irch;
-    s.counts = a.counts;
-    s.start_cells = a.start_cells;
-    s.perlen = a.perlen;
-    s.nstp = a.nstp;
-    s.tsmult = a.tsmult;
-    s.zone = a.zone;
-    s.hdry = hdry;
-    s.hnoflo = hnoflo;
     RunOptions r;
     // The particle scratch records of this run.
     ParticleScratch scratch;
-    datin(s, r, standard_datin_services(scratch));
+    datin(a, r, standard_datin_services(scratch));
 
     track_particles(a, r, scratch);
 }

@@ -17,44 +17,11 @@
 
 #include "tracker/engine/release.hpp"
 #include "tracker/base/run_state.hpp"
+#include "tracker/run/run_arrays.hpp"
 #include "tracker/run/run_setup.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace tracker {
-
-// The master-array slices and values the driver works on.
-struct DriverArrays {
-    std::span<float> qx, qy, qz;
-    std::span<float> porosity;             // NLAY layers, then the confining beds
-    std::span<std::int32_t> ibound;
-    std::span<float> xf, delr, yf, delc;
-    std::span<float> zbot, ztop, delz;
-    std::span<float> head, buff;
-    std::span<std::int32_t> laycon, ncon;
-    std::span<float> delzcb;
-    std::span<std::int32_t> pkflags;
-    Iunit iunit{};
-    std::span<float> xp, yp, zp, zlp;      // particle x, y, global z, local z
-    std::span<float> tslot;                // time slot per particle
-    std::span<std::int32_t> jp, ip, kp;    // particle column, row, layer
-    std::span<float> qss, qsto;
-    std::span<float> wel, drn, riv, ghb;
-    std::span<float> rech;
-    std::span<std::int32_t> irch, counts;
-    std::span<std::int32_t> start_cells;   // start cell number per particle
-    std::span<float> perlen;
-    std::span<std::int32_t> nstp;
-    std::span<float> tsmult;
-    std::span<float> str;
-    std::span<std::int32_t> zone;
-    float hdry = 0.0f;
-    float hnoflo = 0.0f;
-    std::string version;                   // 80 characters
-};
-
-// The slices of `A` by the layout of start-up.
-DriverArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
-                           std::string_view version);
 
 // Everything after the set-up: the budget check, the cell report and the
 // summary question, the tracking loop, the ENDPOINT file, the termination
@@ -63,7 +30,7 @@ DriverArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry,
 // them, are those the set-up asked.  Grid sizes, units and flags come from
 // idat1().  Stops the run itself when there is no particle or the
 // reference step is not stored.
-void track_particles(DriverArrays& a, const RunOptions& o, ParticleScratch& scratch);
+void track_particles(RunArrays& a, const RunOptions& o, ParticleScratch& scratch);
 
 // The whole tracking job: the set-up dialogue, then track_particles.
 void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,

@@ -89,7 +89,7 @@ void first_line_words(int unit, std::span<const int> codes, std::span<int> ints,
     }
 }
 
-void package_first_lines(DatinArrays& a) {
+void package_first_lines(RunArrays& a) {
     const Iunit& iu = a.iunit;
     std::array<int, 7> n{};
     std::array<float, 7> r{};
@@ -306,7 +306,7 @@ void open_particle_files(const RunOptions& o) {
     }
 }
 
-void reference_time(const DatinArrays& a, RunOptions& o) {
+void reference_time(const RunArrays& a, RunOptions& o) {
     const Idat1& d = idat1();
     if (o.ref_kper >= 1 && o.ref_kstp >= 1) {
         // A step outside the time tables is reported when the flows are
@@ -333,7 +333,7 @@ void reference_time(const DatinArrays& a, RunOptions& o) {
         platform::write_formatted(d.iulist, f, o.ref_kper, o.ref_kstp, o.ref_relative, o.tref);
 }
 
-void load_flow_field(DatinArrays& a, const RunOptions& o, const DatinServices& s) {
+void load_flow_field(RunArrays& a, const RunOptions& o, const DatinServices& s) {
     HqdataArgs h;
     h.head = a.head;
     h.qx = a.qx;
@@ -377,14 +377,14 @@ void scratch_file(const DatinServices& s) {
     s.open_scratch(d.iuscr);
 }
 
-void starting_locations(DatinArrays& a, RunOptions& o, const DatinServices& s) {
+void starting_locations(RunArrays& a, RunOptions& o, const DatinServices& s) {
     o.particle_count = 0;
     const auto& hook = o.start_option == 1 ? s.read_locations : s.generate_locations;
     if (!hook) throw std::logic_error("datin: no starting-location routine connected");
     hook(a, o);
 }
 
-void zone_edits(DatinArrays& a) {
+void zone_edits(RunArrays& a) {
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     auto zone_at = [&](int j, int i, int k) -> std::int32_t& {
@@ -458,7 +458,7 @@ std::string particle_file_default_name(FileType type, int format) {
     return name;
 }
 
-void datin(DatinArrays& a, RunOptions& o, const DatinServices& services) {
+void datin(RunArrays& a, RunOptions& o, const DatinServices& services) {
     Idat1& d = idat1();
     const int iout = d.iulist;
     o = RunOptions{};

@@ -31,6 +31,7 @@
 #include "tracker/engine/starting_locations.hpp"
 #include "tracker/flowmodel/heads_and_flows.hpp"
 #include "tracker/base/run_state.hpp"
+#include "tracker/run/run_arrays.hpp"
 
 namespace tracker {
 
@@ -61,37 +62,6 @@ struct RunOptions {
     int particle_count = 0;        // number of starting particles
 };
 
-// The master-array slices datin reads and fills (sizes as laid out at
-// start-up; the names are those of the tracking driver's arrays).
-struct DatinArrays {
-    std::span<std::int32_t> laycon, ncon;          // NLAY
-    std::span<float> head;                         // NCOL*NROW*NLAY
-    std::span<float> xf, delr;                     // NCOL
-    std::span<float> yf, delc;                     // NROW
-    std::span<float> delz, delzcb;                 // NLAY
-    std::span<float> ztop, zbot;                   // NLAY (IGRID 1) or NCOL*NROW*NLAY
-    std::span<std::int32_t> ibound;                // NCOL*NROW*NLAY
-    std::span<float> porosity;                     // NCOL*NROW*(NLAY+NCBL)
-    std::span<float> qx, qy, qz;
-    Iunit iunit{};
-    std::span<float> buff;                         // work buffer
-    std::span<std::int32_t> pkflags;               // package cell flags
-    std::span<std::int32_t> jp, ip, kp;            // particle column, row, layer
-    std::span<float> xp, yp, zlp, zp;              // particle x, y, local z, global z
-    std::span<float> tslot;                        // time slot per particle
-    std::span<float> qss, qsto;                    // source/sink and storage arrays
-    std::span<float> wel, drn, riv, ghb, str;      // boundary lists
-    std::span<float> rech;                         // recharge rates
-    std::span<std::int32_t> irch, counts;          // recharge layers, saved list counts
-    std::span<std::int32_t> start_cells;           // start cell number per particle
-    std::span<float> perlen;                       // NPER
-    std::span<std::int32_t> nstp;                  // NPER
-    std::span<float> tsmult;                       // NPER
-    std::span<std::int32_t> zone;                  // zone code per cell
-    float hdry = 0.0f;
-    float hnoflo = 0.0f;
-};
-
 // The routines of other parts that datin calls.  Each hook gets the arrays
 // and the options asked so far; the starting-location hooks set
 // particle_count.
@@ -103,13 +73,13 @@ struct DatinServices {
     // Starts the particle scratch records (`unit` is the scratch unit of idat1).
     std::function<void(int unit)> open_scratch;
     // Starting-location option 1: reads the file open on the LOCATIONS unit.
-    std::function<void(DatinArrays&, RunOptions&)> read_locations;
+    std::function<void(RunArrays&, RunOptions&)> read_locations;
     // Starting-location option 2: the subregion dialogue and the generation.
-    std::function<void(DatinArrays&, RunOptions&)> generate_locations;
+    std::function<void(RunArrays&, RunOptions&)> generate_locations;
 };
 
 // The whole set-up; returns normally or stops the run.
-void datin(DatinArrays& a, RunOptions& o, const DatinServices& services);
+void datin(RunArrays& a, RunOptions& o, const DatinServices& services);
 
 // Default name of a particle output file: "endpoint", "pathline" or
 // "timesers", with ".bin" added for particle output format 2.
@@ -121,13 +91,13 @@ std::string particle_file_default_name(FileType type, int format);
 inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     DatinServices s;
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
-    s.read_locations = [&scratch](DatinArrays& a, RunOptions& o) {
+    s.read_locations = [&scratch](RunArrays& a, RunOptions& o) {
         read_starting_locations(o.particle_count, o.direction, o.stop_time, o.tref, o.t0, a.perlen,
                                 a.nstp, a.tsmult, a.xf, a.yf, a.ztop, a.zbot, a.head, a.laycon,
                                 a.ncon, a.hnoflo, a.hdry, a.jp, a.ip, a.kp, a.xp, a.yp, a.zp,
                                 a.zlp, a.tslot, a.start_cells, scratch);
     };
-    s.generate_locations = [&scratch](DatinArrays& a, RunOptions& o) {
+    s.generate_locations = [&scratch](RunArrays& a, RunOptions& o) {
         generate_starting_locations(o.particle_count, o.direction, o.store, o.tref, o.t0,
                                     o.stop_time, a.perlen, a.nstp, a.tsmult, a.xf, a.yf, a.ibound,
                                     a.head, a.hnoflo, a.hdry, a.jp, a.ip, a.kp, a.xp, a.yp, a.zlp,

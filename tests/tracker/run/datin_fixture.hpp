@@ -82,8 +82,8 @@ struct Arrays {
         tsmult.assign(nper, 0.0f);
     }
 
-    tracker::DatinArrays view(const tracker::Iunit& iunit) {
-        tracker::DatinArrays a;
+    tracker::RunArrays view(const tracker::Iunit& iunit) {
+        tracker::RunArrays a;
         a.laycon = laycon;
         a.ncon = ncon;
         a.head = head;
@@ -225,12 +225,12 @@ protected:
                           std::to_string(h.zone[0]));
         };
         s.open_scratch = [this](int unit) { log.push_back("scratch " + std::to_string(unit)); };
-        s.read_locations = [this](tracker::DatinArrays&, tracker::RunOptions& o) {
+        s.read_locations = [this](tracker::RunArrays&, tracker::RunOptions& o) {
             log.push_back(std::string("read locations, unit open: ") +
                           (platform::units().is_connected(locations_unit) ? "yes" : "no"));
             o.particle_count = 5;
         };
-        s.generate_locations = [this](tracker::DatinArrays&, tracker::RunOptions& o) {
+        s.generate_locations = [this](tracker::RunArrays&, tracker::RunOptions& o) {
             log.push_back("generate store=" + std::to_string(o.store));
             if (o.store == 1) platform::units().close(locations_unit);
             o.particle_count = 7;
@@ -241,7 +241,7 @@ protected:
     // Runs the set-up with the fakes; returns the stop, if any.
     std::optional<platform::RunStop> run(Arrays& arrays, tracker::RunOptions& o,
                                          const tracker::Iunit& iunit = {}) {
-        tracker::DatinArrays a = arrays.view(iunit);
+        tracker::RunArrays a = arrays.view(iunit);
         const tracker::DatinServices s = fakes();
         return testing_support::catch_stop([&] { tracker::datin(a, o, s); });
     }

@@ -444,7 +444,7 @@ TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenAndTheListing) {
         tracker::idat1().ibatch = batch;
         tracker::RunOptions o;
         keyboard("n\nn\nn\n");
-        tracker::DriverArrays a = m.arrays();
+        tracker::RunArrays a = m.arrays();
         const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
@@ -469,7 +469,7 @@ TEST_F(DriverTest, ReferenceStepMissingFromTheCompositeBudgetFileStops) {
     o.particle_count = m.particles();
     o.ref_kstp = 3;
     keyboard("n\nn\nn\n");
-    tracker::DriverArrays a = m.arrays();
+    tracker::RunArrays a = m.arrays();
     const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
@@ -594,7 +594,7 @@ TEST_F(DriverTest, NegativeCountOfTheTimePointsFileStops) {
     o.tp_flag = 1;
     o.tp_mode = 1;
     keyboard("n\nn\ny\n");
-    tracker::DriverArrays a = m.arrays();
+    tracker::RunArrays a = m.arrays();
     const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
@@ -623,7 +623,7 @@ TEST_F(DriverTest, BedIndexBeyondTheStoredBedsStopsInsteadOfReadingPastThePorosi
     tracker::RunOptions o;
     o.particle_count = m.particles();
     keyboard("n\nn\nn\n");
-    tracker::DriverArrays a = m.arrays();
+    tracker::RunArrays a = m.arrays();
     const auto stop = testing_support::catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
@@ -647,7 +647,7 @@ TEST_F(DriverTest, BudgetCheckCoversEveryStoredStepBeforeTracking) {
     tracker::RunOptions o;
     o.particle_count = m.particles();
     keyboard("y\n1.0\nn\nn\n");
-    tracker::DriverArrays a = m.arrays();
+    tracker::RunArrays a = m.arrays();
     tracker::track_particles(a, o, m.scratch);
     platform::units().close_all();
     const std::string listing = testing_support::read_file("summary.pel");

@@ -362,7 +362,7 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     keyboard(steady_answers(1));
     start_run({"i"}, 0, "none", {{Deferred::locations, "start.loc"}});
     Arrays arrays(1);
-    tracker::DatinArrays a = arrays.view({});
+    tracker::RunArrays a = arrays.view({});
     tracker::ParticleScratch scratch;
     tracker::DatinServices s = tracker::standard_datin_services(scratch);
     s.load_flows = [](tracker::HqdataArgs&, int, int, int, std::string_view) {};

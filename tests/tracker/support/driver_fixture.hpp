@@ -104,8 +104,8 @@ struct Model {
     int particles() const { return static_cast<int>(xp.size()); }
     tracker::ParticleScratch scratch;
 
-    tracker::DriverArrays arrays() {
-        tracker::DriverArrays a;
+    tracker::RunArrays arrays() {
+        tracker::RunArrays a;
         a.qx = qx;
         a.qy = qy;
         a.qz = qz;
@@ -228,7 +228,7 @@ protected:
     // `summary` (y or n); returns the listing.
     std::string run(Model& m, const tracker::RunOptions& o, const std::string& summary = "y") {
         keyboard("n\nn\n" + summary + "\n");
-        tracker::DriverArrays a = m.arrays();
+        tracker::RunArrays a = m.arrays();
         tracker::RunOptions run_options = o;
         run_options.output_mode = outmode_;
         tracker::track_particles(a, run_options, m.scratch);
