@@ -131,7 +131,7 @@ protected:
         EXPECT_FLOAT_EQ(m.porosity[at(1, 1, 2)], 0.2f);
         EXPECT_FLOAT_EQ(m.porosity[static_cast<std::size_t>(ex::nodes) + 3], 0.3f);  // the bed
 
-        tracker::HqdataArgs a;
+        tracker::FlowModelArrays a;
         a.head = tracker::a_real(lay.lchead, nodes);
         a.qx = tracker::a_real(lay.lcqx, static_cast<std::size_t>(d.ncolp1 * d.nrow * d.nlay));
         a.qy = tracker::a_real(lay.lcqy, static_cast<std::size_t>(d.ncol * d.nrowp1 * d.nlay));

@@ -28,7 +28,7 @@ constexpr const char* head_text = "HEAD            ";
 [[noreturn]] void stop_on_screen(std::string_view text) { stop_reported(text); }
 
 // The heads of stored step (kper, kstp) from the head file, into `head`.
-void load_heads(HqdataArgs& a, int kper, int kstp) {
+void load_heads(FlowModelArrays& a, int kper, int kstp) {
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
     auto& u = platform::units();
@@ -181,7 +181,7 @@ void hedfmt(int& xsection, int head_unit, int iout, int abs_unit) {
     u.rewind(abs_unit);
 }
 
-void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_name) {
+void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view cbf_name) {
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
     auto& u = platform::units();

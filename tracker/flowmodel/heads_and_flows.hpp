@@ -21,8 +21,11 @@
 
 namespace tracker {
 
-// The master-array slices and values that hqdata reads and fills.
-struct HqdataArgs {
+// The flow model's views on the master array: what hqdata reads and fills.
+// The run's arrays (tracker/run/run_arrays.hpp) are these views and the
+// grid and particle views above them, so that the loading takes them as
+// they are.
+struct FlowModelArrays {
     std::span<float> head;                 // NCOL*NROW*NLAY (out)
     std::span<float> qx, qy, qz;           // face flows (out)
     std::span<float> buff;                 // work buffer, NCOL*NROW*NLAY
@@ -31,20 +34,20 @@ struct HqdataArgs {
     std::span<std::int32_t> pkflags;       // package cell flags
     std::span<float> qsto;                 // storage array (out)
     std::span<float> qss;                  // source/sink array (out)
-    std::span<const float> delr, delc;
+    std::span<float> delr, delc;           // NCOL, NROW
     std::span<float> wel, drn, riv, ghb, str;  // boundary lists
     std::span<float> rech;                 // recharge rates, NCOL*NROW
     std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
     std::span<std::int32_t> counts;        // saved list counts
-    std::span<const std::int32_t> laycon;  // NLAY
+    std::span<std::int32_t> laycon;        // NLAY
     // Cell tops and bottoms (NLAY values for IGRID 1, else one per cell);
     // with them every loaded step takes the cells of layers whose saturated
     // top follows the head as dry when that top is not above the bottom.
-    std::span<const float> ztop, zbot;
-    std::span<const float> perlen;         // NPER
-    std::span<const std::int32_t> nstp;    // NPER
-    std::span<const float> tsmult;         // NPER
-    std::span<const std::int32_t> zone;    // zone code per cell
+    std::span<float> ztop, zbot;
+    std::span<float> perlen;               // NPER
+    std::span<std::int32_t> nstp;          // NPER
+    std::span<float> tsmult;               // NPER
+    std::span<std::int32_t> zone;          // zone code per cell
     float hdry = 0.0f;
     float hnoflo = 0.0f;
 };
@@ -54,7 +57,7 @@ struct HqdataArgs {
 // cbf_name is the composite budget file's name (up to its first blank).  On
 // return the arrays hold the reference step (options 2, 3) or the steady
 // step (option 1).  Every failure writes its message and stops the run.
-void hqdata(HqdataArgs& a, int kper, int kstp, int option, std::string_view cbf_name);
+void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view cbf_name);
 
 // IBOUND from the zone array at the start of a time step: -1 where IBOUND
 // is negative, otherwise 1 where the zone code is not 0, else 0.

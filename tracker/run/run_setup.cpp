@@ -334,38 +334,8 @@ void reference_time(const RunArrays& a, RunOptions& o) {
 }
 
 void load_flow_field(RunArrays& a, const RunOptions& o, const DatinServices& s) {
-    HqdataArgs h;
-    h.head = a.head;
-    h.qx = a.qx;
-    h.qy = a.qy;
-    h.qz = a.qz;
-    h.buff = a.buff;
-    h.iunit = a.iunit;
-    h.ibound = a.ibound;
-    h.pkflags = a.pkflags;
-    h.qsto = a.qsto;
-    h.qss = a.qss;
-    h.delr = a.delr;
-    h.delc = a.delc;
-    h.wel = a.wel;
-    h.drn = a.drn;
-    h.riv = a.riv;
-    h.ghb = a.ghb;
-    h.str = a.str;
-    h.rech = a.rech;
-    h.irch = a.irch;
-    h.counts = a.counts;
-    h.laycon = a.laycon;
-    h.ztop = a.ztop;
-    h.zbot = a.zbot;
-    h.perlen = a.perlen;
-    h.nstp = a.nstp;
-    h.tsmult = a.tsmult;
-    h.zone = a.zone;
-    h.hdry = a.hdry;
-    h.hnoflo = a.hnoflo;
     if (!s.load_flows) throw std::logic_error("datin: no flow loading connected");
-    s.load_flows(h, o.ref_kper, o.ref_kstp, o.flow_option, o.cbf_name);
+    s.load_flows(a, o.ref_kper, o.ref_kstp, o.flow_option, o.cbf_name);
 }
 
 void scratch_file(const DatinServices& s) {

@@ -68,7 +68,7 @@ struct RunOptions {
 struct DatinServices {
     // Loads the flow field (kper, kstp: reference step; option: flow-data
     // option; cbf_name: composite budget file name).
-    std::function<void(HqdataArgs&, int kper, int kstp, int option, std::string_view cbf_name)>
+    std::function<void(FlowModelArrays&, int kper, int kstp, int option, std::string_view cbf_name)>
         load_flows = hqdata;
     // Starts the particle scratch records (`unit` is the scratch unit of idat1).
     std::function<void(int unit)> open_scratch;

@@ -87,8 +87,8 @@ TEST(ZoneIbound, CellsWithoutSaturatedThicknessAreDry) {
 
 class HqdataTest : public DriverTest {
 protected:
-    tracker::HqdataArgs args(Model& m) {
-        tracker::HqdataArgs a;
+    tracker::FlowModelArrays args(Model& m) {
+        tracker::FlowModelArrays a;
         a.head = m.head;
         a.qx = m.qx;
         a.qy = m.qy;
@@ -172,7 +172,7 @@ protected:
 TEST_F(HqdataTest, SteadyStepFromTheFlowModelFiles) {
     Model m = grid();
     model_files({step(1, 7.0f, 4.0f, false)});
-    tracker::HqdataArgs a = args(m);
+    tracker::FlowModelArrays a = args(m);
     tracker::hqdata(a, 1, 1, 1, "");
     EXPECT_EQ(m.QX(2, 1, 1), 7.0f);
     EXPECT_EQ(m.QX(3, 2, 1), 7.0f);
@@ -197,7 +197,7 @@ TEST_F(HqdataTest, TransientBuildsTheCompositeBudgetFileAndReadsTheReferenceStep
     model_files({step(1, 1.0f, 4.0f, true), step(2, 2.0f, 5.0f, true), step(3, 3.0f, 6.0f, true)});
     write_file("main.dat", "1 2 1 3\n");
     open_existing(main_unit, "main.dat");
-    tracker::HqdataArgs a = args(m);
+    tracker::FlowModelArrays a = args(m);
     tracker::hqdata(a, 1, 2, 3, "new.cbf    ");
     // The reference step is step 2.
     EXPECT_EQ(m.QX(2, 1, 1), 2.0f);
@@ -250,7 +250,7 @@ TEST_P(HeadFileForms, LoadTheSameHeads) {
         iunit_[tracker::ft_headbin] = 0;
         iunit_[tracker::ft_head] = head_unit;
     }
-    tracker::HqdataArgs a = args(m);
+    tracker::FlowModelArrays a = args(m);
     if (transient) {
         m.nstp = {3};
         m.perlen = {6.0f};
@@ -299,7 +299,7 @@ TEST_F(HqdataTest, ContinuingPastMaxsizRaisesItToTheComputedSize) {
     write_file("main.dat", "1 2 1 3\n");
     open_existing(main_unit, "main.dat");
     keyboard("1\n");
-    tracker::HqdataArgs a = args(m);
+    tracker::FlowModelArrays a = args(m);
     tracker::hqdata(a, 1, 3, 3, "big.cbf");
     EXPECT_EQ(tracker::maxsiz(), 740);
     EXPECT_NE(screen().find("       1 = CONTINUE\n"), std::string::npos);
@@ -328,8 +328,8 @@ TEST_F(HqdataTest, ContinuingPastMaxsizKeepsASizeBeyondTwoToThe31) {
     write_file("main.dat", "1 1 1 10\n");
     open_existing(main_unit, "main.dat");
     keyboard("1\n");
-    const std::vector<std::int32_t> laycon(10, 0);
-    tracker::HqdataArgs a = args(m);
+    std::vector<std::int32_t> laycon(10, 0);
+    tracker::FlowModelArrays a = args(m);
     a.laycon = laycon;
     const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 3, ""); });
     ASSERT_TRUE(stop.has_value());
@@ -343,7 +343,7 @@ TEST_F(HqdataTest, ExistingCompositeBudgetFileIsReused) {
     prepare(m, 0);
     write_cbf(m, {25.0f, 50.0f}, 8.0f);
     platform::units().close(cbf_unit);
-    tracker::HqdataArgs a = args(m);
+    tracker::FlowModelArrays a = args(m);
     tracker::hqdata(a, 1, 2, 2, "flow.cbf");
     EXPECT_EQ(m.QX(3, 1, 1), 50.0f);
     platform::units().close(listing_unit);
@@ -357,7 +357,7 @@ TEST_F(HqdataTest, StopsOnMissingFileBothHeadFilesAndAnUnstoredStep) {
     {
         Model m(4, 1, 1);
         prepare(m, 0);
-        tracker::HqdataArgs a = args(m);
+        tracker::FlowModelArrays a = args(m);
         const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 2, "absent.cbf"); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
@@ -370,7 +370,7 @@ TEST_F(HqdataTest, StopsOnMissingFileBothHeadFilesAndAnUnstoredStep) {
         platform::units().close(cbf_unit);
         m.nstp = {2};
         tracker::idat1().nper = 1;
-        tracker::HqdataArgs a = args(m);
+        tracker::FlowModelArrays a = args(m);
         const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 2, 2, "flow.cbf"); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_NE(screen().find("TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP."),
@@ -381,7 +381,7 @@ TEST_F(HqdataTest, StopsOnMissingFileBothHeadFilesAndAnUnstoredStep) {
         tracker::idat1().isteady = 1;
         model_files({step(1, 7.0f, 4.0f, false)});
         iunit_[tracker::ft_head] = 53;
-        tracker::HqdataArgs a = args(m);
+        tracker::FlowModelArrays a = args(m);
         const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 1, ""); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0) << stop->message();
@@ -441,7 +441,7 @@ TEST_F(HqdataTest, CrossSectionHeadRecordsGiveEachStoredStepItsOwnHeads) {
     iunit_[tracker::ft_budget] = budget_unit;
     write_file("main.dat", "1 1 1 2\n");
     open_existing(main_unit, "main.dat");
-    tracker::HqdataArgs a = args(m);
+    tracker::FlowModelArrays a = args(m);
     tracker::hqdata(a, 1, 2, 3, "xs.cbf");
     // Step 2's record; the composite budget file keeps the head layer with
     // LAYCON not 0 only.

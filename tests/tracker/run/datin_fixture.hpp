@@ -218,7 +218,7 @@ protected:
     // Fakes of the routines of other parts, logging their calls.
     tracker::DatinServices fakes() {
         tracker::DatinServices s;
-        s.load_flows = [this](tracker::HqdataArgs& h, int kper, int kstp, int option,
+        s.load_flows = [this](tracker::FlowModelArrays& h, int kper, int kstp, int option,
                               std::string_view cbf) {
             log.push_back("flows " + std::to_string(kper) + " " + std::to_string(kstp) + " " +
                           std::to_string(option) + " [" + std::string(cbf) + "] zone1=" +

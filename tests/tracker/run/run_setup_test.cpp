@@ -365,7 +365,7 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     tracker::RunArrays a = arrays.view({});
     tracker::ParticleScratch scratch;
     tracker::DatinServices s = tracker::standard_datin_services(scratch);
-    s.load_flows = [](tracker::HqdataArgs&, int, int, int, std::string_view) {};
+    s.load_flows = [](tracker::FlowModelArrays&, int, int, int, std::string_view) {};
     RunOptions o;
     const auto stop = testing_support::catch_stop([&] { tracker::datin(a, o, s); });
     ASSERT_FALSE(stop) << stop->message() << screen();
