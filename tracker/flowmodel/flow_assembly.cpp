@@ -58,24 +58,24 @@ void package_line(int iout, std::string_view word, int kper, int kstp) {
 }
 
 // Reads the next term of the step, which must carry `want`.
-void required_term(FlowsArgs& a, std::span<float> into, std::string_view want, int kper,
-                   int kstp) {
+void required_term(FlowStepArrays& a, const FlowSettings& c, std::span<float> into,
+                   std::string_view want, int kper, int kstp) {
     std::string text;
-    rdbudg(into, text, a.ncol, a.nrow, a.nlay, a.iunit[ft_budget], a.iout, kper, kstp);
-    if (text != want) missing_term(a.iout);
+    rdbudg(into, text, c.ncol, c.nrow, c.nlay, a.iunit[ft_budget], c.iout, kper, kstp);
+    if (text != want) missing_term(c.iout);
 }
 
-void check_sizes(const FlowsArgs& a) {
-    const std::size_t nodes = static_cast<std::size_t>(a.ncol) * a.nrow * a.nlay;
-    const std::size_t layer = static_cast<std::size_t>(a.ncol) * a.nrow;
-    const bool ok = a.ncol >= 1 && a.nrow >= 1 && a.nlay >= 1 &&
-                    a.qx.size() >= qx_size(a.ncol, a.nrow, a.nlay) &&
-                    a.qy.size() >= qy_size(a.ncol, a.nrow, a.nlay) &&
-                    a.qz.size() >= qz_size(a.ncol, a.nrow, a.nlay) && a.buff.size() >= nodes &&
+void check_sizes(const FlowStepArrays& a, const FlowSettings& c) {
+    const std::size_t nodes = static_cast<std::size_t>(c.ncol) * c.nrow * c.nlay;
+    const std::size_t layer = static_cast<std::size_t>(c.ncol) * c.nrow;
+    const bool ok = c.ncol >= 1 && c.nrow >= 1 && c.nlay >= 1 &&
+                    a.qx.size() >= qx_size(c.ncol, c.nrow, c.nlay) &&
+                    a.qy.size() >= qy_size(c.ncol, c.nrow, c.nlay) &&
+                    a.qz.size() >= qz_size(c.ncol, c.nrow, c.nlay) && a.buff.size() >= nodes &&
                     a.ibound.size() >= nodes && a.head.size() >= nodes &&
                     a.pkflags.size() >= nodes && a.qsto.size() >= nodes &&
-                    a.qss.size() >= nodes && a.delr.size() >= static_cast<std::size_t>(a.ncol) &&
-                    a.delc.size() >= static_cast<std::size_t>(a.nrow) && a.rech.size() >= layer &&
+                    a.qss.size() >= nodes && a.delr.size() >= static_cast<std::size_t>(c.ncol) &&
+                    a.delc.size() >= static_cast<std::size_t>(c.nrow) && a.rech.size() >= layer &&
                     a.irch.size() >= layer && a.counts.size() >= 10;
     if (!ok) throw std::out_of_range("flows: an array is smaller than the grid");
 }
@@ -92,23 +92,23 @@ void need_budget_file(const Iunit& iunit, int iout, int silent) {
     stop_reported(text, iout);
 }
 
-void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg) {
-    check_sizes(a);
-    need_budget_file(a.iunit, a.iout, a.silent);
-    const int ncol = a.ncol, nrow = a.nrow, nlay = a.nlay;
+void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int newper, int readbud, int& etmsg) {
+    check_sizes(a, c);
+    need_budget_file(a.iunit, c.iout, c.silent);
+    const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
     const std::size_t nodes = static_cast<std::size_t>(ncol) * nrow * nlay;
 
     for (std::size_t n = 0; n < nodes; ++n) a.qss[n] = 0.0f;
-    if (a.steady != 0)
+    if (c.steady != 0)
         for (std::size_t n = 0; n < nodes; ++n) a.qsto[n] = 0.0f;
 
     if (readbud == 1) {
         static const Format f = Format::compile(
             "(1X,'READING BCF BUDGET DATA FOR STRESS PERIOD ',I4,' , TIME STEP ',I4,' ...')");
-        write_formatted(a.iout, f, kper, kstp);
-        if (a.steady == 0) required_term(a, a.qsto, storage_text, kper, kstp);
+        write_formatted(c.iout, f, kper, kstp);
+        if (c.steady == 0) required_term(a, c, a.qsto, storage_text, kper, kstp);
 
-        required_term(a, a.buff, constant_head_text, kper, kstp);
+        required_term(a, c, a.buff, constant_head_text, kper, kstp);
         for (std::size_t n = 0; n < nodes; ++n) {
             if (a.ibound[n] >= 0) continue;
             a.qss[n] = a.buff[n];
@@ -117,7 +117,7 @@ void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg
 
         auto face_term = [&](int count, std::string_view want) {
             if (count >= 2)
-                required_term(a, a.buff, want, kper, kstp);
+                required_term(a, c, a.buff, want, kper, kstp);
             else
                 for (std::size_t n = 0; n < nodes; ++n) a.buff[n] = 0.0f;
         };
@@ -144,7 +144,7 @@ void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg
             for (int i = 1; i <= nrow; ++i)
                 for (int j = 1; j <= ncol; ++j)
                     a.qz[qz_at(j, i, k + 1, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
-        write_formatted(a.iout, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
+        write_formatted(c.iout, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
     }
 
     PackageGrid g;
@@ -158,17 +158,17 @@ void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg
     g.ibound = a.ibound;
     g.delr = a.delr;
     g.delc = a.delc;
-    g.iout = a.iout;
-    g.silent = a.silent;
+    g.iout = c.iout;
+    g.silent = c.silent;
 
     // Wells and recharge take their rates from their own files.
     if (a.iunit[ft_wel] > 0) {
-        package_line(a.iout, "WELL", kper, kstp);
+        package_line(c.iout, "WELL", kper, kstp);
         welinp(a.iunit[ft_wel], g, kper, a.wel, a.counts[ft_wel], newper, readbud);
     }
     if (a.iunit[ft_rch] > 0) {
-        package_line(a.iout, "RECHARGE", kper, kstp);
-        rchinp(a.iunit[ft_rch], g, a.rech, a.irch, a.head, a.irchfc, a.nrchop, kper, newper,
+        package_line(c.iout, "RECHARGE", kper, kstp);
+        rchinp(a.iunit[ft_rch], g, a.rech, a.irch, a.head, c.irchfc, c.nrchop, kper, newper,
                readbud, a.hdry);
     }
 
@@ -185,7 +185,7 @@ void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg
     for (std::size_t pass = 1; any_pending(); ++pass) {
         std::string text;
         if (readbud == 1) {
-            rdbudg(a.buff, text, ncol, nrow, nlay, a.iunit[ft_budget], a.iout, kper, kstp);
+            rdbudg(a.buff, text, ncol, nrow, nlay, a.iunit[ft_budget], c.iout, kper, kstp);
         } else if (pass <= term_packages.size()) {
             text = std::string(term_packages[pass - 1].text);
         } else {
@@ -202,7 +202,7 @@ void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg
             const TermPackage& tp = term_packages[p];
             if (text != tp.text || a.iunit[tp.type] <= 0) continue;
             pending[p] = false;
-            package_line(a.iout, tp.word, kper, kstp);
+            package_line(c.iout, tp.word, kper, kstp);
             const int unit = a.iunit[tp.type];
             switch (tp.type) {
                 case ft_drn:
@@ -210,7 +210,7 @@ void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg
                            readbud);
                     break;
                 case ft_evt:
-                    if (readbud == 1) evtinp(g, a.buff, a.ievtfc, etmsg);
+                    if (readbud == 1) evtinp(g, a.buff, c.ievtfc, etmsg);
                     break;
                 case ft_riv:
                     rivinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_riv], a.riv, newper,

@@ -11,20 +11,18 @@
 
 namespace tracker {
 
-// Everything flows reads and fills (master-array slices and run state).
-struct FlowsArgs {
-    std::span<float> qx, qy, qz;
+// The master-array views flows reads and fills: the flow field of the
+// step, the work buffer, IBOUND, heads, cell widths and the boundary lists.
+struct FlowStepArrays {
+    std::span<float> head;                 // NCOL*NROW*NLAY
+    std::span<float> qx, qy, qz;           // face flows (out)
     std::span<float> buff;                 // work buffer, NCOL*NROW*NLAY
     Iunit iunit{};
     std::span<std::int32_t> ibound;        // updated: weak-sink marks
-    std::span<const float> head;
     std::span<std::int32_t> pkflags;       // package cell flags
     std::span<float> qsto;                 // storage array (out)
-    std::span<const float> delr, delc;
-    int ncol = 0, nrow = 0, nlay = 0;
     std::span<float> qss;                  // source/sink array (out)
-    int iout = 0;                          // listing unit
-    int silent = 0;
+    std::span<float> delr, delc;           // NCOL, NROW
     // Boundary lists, each exactly as long as laid out (idat1 list
     // lengths): the length is the list's capacity, and the STR list ends
     // with the stream control values.
@@ -32,9 +30,16 @@ struct FlowsArgs {
     std::span<float> rech;                 // recharge rates, NCOL*NROW
     std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
     std::span<std::int32_t> counts;        // saved list counts, 10, indexed like IUNIT
+    float hdry = 0.0f;
+};
+
+// The run's sizes, units and options flows works with.
+struct FlowSettings {
+    int ncol = 0, nrow = 0, nlay = 0;
+    int iout = 0;                          // listing unit
+    int silent = 0;
     int irchfc = 0, ievtfc = 0, nrchop = 0;  // idat2 words 1 to 3
     int steady = 0;
-    float hdry = 0.0f;
 };
 
 // Stops the run with a message when the name file lists no BUDGET file:
@@ -44,6 +49,6 @@ void need_budget_file(const Iunit& iunit, int iout, int silent);
 // One time step kstp of stress period kper.  newper 1 at the first step of
 // a period; readbud 1 when the step's budget is read (a stored step);
 // etmsg as for evtinp.
-void flows(FlowsArgs& a, int kper, int kstp, int newper, int readbud, int& etmsg);
+void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int newper, int readbud, int& etmsg);
 
 }  // namespace tracker

@@ -224,37 +224,16 @@ void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view
                 stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.");
         }
 
-        FlowsArgs f;
-        f.qx = a.qx;
-        f.qy = a.qy;
-        f.qz = a.qz;
-        f.buff = a.buff;
-        f.iunit = a.iunit;
-        f.ibound = a.ibound;
-        f.head = a.head;
-        f.pkflags = a.pkflags;
-        f.qsto = a.qsto;
-        f.delr = a.delr;
-        f.delc = a.delc;
+        FlowSettings f;
         f.ncol = ncol;
         f.nrow = nrow;
         f.nlay = nlay;
-        f.qss = a.qss;
         f.iout = iout;
         f.silent = d.isilent;
-        f.wel = a.wel;
-        f.drn = a.drn;
-        f.riv = a.riv;
-        f.ghb = a.ghb;
-        f.str = a.str;
-        f.rech = a.rech;
-        f.irch = a.irch;
-        f.counts = a.counts;
         f.irchfc = idat2().values[0];
         f.ievtfc = idat2().values[1];
         f.nrchop = idat2().values[2];
         f.steady = d.isteady;
-        f.hdry = a.hdry;
 
         int etmsg = 1;
         int blocks = 0;
@@ -272,7 +251,7 @@ void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view
                 ++kstep;
                 if (transient) stored = first <= kstep && kstep <= last;
                 if (stored) load_heads(a, p, s);
-                flows(f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
+                flows(a, f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
                 if (option == 3) {
                     const float delt = lengths.next();
                     total = total + delt;

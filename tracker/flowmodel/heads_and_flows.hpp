@@ -18,27 +18,16 @@
 #include <string_view>
 
 #include "tracker/base/run_state.hpp"
+#include "tracker/flowmodel/flow_assembly.hpp"
 
 namespace tracker {
 
-// The flow model's views on the master array: what hqdata reads and fills.
+// The flow model's views on the master array: what hqdata reads and fills,
+// those of the flow assembly and the tables of the loading.
 // The run's arrays (tracker/run/run_arrays.hpp) are these views and the
 // grid and particle views above them, so that the loading takes them as
 // they are.
-struct FlowModelArrays {
-    std::span<float> head;                 // NCOL*NROW*NLAY (out)
-    std::span<float> qx, qy, qz;           // face flows (out)
-    std::span<float> buff;                 // work buffer, NCOL*NROW*NLAY
-    Iunit iunit{};
-    std::span<std::int32_t> ibound;        // NCOL*NROW*NLAY (out)
-    std::span<std::int32_t> pkflags;       // package cell flags
-    std::span<float> qsto;                 // storage array (out)
-    std::span<float> qss;                  // source/sink array (out)
-    std::span<float> delr, delc;           // NCOL, NROW
-    std::span<float> wel, drn, riv, ghb, str;  // boundary lists
-    std::span<float> rech;                 // recharge rates, NCOL*NROW
-    std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
-    std::span<std::int32_t> counts;        // saved list counts
+struct FlowModelArrays : FlowStepArrays {
     std::span<std::int32_t> laycon;        // NLAY
     // Cell tops and bottoms (NLAY values for IGRID 1, else one per cell);
     // with them every loaded step takes the cells of layers whose saturated
@@ -48,7 +37,6 @@ struct FlowModelArrays {
     std::span<std::int32_t> nstp;          // NPER
     std::span<float> tsmult;               // NPER
     std::span<std::int32_t> zone;          // zone code per cell
-    float hdry = 0.0f;
     float hnoflo = 0.0f;
 };
 

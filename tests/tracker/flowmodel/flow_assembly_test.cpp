@@ -42,7 +42,8 @@ protected:
         Field f;
         std::vector<float> wel, drn, riv, ghb, str, rech;
         std::vector<std::int32_t> irch, counts;
-        tracker::FlowsArgs a;
+        tracker::FlowStepArrays a;
+        tracker::FlowSettings settings;
 
         Run(int nc, int nr, int nl, std::vector<float> dr, std::vector<float> dc)
             : f(nc, nr, nl, std::move(dr), std::move(dc)), wel(60), drn(40), riv(40), ghb(40),
@@ -58,11 +59,11 @@ protected:
             a.qsto = f.qsto;
             a.delr = f.delr;
             a.delc = f.delc;
-            a.ncol = nc;
-            a.nrow = nr;
-            a.nlay = nl;
+            settings.ncol = nc;
+            settings.nrow = nr;
+            settings.nlay = nl;
             a.qss = f.qss;
-            a.iout = listing_unit;
+            settings.iout = listing_unit;
             a.wel = wel;
             a.drn = drn;
             a.riv = riv;
@@ -72,7 +73,7 @@ protected:
             a.irch = irch;
             a.counts = counts;
             a.iunit[tracker::ft_budget] = budget_unit;
-            a.steady = 1;
+            settings.steady = 1;
             a.hdry = -888.0f;
         }
     };
@@ -89,7 +90,7 @@ protected:
         run.a.iunit[type] = unit;
     }
     std::optional<platform::RunStop> step(Run& run, int kper, int kstp, int newper, int readbud) {
-        return catch_stop([&] { tracker::flows(run.a, kper, kstp, newper, readbud, etmsg); });
+        return catch_stop([&] { tracker::flows(run.a, run.settings, kper, kstp, newper, readbud, etmsg); });
     }
     int etmsg = 1;
 };
@@ -242,9 +243,9 @@ TEST_F(FlowsTest, BalancedSteadyModelClosesInEveryCell) {
     package(run, tracker::ft_ghb, ghb_unit, "ghb.dat", "1\n1\n2 2 1 0. 0. -1\n");
     package(run, tracker::ft_str, str_unit, "str.dat", "1 1 0 0 0\n1\n2 1 2 1 1 0. 0. 0. 0. 0. 0\n");
     run.str[40] = 1.0f;  // one segment, no tributaries, diversions or stage calculation
-    run.a.nrchop = 3;
-    run.a.irchfc = 1;
-    run.a.ievtfc = 1;
+    run.settings.nrchop = 3;
+    run.settings.irchfc = 1;
+    run.settings.ievtfc = 1;
     run.f.reset({-1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
 
     const auto stop = step(run, 1, 1, 1, 1);
@@ -297,7 +298,7 @@ TEST_F(FlowsTest, BalancedSteadyModelClosesInEveryCell) {
 // term gives the drains zero flows; terms come in any order.
 TEST_F(FlowsTest, TransientStepsInAndOutOfTheStoredRange) {
     Run run(2, 1, 1, {1.0f, 1.0f}, {1.0f});
-    run.a.steady = 0;
+    run.settings.steady = 0;
     auto step_terms = [](float s, bool with_drains) {
         std::vector<BudgetTerm> t = {term("         STORAGE", {s, -s}),
                                      term("   CONSTANT HEAD", {0.0f, 0.0f}),
@@ -424,7 +425,7 @@ TEST_F(FlowsTest, MissingOrMisplacedFlowTermsStop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Run run(2, 2, 1, {1.0f, 1.0f}, {1.0f, 1.0f});
-        run.a.steady = c.steady;
+        run.settings.steady = c.steady;
         ModelResults m;
         m.ncol = m.nrow = 2;
         StepResults r;
