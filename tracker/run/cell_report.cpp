@@ -37,7 +37,7 @@ struct Report {
 
 }  // namespace
 
-void celdat(CeldatArgs& a) {
+void celdat(RunArrays& a, const CeldatSettings& c) {
     using platform::Format;
     using platform::format_text;
     static const auto f_notcbf = Format::compile("(1X,'PERIOD ',I4,' STEP ',I4,' NOT INCLUDED IN CBF.')");
@@ -60,14 +60,14 @@ void celdat(CeldatArgs& a) {
     static const auto f_bed = Format::compile("('  THICKNESS =',1PE13.5,'  POROSITY =',1PE13.5,'  VZ =',1PE13.5)");
 
     auto& u = platform::units();
-    const Report r{a.iout, a.batch == 0};
-    const bool transient = a.steady == 0;
-    const int ncol = a.ncol, nrow = a.nrow, nlay = a.nlay;
+    const Report r{c.iout, c.batch == 0};
+    const bool transient = c.steady == 0;
+    const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
 
     int loaded = 0;
     float delt = 0.0f;
-    u.write_line(a.iout, "");
-    u.write_line(a.iout, asterisks);
+    u.write_line(c.iout, "");
+    u.write_line(c.iout, asterisks);
 
     for (;;) {
         int kper = 1, kstp = 1, kstep = 1;
@@ -77,7 +77,7 @@ void celdat(CeldatArgs& a) {
             geti(2, ps, 0, 0, 0, "5.7.1");
             kper = ps[0];
             kstp = ps[1];
-            getstp(kper, kstp, a.nstp, a.nper, a.iout, kstep);
+            getstp(kper, kstp, a.nstp, c.nper, c.iout, kstep);
         }
         // A cell outside the grid is asked again at the keyboard; replayed,
         // it stops the run.
@@ -96,8 +96,8 @@ void celdat(CeldatArgs& a) {
         if (transient && kstep != loaded) {
             int ierr = 0, first = 0, last = 0, p = kper, s = kstp, step = kstep;
             float totim = 0.0f, d = 0.0f;
-            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, a.cbf_unit,
-                   step, d, totim, ierr, a.nstp, a.nper, first, last, p, s, 1, a.iout);
+            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, c.cbf_unit,
+                   step, d, totim, ierr, a.nstp, c.nper, first, last, p, s, 1, c.iout);
             if (ierr != 0) {
                 r.both(format_text(f_notcbf, kper, kstp));
                 report = false;
@@ -125,7 +125,7 @@ void celdat(CeldatArgs& a) {
             const float y1 = i < nrow ? a.yf[static_cast<std::size_t>(i)] : 0.0f;
             const float y2 = a.yf[static_cast<std::size_t>(i - 1)];
             r.both(format_text(f_y, y1, y2, a.delc[static_cast<std::size_t>(i - 1)]));
-            const std::size_t iz = a.igrid == 1 ? static_cast<std::size_t>(k - 1) : n;
+            const std::size_t iz = c.igrid == 1 ? static_cast<std::size_t>(k - 1) : n;
             const float bottom = a.zbot[iz];
             float top = a.ztop[iz];
             const int lc = a.laycon[static_cast<std::size_t>(k - 1)];
@@ -176,7 +176,7 @@ void celdat(CeldatArgs& a) {
 
             const std::string gap(13, ' ');
             r.line(" " + std::string("           INFLOW    ") + gap + "             OUTFLOW");
-            u.write_line(a.iout, " " + std::string("           ------    ") + gap + "             -------");
+            u.write_line(c.iout, " " + std::string("           ------    ") + gap + "             -------");
             r.both(format_text(f_bal, " FLOW ACROSS FACES = ", fin, " FLOW ACROSS FACES = ", fout));
             r.both(format_text(f_bal, "       NET SOURCES = ", sources, "         NET SINKS = ", sinks));
             r.both(format_text(f_bal, "           STORAGE = ", sto_in, "           STORAGE = ", sto_out));
@@ -194,7 +194,7 @@ void celdat(CeldatArgs& a) {
 
             const int bed = a.ncon[static_cast<std::size_t>(k - 1)];
             if (bed > 0) {
-                if (nlay + bed > a.nlaycb) {
+                if (nlay + bed > c.nlaycb) {
                     // A bed index beyond the beds the porosity array holds.
                     r.line(" CONFINING BED:");
                     r.line("  NO POROSITY STORED FOR THIS CONFINING BED");
@@ -202,14 +202,14 @@ void celdat(CeldatArgs& a) {
                     const float pcb = a.porosity[cell_at(j, i, nlay + bed, ncol, nrow)];
                     const float vz = q5 / dx / dy / pcb;
                     float bthick = 0.0f;
-                    if (a.igrid == 1) bthick = a.delzcb[static_cast<std::size_t>(k - 1)];
+                    if (c.igrid == 1) bthick = a.delzcb[static_cast<std::size_t>(k - 1)];
                     else if (k < nlay) bthick = a.zbot[n] - a.ztop[cell_at(j, i, k + 1, ncol, nrow)];
                     r.line(" CONFINING BED:");
                     r.both(format_text(f_bed, bthick, pcb, vz));
                 }
             }
-            u.write_line(a.iout, "");
-            u.write_line(a.iout, asterisks);
+            u.write_line(c.iout, "");
+            u.write_line(c.iout, asterisks);
         }
 
         int again = 0;

@@ -206,39 +206,19 @@ int TrackingRun::check_budgets() {
 void TrackingRun::report_cells(int answer) {
     yesno(padded(" DO YOU WANT TO CHECK DATA CELL BY CELL ?"), answer, "3.1.2");
     if (answer == 1) {
-        CeldatArgs c;
-        c.xf = a.xf;
-        c.yf = a.yf;
-        c.delr = a.delr;
-        c.delc = a.delc;
-        c.zbot = a.zbot;
-        c.ztop = a.ztop;
-        c.delzcb = a.delzcb;
-        c.porosity = a.porosity;
-        c.ibound = a.ibound;
-        c.head = a.head;
-        c.qx = a.qx;
-        c.qy = a.qy;
-        c.qz = a.qz;
-        c.laycon = a.laycon;
+        CeldatSettings c;
         c.ncol = ncol;
         c.nrow = nrow;
         c.nlay = nlay;
         c.lenz = d.nzdim;
         c.igrid = d.igrid;
         c.nlaycb = nlay + d.ncbl;
-        c.ncon = a.ncon;
-        c.qss = a.qss;
         c.batch = d.ibatch;
         c.iout = iout;
-        c.qsto = a.qsto;
         c.steady = steady;
-        c.buff = a.buff;
-        c.nstp = a.nstp;
         c.nper = d.nper;
         c.cbf_unit = d.iucbf;
-        c.zone = a.zone;
-        celdat(c);
+        celdat(a, c);
     }
 }
 

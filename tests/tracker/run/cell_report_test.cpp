@@ -16,45 +16,25 @@ using testing_support::read_file;
 
 class CeldatTest : public DriverTest {
 protected:
-    tracker::CeldatArgs args(Model& m, int steady) {
-        tracker::CeldatArgs c;
-        c.xf = m.xf;
-        c.yf = m.yf;
-        c.delr = m.delr;
-        c.delc = m.delc;
-        c.zbot = m.zbot;
-        c.ztop = m.ztop;
-        c.delzcb = m.delzcb;
-        c.porosity = m.por;
-        c.ibound = m.ibound;
-        c.head = m.head;
-        c.qx = m.qx;
-        c.qy = m.qy;
-        c.qz = m.qz;
-        c.laycon = m.laycon;
+    tracker::CeldatSettings settings(Model& m, int steady) {
+        tracker::CeldatSettings c;
         c.ncol = m.ncol;
         c.nrow = m.nrow;
         c.nlay = m.nlay;
         c.lenz = m.nlay;
         c.igrid = 1;
         c.nlaycb = m.nlay + m.ncbl;
-        c.ncon = m.ncon;
-        c.qss = m.qss;
         c.batch = 0;
         c.iout = listing_unit;
-        c.qsto = m.qsto;
         c.steady = steady;
-        c.buff = m.buff;
-        c.nstp = m.nstp;
         c.nper = 1;
         c.cbf_unit = cbf_unit;
-        c.zone = m.zone;
         return c;
     }
     std::string report(Model& m, int steady, const std::string& answers) {
         keyboard(answers);
-        tracker::CeldatArgs c = args(m, steady);
-        tracker::celdat(c);
+        tracker::RunArrays a = m.arrays();
+        tracker::celdat(a, settings(m, steady));
         platform::units().close(listing_unit);
         return read_file("summary.pel");
     }
@@ -188,9 +168,10 @@ TEST_F(CeldatTest, ReplayedCellOutsideTheGridStops) {
         open_text(listing_unit, "summary.pel");
         screen();
         Model m = bedded_model();
-        tracker::CeldatArgs a = args(m, 1);
-        a.batch = 1;
-        const auto stop = catch_stop([&] { tracker::celdat(a); });
+        tracker::RunArrays a = m.arrays();
+        tracker::CeldatSettings s = settings(m, 1);
+        s.batch = 1;
+        const auto stop = catch_stop([&] { tracker::celdat(a, s); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
         EXPECT_NE(screen().find(c.message), std::string::npos);
