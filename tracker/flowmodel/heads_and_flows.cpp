@@ -181,103 +181,130 @@ void hedfmt(int& xsection, int head_unit, int iout, int abs_unit) {
     u.rewind(abs_unit);
 }
 
-void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view cbf_name) {
+namespace {
+
+// Option 2: the existing composite budget file, opened on idat1().iucbf.
+void open_existing_cbf(const std::string& name, std::int64_t reclen) {
+    const Idat1& d = idat1();
+    const int iout = d.iulist;
+    auto& u = platform::units();
+    platform::OpenRequest req;
+    req.name = name;
+    req.status = platform::Status::old_file;
+    req.form = platform::Form::unformatted;
+    req.access = platform::Access::direct;
+    req.record_length = reclen;
+    if (name.empty() || u.try_open(d.iucbf, req) != 0) {
+        stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.\n    FILE DOES NOT EXIST. STOP.");
+    }
+    const std::string hyphens(61, '-');
+    u.write_line(iout, hyphens);
+    u.write_line(iout, "FLOW AND HEAD DATA WILL BE READ FROM COMPOSITE BUDGET FILE...");
+    u.write_line(iout, hyphens);
+}
+
+// Option 3: the new composite budget file for the stored range first..last,
+// after its size is checked against the byte limit maxsiz().
+void open_new_cbf(const FlowModelArrays& a, int first, int last, const std::string& name,
+                  std::int64_t reclen) {
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
     auto& u = platform::units();
-    const std::int64_t reclen = cbf_record_length(ncol);
-    std::string name(cbf_name);
-    if (const auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);
+    std::int64_t limit = maxsiz();
+    int stop = 0;
+    cbfsiz(first, last, a.laycon, nrow, ncol, nlay, limit, stop, iout);
+    if (stop != 0) stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
+    if (limit > maxsiz()) maxsiz() = limit;
+    platform::OpenRequest req;
+    req.name = name;
+    req.status = platform::Status::unknown;
+    req.form = platform::Form::unformatted;
+    req.access = platform::Access::direct;
+    req.record_length = reclen;
+    if (name.empty() || u.try_open(d.iucbf, req) != 0)
+        stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.");
+}
 
-    if (option == 2) {
-        platform::OpenRequest req;
-        req.name = name;
-        req.status = platform::Status::old_file;
-        req.form = platform::Form::unformatted;
-        req.access = platform::Access::direct;
-        req.record_length = reclen;
-        if (name.empty() || u.try_open(d.iucbf, req) != 0) {
-            stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.\n    FILE DOES NOT EXIST. STOP.");
-        }
-        const std::string hyphens(61, '-');
-        u.write_line(iout, hyphens);
-        u.write_line(iout, "FLOW AND HEAD DATA WILL BE READ FROM COMPOSITE BUDGET FILE...");
-        u.write_line(iout, hyphens);
-    } else {
-        const int periods = option == 3 ? d.nper : 1;
-        const bool transient = d.isteady == 0;
-        int first = 0, last = 0;
-        if (transient) mdrange(d.iumain, iout, a.nstp, d.nper, first, last);
-        if (option == 3) {
-            std::int64_t limit = maxsiz();
-            int stop = 0;
-            cbfsiz(first, last, a.laycon, nrow, ncol, nlay, limit, stop, iout);
-            if (stop != 0) stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
-            if (limit > maxsiz()) maxsiz() = limit;
-            platform::OpenRequest req;
-            req.name = name;
-            req.status = platform::Status::unknown;
-            req.form = platform::Form::unformatted;
-            req.access = platform::Access::direct;
-            req.record_length = reclen;
-            if (name.empty() || u.try_open(d.iucbf, req) != 0)
-                stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.");
-        }
+// Options 1 and 3: every time step of the flow model's run assembled in
+// time order; option 3 writes the stored ones into the composite budget file.
+void read_flow_model_steps(FlowModelArrays& a, int option, const std::string& name,
+                           std::int64_t reclen) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
+    const int periods = option == 3 ? d.nper : 1;
+    const bool transient = d.isteady == 0;
+    int first = 0, last = 0;
+    if (transient) mdrange(d.iumain, iout, a.nstp, d.nper, first, last);
+    if (option == 3) open_new_cbf(a, first, last, name, reclen);
 
-        FlowSettings f;
-        f.ncol = ncol;
-        f.nrow = nrow;
-        f.nlay = nlay;
-        f.iout = iout;
-        f.silent = d.isilent;
-        f.irchfc = idat2().values[0];
-        f.ievtfc = idat2().values[1];
-        f.nrchop = idat2().values[2];
-        f.steady = d.isteady;
+    FlowSettings f;
+    f.ncol = ncol;
+    f.nrow = nrow;
+    f.nlay = nlay;
+    f.iout = iout;
+    f.silent = d.isilent;
+    f.irchfc = idat2().values[0];
+    f.ievtfc = idat2().values[1];
+    f.nrchop = idat2().values[2];
+    f.steady = d.isteady;
 
-        int etmsg = 1;
-        int blocks = 0;
-        int kstep = 0;
-        float total = 0.0f;
-        for (int p = 1; p <= periods; ++p) {
-            const std::size_t pp = static_cast<std::size_t>(p - 1);
-            const int steps = transient ? a.nstp[pp] : 1;
-            StepLengths lengths = option == 3 ? StepLengths(a.perlen[pp], a.nstp[pp], a.tsmult[pp])
-                                              : StepLengths(0.0f, 1, 1.0f);
-            for (int s = 1; s <= steps; ++s) {
-                rsetib(a.ibound, a.zone, ncol, nrow, nlay);
-                bool stored = true;
-                // The cumulative step of (p, s), counted along.
-                ++kstep;
-                if (transient) stored = first <= kstep && kstep <= last;
-                if (stored) load_heads(a, p, s);
-                flows(a, f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
-                if (option == 3) {
-                    const float delt = lengths.next();
-                    total = total + delt;
-                    if (stored) {
-                        ++blocks;
-                        makehq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, a.laycon, ncol,
-                               nrow, nlay, blocks, d.iucbf, p, s, delt, total, a.nstp[pp],
-                               maxsiz(), iout);
-                    }
+    int etmsg = 1;
+    int blocks = 0;
+    int kstep = 0;
+    float total = 0.0f;
+    for (int p = 1; p <= periods; ++p) {
+        const std::size_t pp = static_cast<std::size_t>(p - 1);
+        const int steps = transient ? a.nstp[pp] : 1;
+        StepLengths lengths = option == 3 ? StepLengths(a.perlen[pp], a.nstp[pp], a.tsmult[pp])
+                                          : StepLengths(0.0f, 1, 1.0f);
+        for (int s = 1; s <= steps; ++s) {
+            rsetib(a.ibound, a.zone, ncol, nrow, nlay);
+            bool stored = true;
+            // The cumulative step of (p, s), counted along.
+            ++kstep;
+            if (transient) stored = first <= kstep && kstep <= last;
+            if (stored) load_heads(a, p, s);
+            flows(a, f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
+            if (option == 3) {
+                const float delt = lengths.next();
+                total = total + delt;
+                if (stored) {
+                    ++blocks;
+                    makehq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, a.laycon, ncol,
+                           nrow, nlay, blocks, d.iucbf, p, s, delt, total, a.nstp[pp],
+                           maxsiz(), iout);
                 }
             }
         }
-        if (option == 3)
-            cbf_write_counts(d.iucbf, cbf_head_layers(a.laycon, nlay), blocks);
     }
+    if (option == 3)
+        cbf_write_counts(d.iucbf, cbf_head_layers(a.laycon, nlay), blocks);
+}
 
-    if (option == 2 || option == 3) {
-        int kstep = 0;
-        getstp(kper, kstp, a.nstp, d.nper, iout, kstep);
-        int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
-        float delt = 0.0f, totim = 0.0f;
-        readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf, kstep,
-               delt, totim, ierr, a.nstp, d.nper, first, last, p, s, 1, iout);
-        if (ierr == 1) stop_on_screen("TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
-        if (ierr == 2) stop_on_screen("TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
-    }
+// Options 2 and 3: the reference step read back from the composite budget file.
+void read_reference_step(FlowModelArrays& a, int kper, int kstp) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
+    int kstep = 0;
+    getstp(kper, kstp, a.nstp, d.nper, iout, kstep);
+    int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
+    float delt = 0.0f, totim = 0.0f;
+    readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf, kstep,
+           delt, totim, ierr, a.nstp, d.nper, first, last, p, s, 1, iout);
+    if (ierr == 1) stop_on_screen("TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
+    if (ierr == 2) stop_on_screen("TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
+}
+
+}  // namespace
+
+void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view cbf_name) {
+    const std::int64_t reclen = cbf_record_length(idat1().ncol);
+    std::string name(cbf_name);
+    if (const auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);
+
+    if (option == 2) open_existing_cbf(name, reclen);
+    else read_flow_model_steps(a, option, name, reclen);
+    if (option == 2 || option == 3) read_reference_step(a, kper, kstp);
 }
 
 }  // namespace tracker
