@@ -92,61 +92,61 @@ void need_budget_file(const Iunit& iunit, int iout, int silent) {
     stop_reported(text, iout);
 }
 
-void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int newper, int readbud, int& etmsg) {
-    check_sizes(a, c);
-    need_budget_file(a.iunit, c.iout, c.silent);
+namespace {
+
+// The flow terms of the budget file: storage (transient), constant heads
+// (their flows and the weak-sink marks), then the right, front and lower
+// face flows.
+void read_bcf_terms(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp) {
     const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
     const std::size_t nodes = static_cast<std::size_t>(ncol) * nrow * nlay;
+    static const Format f = Format::compile(
+        "(1X,'READING BCF BUDGET DATA FOR STRESS PERIOD ',I4,' , TIME STEP ',I4,' ...')");
+    write_formatted(c.iout, f, kper, kstp);
+    if (c.steady == 0) required_term(a, c, a.qsto, storage_text, kper, kstp);
 
-    for (std::size_t n = 0; n < nodes; ++n) a.qss[n] = 0.0f;
-    if (c.steady != 0)
-        for (std::size_t n = 0; n < nodes; ++n) a.qsto[n] = 0.0f;
-
-    if (readbud == 1) {
-        static const Format f = Format::compile(
-            "(1X,'READING BCF BUDGET DATA FOR STRESS PERIOD ',I4,' , TIME STEP ',I4,' ...')");
-        write_formatted(c.iout, f, kper, kstp);
-        if (c.steady == 0) required_term(a, c, a.qsto, storage_text, kper, kstp);
-
-        required_term(a, c, a.buff, constant_head_text, kper, kstp);
-        for (std::size_t n = 0; n < nodes; ++n) {
-            if (a.ibound[n] >= 0) continue;
-            a.qss[n] = a.buff[n];
-            if (a.buff[n] <= 0.0f) a.ibound[n] *= 1000;
-        }
-
-        auto face_term = [&](int count, std::string_view want) {
-            if (count >= 2)
-                required_term(a, c, a.buff, want, kper, kstp);
-            else
-                for (std::size_t n = 0; n < nodes; ++n) a.buff[n] = 0.0f;
-        };
-        face_term(ncol, right_face_text);
-        for (int k = 1; k <= nlay; ++k)
-            for (int i = 1; i <= nrow; ++i) {
-                a.qx[qx_at(1, i, k, ncol, nrow)] = 0.0f;
-                for (int j = 1; j <= ncol; ++j)
-                    a.qx[qx_at(j + 1, i, k, ncol, nrow)] = a.buff[cell_at(j, i, k, ncol, nrow)];
-            }
-        // Each face flow is set once, so the loops walk the arrays in memory
-        // order, columns innermost.
-        face_term(nrow, front_face_text);
-        for (int k = 1; k <= nlay; ++k) {
-            for (int j = 1; j <= ncol; ++j) a.qy[qy_at(j, 1, k, ncol, nrow)] = 0.0f;
-            for (int i = 1; i <= nrow; ++i)
-                for (int j = 1; j <= ncol; ++j)
-                    a.qy[qy_at(j, i + 1, k, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
-        }
-        face_term(nlay, lower_face_text);
-        for (int i = 1; i <= nrow; ++i)
-            for (int j = 1; j <= ncol; ++j) a.qz[qz_at(j, i, 1, ncol, nrow)] = 0.0f;
-        for (int k = 1; k <= nlay; ++k)
-            for (int i = 1; i <= nrow; ++i)
-                for (int j = 1; j <= ncol; ++j)
-                    a.qz[qz_at(j, i, k + 1, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
-        write_formatted(c.iout, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
+    required_term(a, c, a.buff, constant_head_text, kper, kstp);
+    for (std::size_t n = 0; n < nodes; ++n) {
+        if (a.ibound[n] >= 0) continue;
+        a.qss[n] = a.buff[n];
+        if (a.buff[n] <= 0.0f) a.ibound[n] *= 1000;
     }
 
+    auto face_term = [&](int count, std::string_view want) {
+        if (count >= 2)
+            required_term(a, c, a.buff, want, kper, kstp);
+        else
+            for (std::size_t n = 0; n < nodes; ++n) a.buff[n] = 0.0f;
+    };
+    face_term(ncol, right_face_text);
+    for (int k = 1; k <= nlay; ++k)
+        for (int i = 1; i <= nrow; ++i) {
+            a.qx[qx_at(1, i, k, ncol, nrow)] = 0.0f;
+            for (int j = 1; j <= ncol; ++j)
+                a.qx[qx_at(j + 1, i, k, ncol, nrow)] = a.buff[cell_at(j, i, k, ncol, nrow)];
+        }
+    // Each face flow is set once, so the loops walk the arrays in memory
+    // order, columns innermost.
+    face_term(nrow, front_face_text);
+    for (int k = 1; k <= nlay; ++k) {
+        for (int j = 1; j <= ncol; ++j) a.qy[qy_at(j, 1, k, ncol, nrow)] = 0.0f;
+        for (int i = 1; i <= nrow; ++i)
+            for (int j = 1; j <= ncol; ++j)
+                a.qy[qy_at(j, i + 1, k, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
+    }
+    face_term(nlay, lower_face_text);
+    for (int i = 1; i <= nrow; ++i)
+        for (int j = 1; j <= ncol; ++j) a.qz[qz_at(j, i, 1, ncol, nrow)] = 0.0f;
+    for (int k = 1; k <= nlay; ++k)
+        for (int i = 1; i <= nrow; ++i)
+            for (int j = 1; j <= ncol; ++j)
+                a.qz[qz_at(j, i, k + 1, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
+    write_formatted(c.iout, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
+}
+
+// The grid and flow arrays the package readers place their flows in.
+PackageGrid package_grid(FlowStepArrays& a, const FlowSettings& c) {
+    const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
     PackageGrid g;
     g.ncol = ncol;
     g.nrow = nrow;
@@ -160,8 +160,12 @@ void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int new
     g.delc = a.delc;
     g.iout = c.iout;
     g.silent = c.silent;
+    return g;
+}
 
-    // Wells and recharge take their rates from their own files.
+// Wells and recharge, whose rates come from their own files.
+void own_file_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid& g, int kper,
+                       int kstp, int newper, int readbud) {
     if (a.iunit[ft_wel] > 0) {
         package_line(c.iout, "WELL", kper, kstp);
         welinp(a.iunit[ft_wel], g, kper, a.wel, a.counts[ft_wel], newper, readbud);
@@ -171,7 +175,12 @@ void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int new
         rchinp(a.iunit[ft_rch], g, a.rech, a.irch, a.head, c.irchfc, c.nrchop, kper, newper,
                readbud, a.hdry);
     }
+}
 
+// Drains, evapotranspiration, rivers, general-head boundaries and streams.
+void budget_term_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid& g, int kper,
+                          int kstp, int newper, int readbud, int& etmsg) {
+    const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
     // The other packages take theirs from their budget terms, in whatever
     // order the step holds them; a term the step lacks gives zero flows.
     std::array<bool, term_packages.size()> pending{};
@@ -228,6 +237,24 @@ void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int new
             break;
         }
     }
+}
+
+}  // namespace
+
+void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int newper, int readbud,
+           int& etmsg) {
+    check_sizes(a, c);
+    need_budget_file(a.iunit, c.iout, c.silent);
+    const std::size_t nodes = static_cast<std::size_t>(c.ncol) * c.nrow * c.nlay;
+
+    for (std::size_t n = 0; n < nodes; ++n) a.qss[n] = 0.0f;
+    if (c.steady != 0)
+        for (std::size_t n = 0; n < nodes; ++n) a.qsto[n] = 0.0f;
+
+    if (readbud == 1) read_bcf_terms(a, c, kper, kstp);
+    PackageGrid g = package_grid(a, c);
+    own_file_packages(a, c, g, kper, kstp, newper, readbud);
+    budget_term_packages(a, c, g, kper, kstp, newper, readbud, etmsg);
 }
 
 }  // namespace tracker
