@@ -610,10 +610,9 @@ void track_particles(RunArrays& a, const RunOptions& o, ParticleScratch& scratch
     TrackingRun(a, o, scratch).run();
 }
 
-void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
-            std::string_view version) {
-    (void)chop(version);
-    RunArrays a = driver_arrays(layout, iunit, hdry, hnoflo, version);
+void driver(const StartupResult& start) {
+    (void)chop(start.version);
+    RunArrays a = driver_arrays(start.layout, start.iunit, start.hdry, start.hnoflo, start.version);
 
     // The set-up dialogue fills the arrays and asks the run options.
     RunOptions r;

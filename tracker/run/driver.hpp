@@ -33,7 +33,6 @@ namespace tracker {
 void track_particles(RunArrays& a, const RunOptions& o, ParticleScratch& scratch);
 
 // The whole tracking job: the set-up dialogue, then track_particles.
-void driver(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
-            std::string_view version);
+void driver(const StartupResult& start);
 
 }  // namespace tracker

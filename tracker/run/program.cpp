@@ -33,7 +33,7 @@ int peltrak_program(int argc, char** argv) {
     try {
         StartupResult result;
         start_up(result);
-        driver(result.layout, result.iunit, result.hdry, result.hnoflo, result.version);
+        driver(result);
     } catch (const platform::RunStop& s) {
         if (s.status() == 0) close_every_file();
         throw;
