@@ -154,7 +154,10 @@ void mdopts(int in, int iout, int nrow, int& xsection, int& format) {
         stop_listing(iout, {"<XSECTION> WAS SPECIFIED FOR A MODEL WITH MORE THAN 1 ROW. STOP."});
 }
 
-void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
+namespace {
+
+// Every array mdread fills must hold the grid that idat1 describes.
+void check_array_sizes(const MainDataArrays& a) {
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, ncbl = d.ncbl;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
@@ -178,8 +181,11 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
         need(a.nstp.size(), d.nper, "the step counts");
         need(a.tsmult.size(), d.nper, "the step multipliers");
     }
-    t0 = 0.0f;
+}
 
+void read_layer_codes(int in, int iout, MainDataArrays& a) {
+    const Idat1& d = idat1();
+    const int nlay = d.nlay, ncbl = d.ncbl;
     // Record 3: layer type codes.
     ureadi(a.laycon, nlay, in, iout);
     two_blanks(iout);
@@ -206,7 +212,11 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
             stop_reported(platform::format_text(f, beds, ncbl), iout);
         }
     }
+}
 
+void read_cell_widths(int in, int iout, MainDataArrays& a) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow;
     // Records 5 and 6, and the face tables.
     arrayio::u1drel(a.delr, title24("DELR"), ncol, in, iout);
     if (const int j = first_nonpositive(a.delr, ncol); j != 0)
@@ -218,7 +228,13 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
     for (int j = 2; j <= ncol; ++j) a.xf[at(j)] = a.xf[at(j - 1)] + a.delr[at(j)];
     a.yf[at(nrow)] = a.delc[at(nrow)];
     for (int i = nrow - 1; i >= 1; --i) a.yf[at(i)] = a.yf[at(i + 1)] + a.delc[at(i)];
+}
 
+void read_elevations(int in, int iout, MainDataArrays& a) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, ncbl = d.ncbl;
+    const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
+    const bool uniform = d.igrid == 1;
     // Record 7: uniform layers (7a to 7c) or cell elevations (7d).
     if (uniform) {
         arrayio::u1drel(a.delz, title24("DELZ (Z SPACING)"), nlay, in, iout);
@@ -247,7 +263,13 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
                             iout);
         }
     }
+}
 
+void read_ibound(int in, int iout, int xsection, MainDataArrays& a) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
+    const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
+    const std::int64_t nodes = layer_cells * nlay;
     // Record 8: IBOUND, then the zone array and the tracking IBOUND.
     if (xsection == 1) {
         arrayio::u2dint(a.ibound, title24("IBOUND"), nlay, ncol, -1, in, iout);
@@ -277,7 +299,12 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
             }
         }
     }
+}
 
+void read_porosity(int in, int iout, MainDataArrays& a) {
+    const Idat1& d = idat1();
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
+    const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     // Record 9: porosity of each layer, then of its confining bed.
     for (int k = 1; k <= nlay; ++k) {
         arrayio::u2drel(a.porosity.subspan(static_cast<std::size_t>(layer_cells) * at(k)),
@@ -288,11 +315,10 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
                 a.porosity.subspan(static_cast<std::size_t>(layer_cells) * at(nlay + bed)),
                 title24("CONFINING BED POROSITY"), nrow, ncol, k, in, iout);
     }
+}
 
-    check_active_cells(iout, a);
-
-    if (d.isteady != 0) return;
-
+void read_time_tables(int in, int iout, MainDataArrays& a, float& t0) {
+    const Idat1& d = idat1();
     // Records 10 and 11: the time tables of a transient run.
     {
         arrayio::LineWords w(in, 132, iout);
@@ -339,6 +365,21 @@ void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
         }
     }
     text_line(iout, "");
+}
+
+}  // namespace
+
+void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
+    check_array_sizes(a);
+    t0 = 0.0f;
+    read_layer_codes(in, iout, a);
+    read_cell_widths(in, iout, a);
+    read_elevations(in, iout, a);
+    read_ibound(in, iout, xsection, a);
+    read_porosity(in, iout, a);
+    check_active_cells(iout, a);
+    if (idat1().isteady != 0) return;
+    read_time_tables(in, iout, a, t0);
 }
 
 void mdrange(int in, int iout, std::span<const std::int32_t> nstp, int nper, int& first,
