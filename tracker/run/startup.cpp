@@ -127,13 +127,17 @@ int Layout::at(int n) const {
     return this->*layout_fields[n - 1];
 }
 
-void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, float& hnoflo,
-           int default_max, std::int64_t& next_free) {
-    Idat1& d = idat1();
-    d.nlstcnt = 10;
-    const int lst = d.iulist;
-    const int in = d.iumain;
+namespace {
 
+// Record 1 of the main data file as read.
+struct GridRecord {
+    int ncol = 0, nrow = 0, nlay = 0, ncbl = 0, igrid = 0, nper = 0, maxsz = 0;
+    float hnoflo = 0.0f, hdry = 0.0f;
+    int requested = 0;  // particle capacity asked for (default_max when not given)
+};
+
+GridRecord read_grid_record(int in, int lst, int default_max) {
+    GridRecord r1;
     // Record 1: NCOL NROW NLAY NCBL IGRID NPER MAXSIZ HNOFLO HDRY [NPART].
     std::string line = units().read_line(in);
     line.resize(133, ' ');
@@ -150,47 +154,33 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
         arrayio::urword(line, icol, istart, istop, 3, n, v, lst, in);
         return v;
     };
-    const int ncol = get_int();
-    const int nrow = get_int();
-    const int nlay = get_int();
-    const int ncbl = get_int();
-    const int igrid = get_int();
-    int nper = get_int();
-    const int maxsz = get_int();
-    hnoflo = get_real();
-    hdry = get_real();
+    r1.ncol = get_int();
+    r1.nrow = get_int();
+    r1.nlay = get_int();
+    r1.ncbl = get_int();
+    r1.igrid = get_int();
+    r1.nper = get_int();
+    r1.maxsz = get_int();
+    r1.hnoflo = get_real();
+    r1.hdry = get_real();
     const bool hdry_blank =
         line.find_first_not_of(' ', static_cast<std::size_t>(istart - 1)) >=
         static_cast<std::size_t>(istop);
     if (hdry_blank) {
         stop_with_lines({"You must enter a value for HDRY in the main data file. Stop."});
     }
-    int requested = get_int();
-    if (requested < 1) requested = default_max;
+    r1.requested = get_int();
+    if (r1.requested < 1) r1.requested = default_max;
 
-    if (nper <= 0) {
-        nper = 1;
-        d.isteady = 1;
-    } else {
-        d.isteady = 0;
-    }
-    if (maxsz > 0) maxsiz() = maxsz;
+    return r1;
+}
 
-    check_grid_sizes(ncol, nrow, nlay, ncbl);
-    d.ncol = ncol;
-    d.nrow = nrow;
-    d.nlay = nlay;
-    d.ncbl = ncbl;
-    d.igrid = igrid;
-    d.nper = nper;
-
+// The slices of the grid, the flow field, the time tables and the boundary
+// lists (slices 0 to 31), the list lengths stored in idat1.
+void lay_out_grid(Allocator& al, std::int64_t (&s)[41], const Iunit& iunit, int ncol, int nrow,
+                  int nlay, int ncbl, int nper, std::int64_t nz) {
+    Idat1& d = idat1();
     const std::int64_t nodes = words(ncol, nrow, nlay);
-    const std::int64_t nz = igrid == 1 ? nlay : nodes;
-    // The derived sizes are stored once the layout is known to fit (below);
-    // until then they are held in 64 bits.
-
-    Allocator al;
-    std::int64_t s[41] = {};
     s[0] = al.take(words(ncol + std::int64_t{1}, nrow, nlay));
     s[1] = al.take(words(ncol, nrow + std::int64_t{1}, nlay));
     s[2] = al.take(words(ncol, nrow, nlay + std::int64_t{1}));
@@ -239,6 +229,48 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
         d.*p.length = static_cast<int>(std::min<std::int64_t>(len, std::numeric_limits<int>::max()));
         s[p.slice] = al.take(len);
     }
+}
+
+}  // namespace
+
+void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, float& hnoflo,
+           int default_max, std::int64_t& next_free) {
+    Idat1& d = idat1();
+    d.nlstcnt = 10;
+    const int lst = d.iulist;
+    const int in = d.iumain;
+
+    const GridRecord r1 = read_grid_record(in, lst, default_max);
+    const int ncol = r1.ncol, nrow = r1.nrow, nlay = r1.nlay, ncbl = r1.ncbl, igrid = r1.igrid;
+    const int maxsz = r1.maxsz;
+    int nper = r1.nper;
+    hnoflo = r1.hnoflo;
+    hdry = r1.hdry;
+    const int requested = r1.requested;
+    if (nper <= 0) {
+        nper = 1;
+        d.isteady = 1;
+    } else {
+        d.isteady = 0;
+    }
+    if (maxsz > 0) maxsiz() = maxsz;
+
+    check_grid_sizes(ncol, nrow, nlay, ncbl);
+    d.ncol = ncol;
+    d.nrow = nrow;
+    d.nlay = nlay;
+    d.ncbl = ncbl;
+    d.igrid = igrid;
+    d.nper = nper;
+
+    const std::int64_t nodes = words(ncol, nrow, nlay);
+    const std::int64_t nz = igrid == 1 ? nlay : nodes;
+    // The derived sizes are stored once the layout is known to fit (below);
+    // until then they are held in 64 bits.
+
+    Allocator al;
+    std::int64_t s[41] = {};
+    lay_out_grid(al, s, iunit, ncol, nrow, nlay, ncbl, nper, nz);
 
     const std::int64_t used = al.used();
     const std::int64_t room = lena - used;
