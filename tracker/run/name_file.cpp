@@ -122,9 +122,11 @@ int deferred_slot(int type) {
 
 }  // namespace
 
-void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& iunit,
-           std::span<const std::string> file_types, std::span<const int> reserved_units,
-           std::string_view version) {
+namespace {
+
+// Asks for the name file and opens it, with a temporary listing for the
+// messages written meanwhile.
+void open_name_file(int name_unit, int listing_unit, int batch, std::string_view version) {
     // A temporary listing for the messages written while the name file is
     // being opened; deleted when it is closed.
     units().open(listing_unit, {"", platform::Status::scratch});
@@ -151,6 +153,12 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
     opnfil(nu, name, 1, listing_unit, batch);
     putstr(name);
 
+}
+
+// The listing: the file of a LIST line first in the name file, else the
+// default one.  listing_unit := its unit.
+void open_listing(int name_unit, int& listing_unit, int batch,
+                  std::span<const int> reserved_units, std::string_view version) {
     std::string entry;
     if (!next_entry(name_unit, entry)) {
         // No entry at all: the listing stays the temporary one, so the
@@ -193,6 +201,14 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
     write_formatted(listing_unit, fmt_text(), std::string(version));
     write_formatted(listing_unit, fmt_text(), "");
 
+}
+
+// Every other entry: a deferred file's name is kept for set-up, the others
+// are connected now.
+void connect_entries(int name_unit, int& main_unit, int listing_unit, int batch, Iunit& iunit,
+                     std::span<const std::string> file_types,
+                     std::span<const int> reserved_units) {
+    std::string entry;
     static const Format f_connect = Format::compile("(' FILE UNIT NUMBER ',I3,A,A,'>')");
     static const Format f_skip = Format::compile("(' SKIPPING UNRECOGNIZED FILE TYPE: ',A)");
 
@@ -248,6 +264,16 @@ void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& i
     write_formatted(listing_unit, fmt_text(), "");
     units().close(name_unit);
     if (!have_main) stop_without_main(listing_unit);
+}
+
+}  // namespace
+
+void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& iunit,
+           std::span<const std::string> file_types, std::span<const int> reserved_units,
+           std::string_view version) {
+    open_name_file(name_unit, listing_unit, batch, version);
+    open_listing(name_unit, listing_unit, batch, reserved_units, version);
+    connect_entries(name_unit, main_unit, listing_unit, batch, iunit, file_types, reserved_units);
 }
 
 }  // namespace tracker
