@@ -274,71 +274,67 @@ std::optional<std::string> replay_marker() {
     return std::nullopt;
 }
 
-// The shared body of geti and getr.
+// Reads the next word of `line` as an integer or a real.
 template <class T>
-void get_values(int n, std::span<T> values, int limit, T minimum, T maximum,
-                std::string_view label) {
+void take_value(std::string& line, int& icol, int& istart, int& istop, T& value) {
     constexpr bool is_int = std::is_integral_v<T>;
-    if (n < 0 || static_cast<std::size_t>(n) > values.size())
-        throw std::out_of_range("more values asked for than the array holds");
     const int code = is_int ? 2 : 3;
-    auto take = [&](std::string& line, int& icol, int& istart, int& istop, T& value) {
-        int iv = 0;
-        float rv = 0.0f;
-        arrayio::urword(line, icol, istart, istop, code, iv, rv, -1, 0);
-        if constexpr (is_int) value = iv;
-        else value = rv;
-    };
+    int iv = 0;
+    float rv = 0.0f;
+    arrayio::urword(line, icol, istart, istop, code, iv, rv, -1, 0);
+    if constexpr (is_int) value = iv;
+    else value = rv;
+}
 
-    std::vector<int> disabled;
-    bool record = kv(ki_recording) == 1;
-    if (kv(ki_interactive) == 0) {
-        const auto marker = replay_marker();
-        if (marker) {
-            if constexpr (is_int) disabled = disabled_choices(*marker);
-            record = false;
-        } else {
-            const std::string bad =
-                lines({free_line(is_int ? " ROUTINE (GETI) : ERROR READING RESPONSE FILE. STOP."
-                                        : "ROUTINE (GETR) : ERROR READING RESPONSE FILE. STOP."),
-                       label_line(label)});
-            int start = 1;
-            for (;;) {
-                std::string line = word_line(next_replay_line(bad));
-                int icol = 1;
-                int i = start;
-                for (; i <= n; ++i) {
-                    if (i == 1 && line[0] == ',') stop_with(bad);
-                    int istart = 0, istop = 0;
-                    T value{};
-                    take(line, icol, istart, istop, value);
-                    if (bad_word(line)) stop_with(bad);
-                    if (blank_word(line, istart, istop)) break;
-                    values[static_cast<std::size_t>(i - 1)] = value;
-                }
-                if (i <= n) {
-                    start = i;
-                    continue;
-                }
-                if (n == 1 && limit > 0) {
-                    if (auto message = limit_message<T>(limit, values[0], minimum, maximum)) {
-                        stop_with(*message +
-                                  lines({free_line(is_int ? " ROUTINE (GETI) : ERROR READING "
-                                                            "RESPONSE FILE. "
-                                                          : " ROUTINE (GETR) : ERROR READING "
-                                                            "RESPONSE FILE. STOP."),
-                                         free_line("                  VALUE OUT OF SPECIFIED "
-                                                   "RANGE. STOP."),
-                                         label_line(label)}));
-                    }
-                }
-                return;
+// The answers taken back from the response file during a replay.
+template <class T>
+void replayed_values(int n, std::span<T> values, int limit, T minimum, T maximum,
+                     std::string_view label) {
+    constexpr bool is_int = std::is_integral_v<T>;
+    const std::string bad =
+        lines({free_line(is_int ? " ROUTINE (GETI) : ERROR READING RESPONSE FILE. STOP."
+                                : "ROUTINE (GETR) : ERROR READING RESPONSE FILE. STOP."),
+               label_line(label)});
+    int start = 1;
+    for (;;) {
+        std::string line = word_line(next_replay_line(bad));
+        int icol = 1;
+        int i = start;
+        for (; i <= n; ++i) {
+            if (i == 1 && line[0] == ',') stop_with(bad);
+            int istart = 0, istop = 0;
+            T value{};
+            take_value(line, icol, istart, istop, value);
+            if (bad_word(line)) stop_with(bad);
+            if (blank_word(line, istart, istop)) break;
+            values[static_cast<std::size_t>(i - 1)] = value;
+        }
+        if (i <= n) {
+            start = i;
+            continue;
+        }
+        if (n == 1 && limit > 0) {
+            if (auto message = limit_message<T>(limit, values[0], minimum, maximum)) {
+                stop_with(*message +
+                          lines({free_line(is_int ? " ROUTINE (GETI) : ERROR READING "
+                                                    "RESPONSE FILE. "
+                                                  : " ROUTINE (GETR) : ERROR READING "
+                                                    "RESPONSE FILE. STOP."),
+                                 free_line("                  VALUE OUT OF SPECIFIED "
+                                           "RANGE. STOP."),
+                                 label_line(label)}));
             }
         }
-    } else if (record) {
-        write_marker(label);
+        return;
     }
+}
 
+// The answers typed at the keyboard, recorded when `record`; a choice in
+// `disabled` or a value outside the limits is asked again.
+template <class T>
+void typed_values(int n, std::span<T> values, int limit, T minimum, T maximum,
+                  std::string_view label, bool record, const std::vector<int>& disabled) {
+    constexpr bool is_int = std::is_integral_v<T>;
     // At the keyboard.
     ishelp(label, kv(ki_help_unit_1), 1);
     const bool record_lines = record && limit >= 0;
@@ -357,7 +353,7 @@ void get_values(int n, std::span<T> values, int limit, T minimum, T maximum,
         for (; i <= n; ++i) {
             int istart = 0, istop = 0;
             T value{};
-            if (!(i == 1 && line[0] == ',')) take(line, icol, istart, istop, value);
+            if (!(i == 1 && line[0] == ',')) take_value(line, icol, istart, istop, value);
             if ((i == 1 && line[0] == ',') || bad_word(line)) {
                 screen(free_line(" Illegal data entry. Enter the last line again:"));
                 screen("");
@@ -394,6 +390,31 @@ void get_values(int n, std::span<T> values, int limit, T minimum, T maximum,
         if (record_lines && chop(typed) > 0) putstr(typed);
         return;
     }
+}
+
+// The shared body of geti and getr.
+template <class T>
+void get_values(int n, std::span<T> values, int limit, T minimum, T maximum,
+                std::string_view label) {
+    constexpr bool is_int = std::is_integral_v<T>;
+    if (n < 0 || static_cast<std::size_t>(n) > values.size())
+        throw std::out_of_range("more values asked for than the array holds");
+
+    std::vector<int> disabled;
+    bool record = kv(ki_recording) == 1;
+    if (kv(ki_interactive) == 0) {
+        const auto marker = replay_marker();
+        if (marker) {
+            if constexpr (is_int) disabled = disabled_choices(*marker);
+            record = false;
+        } else {
+            replayed_values(n, values, limit, minimum, maximum, label);
+            return;
+        }
+    } else if (record) {
+        write_marker(label);
+    }
+    typed_values(n, values, limit, minimum, maximum, label, record, disabled);
 }
 
 }  // namespace
