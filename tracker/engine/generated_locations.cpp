@@ -281,11 +281,11 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
                                  std::span<const float> tsmult, std::span<const float> XF,
                                  std::span<const float> YF, std::span<const std::int32_t> IBOUND,
                                  std::span<float> HEAD, float HNOFLO, float HDRY,
-                                 std::span<std::int32_t> JP, std::span<std::int32_t> IP,
-                                 std::span<std::int32_t> KP, std::span<float> XP,
-                                 std::span<float> YP, std::span<float> ZLP,
-                                 std::span<float> time_slot, std::span<std::int32_t> start_cell,
-                                 ParticleScratch& scratch) {
+                                 ParticleArrays& particles, ParticleScratch& scratch) {
+    const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
+    const std::span<float> XP = particles.xp, YP = particles.yp, ZLP = particles.zlp;
+    const std::span<float> time_slot = particles.tslot;
+    const std::span<std::int32_t> start_cell = particles.start_cells;
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     static const platform::Format subregion =

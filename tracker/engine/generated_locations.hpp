@@ -39,11 +39,7 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
                                  std::span<const float> tsmult, std::span<const float> XF,
                                  std::span<const float> YF, std::span<const std::int32_t> IBOUND,
                                  std::span<float> HEAD, float HNOFLO, float HDRY,
-                                 std::span<std::int32_t> JP, std::span<std::int32_t> IP,
-                                 std::span<std::int32_t> KP, std::span<float> XP,
-                                 std::span<float> YP, std::span<float> ZLP,
-                                 std::span<float> time_slot, std::span<std::int32_t> start_cell,
-                                 ParticleScratch& scratch);
+                                 ParticleArrays& particles, ParticleScratch& scratch);
 
 // Generates one subregion over all its releases: release m (1 to 1 + nrel)
 // at first + (m-1)*interval (at most last).  face_flags holds six flags

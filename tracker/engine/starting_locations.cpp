@@ -468,11 +468,12 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
                              std::span<const float> ZBOT, std::span<float> HEAD,
                              std::span<const std::int32_t> LAYCON,
                              std::span<const std::int32_t> NCON, float HNOFLO, float HDRY,
-                             std::span<std::int32_t> JP, std::span<std::int32_t> IP,
-                             std::span<std::int32_t> KP, std::span<float> XP,
-                             std::span<float> YP, std::span<float> ZP, std::span<float> ZLP,
-                             std::span<float> time_slot, std::span<std::int32_t> start_cell,
-                             ParticleScratch& scratch) {
+                             ParticleArrays& particles, ParticleScratch& scratch) {
+    const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
+    const std::span<float> XP = particles.xp, YP = particles.yp, ZP = particles.zp,
+                           ZLP = particles.zlp;
+    const std::span<float> time_slot = particles.tslot;
+    const std::span<std::int32_t> start_cell = particles.start_cells;
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const int lst = d.iulist, loc = d.iuloc;

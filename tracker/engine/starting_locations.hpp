@@ -84,10 +84,6 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
                              std::span<const float> ZBOT, std::span<float> HEAD,
                              std::span<const std::int32_t> LAYCON,
                              std::span<const std::int32_t> NCON, float HNOFLO, float HDRY,
-                             std::span<std::int32_t> JP, std::span<std::int32_t> IP,
-                             std::span<std::int32_t> KP, std::span<float> XP,
-                             std::span<float> YP, std::span<float> ZP, std::span<float> ZLP,
-                             std::span<float> time_slot, std::span<std::int32_t> start_cell,
-                             ParticleScratch& scratch);
+                             ParticleArrays& particles, ParticleScratch& scratch);
 
 }  // namespace tracker

@@ -159,9 +159,9 @@ TEST_F(Generate, SteadyRepeatedReleasesCopyTheFirstAndAreStored) {
     platform::units().open(kLocations, {"genlocs.dat", platform::Status::old_file,
                                         platform::Form::formatted, platform::Access::sequential});
     int again = 0;
+    tracker::ParticleArrays parts = particle_arrays();
     tracker::read_starting_locations(again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult, xf, yf,
-                                     ztop, zbot, head, laycon, ncon, kHnoflo, kHdry, jp, ip, kp,
-                                     xp, yp, zp, zlp, slot, cell, scratch);
+                                     ztop, zbot, head, laycon, ncon, kHnoflo, kHdry, parts, scratch);
     ASSERT_EQ(again, 8);
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(xp[n], x_generated[n]);
@@ -294,9 +294,10 @@ protected:
     }
     int dialogue(int direction = 0, int store = 0) {
         int count = -1;
+        tracker::ParticleArrays parts = particle_arrays();
         tracker::generate_starting_locations(count, direction, store, 0.0f, 0.0f, kBig, perlen,
                                              nstp, tsmult, xf, yf, ibound, head, kHnoflo, kHdry,
-                                             jp, ip, kp, xp, yp, zlp, slot, cell, scratch);
+                                             parts, scratch);
         return count;
     }
     struct Particle {

@@ -40,9 +40,10 @@ protected:
     }
     int read(int direction = 0, float stop_time = kBig, float tref = 0.0f) {
         int count = -1;
+        tracker::ParticleArrays parts = particle_arrays();
         tracker::read_starting_locations(count, direction, stop_time, tref, 0.0f, perlen, nstp,
                                          tsmult, xf, yf, ztop, zbot, head, laycon, ncon, kHnoflo,
-                                         kHdry, jp, ip, kp, xp, yp, zp, zlp, slot, cell, scratch);
+                                         kHdry, parts, scratch);
         return count;
     }
     tracker::ParticleRecord record(int n) { return scratch.read(n); }

@@ -111,6 +111,8 @@ protected:
     // Particle arrays.
     std::vector<std::int32_t> jp, ip, kp, cell;
     std::vector<float> xp, yp, zp, zlp, slot;
+    // The particle arrays as the routines take them.
+    tracker::ParticleArrays particle_arrays() { return {xp, yp, zp, zlp, slot, jp, ip, kp, cell}; }
 
     std::istringstream keyboard_;
     std::ostringstream screen_;
