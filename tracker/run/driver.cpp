@@ -62,6 +62,13 @@ const Format& bad_time_point_format() {
     return f_badtp;
 }
 
+// Tallies of the ENDPOINT pass for the travel-time summary.
+struct EndpointTally {
+    float tmin = 1.0E30f, tmax = 0.0f, sum = 0.0f;
+    int number = 0;
+    int c0 = 0, c1 = 0, c2 = 0, cm1 = 0, cm2 = 0;
+};
+
 // One tracking job after the set-up.  Its phases share the arrays, the run
 // options and the state of the interval loop: the time points, the loaded
 // step and the interval being tracked.
@@ -96,8 +103,8 @@ private:
     // The end: the particle files closed, the ENDPOINT file with the
     // termination list, the travel-time summary.
     void close_tracking_files();
-    void write_endpoints(int summary);
-    void write_travel_time_summary();
+    EndpointTally write_endpoints(int summary);
+    void write_travel_time_summary(const EndpointTally& e);
 
     std::size_t cell(int j, int i, int k) const { return cell_at(j, i, k, ncol, nrow); }
     static std::size_t pi(int n) { return static_cast<std::size_t>(n - 1); }
@@ -137,10 +144,6 @@ private:
     FlowFieldView f;
     std::vector<CellFlow> velocities;
     TrackOptions t;
-    // Tallies of the ENDPOINT pass for the travel-time summary.
-    float tmin = 1.0E30f, tmax = 0.0f, sum = 0.0f;
-    int number = 0;
-    int c0 = 0, c1 = 0, c2 = 0, cm1 = 0, cm2 = 0;
 };
 
 void TrackingRun::run() {
@@ -165,8 +168,7 @@ void TrackingRun::run() {
     prepare_cell_loop();
     track_intervals();
     close_tracking_files();
-    write_endpoints(summary);
-    write_travel_time_summary();
+    write_travel_time_summary(write_endpoints(summary));
 }
 
 // Volumetric budgets of every cell.
@@ -369,6 +371,10 @@ void TrackingRun::track_intervals() {
 // Every moving particle through the current interval; returns the number
 // still moving or just released.
 int TrackingRun::move_particles(bool final_interval) {
+    // The interval's values in locals: the calls in the loop cannot change them.
+    const float current = this->current, interval_end = this->interval_end;
+    const int kind = this->kind, kstep = this->kstep, tpcount = this->tpcount;
+    bool tracked = false;
     int active = 0;
     for (int n = 1; n <= npart; ++n) {
         float& slot = a.tslot[pi(n)];
@@ -384,7 +390,7 @@ int TrackingRun::move_particles(bool final_interval) {
             if (o.direction == 0 && release_flag == 1) ++active;
             continue;
         }
-        last_tracked = kstep;
+        tracked = true;
         ParticleState p;
         p.particle = n;
         p.time = start;
@@ -422,6 +428,7 @@ int TrackingRun::move_particles(bool final_interval) {
             writts(iutser, fmt, tpcount, n, p.J, p.I, p.K, p.x, p.y, p.z, p.zl, interval_end,
                    kstep, nrow, ncol);
     }
+    if (tracked) last_tracked = kstep;
     return active;
 }
 
@@ -496,21 +503,22 @@ void TrackingRun::close_tracking_files() {
 }
 
 // ENDPOINT file and termination list.
-void TrackingRun::write_endpoints(int summary) {
+EndpointTally TrackingRun::write_endpoints(int summary) {
     static const auto f_term = Format::compile(
         "(' PARTICLE ',I6,A,I3,', COL ',I3,', LAY ',I3,'  TIME= ',1PE11.4)");
     static const auto f_norel = Format::compile("(' PARTICLE ',I6,' WAS NOT RELEASED')");
     filhdr(iuend, a.version, fmt, o.tref);
+    EndpointTally e;
     for (int n = 1; n <= npart; ++n) {
         const ParticleRecord rec = scratch.read(n);
         int ipcode = rec.status;
         const int code = ipcode >= 0 ? ipcode % 10 : ipcode;
         switch (code) {
-            case 0: ++c0; break;
-            case 1: ++c1; break;
-            case 2: ++c2; break;
-            case -1: ++cm1; break;
-            case -2: ++cm2; break;
+            case 0: ++e.c0; break;
+            case 1: ++e.c1; break;
+            case 2: ++e.c2; break;
+            case -1: ++e.cm1; break;
+            case -2: ++e.cm2; break;
             default: break;
         }
         int is = 0, js = 0, ks = 0;
@@ -545,11 +553,11 @@ void TrackingRun::write_endpoints(int summary) {
         if (ipcode == 0) ipcode = 10 * last_tracked;
         if (o.endpoint_filter == 0 || final_zone == o.stop_zone) {
             if (slot >= 0.0f && ipcode != -2) {
-                ++number;
+                ++e.number;
                 const float tt = slot - rec.release_time;
-                sum = sum + tt;
-                if (tt < tmin) tmin = tt;
-                if (tt > tmax) tmax = tt;
+                e.sum = e.sum + tt;
+                if (tt < e.tmin) e.tmin = tt;
+                if (tt > e.tmax) e.tmax = tt;
             }
             // Endpoint mode leaves out only the particles never released:
             // every particle counted in the summary has its record.
@@ -561,10 +569,11 @@ void TrackingRun::write_endpoints(int summary) {
     }
     // The ENDPOINT file is complete: closed and checked before the summary.
     u.close(iuend);
+    return e;
 }
 
-void TrackingRun::write_travel_time_summary() {
-    const float average = number > 0 ? sum / static_cast<float>(number) : 0.0f;
+void TrackingRun::write_travel_time_summary(const EndpointTally& e) {
+    const float average = e.number > 0 ? e.sum / static_cast<float>(e.number) : 0.0f;
     int below = 0;
     for (int n = 1; n <= npart; ++n) {
         const ParticleRecord rec = scratch.read(n);
@@ -574,8 +583,8 @@ void TrackingRun::write_travel_time_summary() {
         if (slot >= 0.0f && rec.status != -2 && slot - rec.release_time <= average) ++below;
     }
     const float percent =
-        below > 0 ? static_cast<float>(below) * 100.0f / static_cast<float>(number) : 0.0f;
-    const int total = c0 + c1 + c2 + cm1 + (o.direction == 0 ? cm2 : 0);
+        below > 0 ? static_cast<float>(below) * 100.0f / static_cast<float>(e.number) : 0.0f;
+    const int total = e.c0 + e.c1 + e.c2 + e.cm1 + (o.direction == 0 ? e.cm2 : 0);
 
     static const auto f_zone = Format::compile(
         "(1X,'TRAVEL TIME SUMMARY FOR PARTICLES TERMINATING IN ZONE',1X,I4,':')");
@@ -590,14 +599,14 @@ void TrackingRun::write_travel_time_summary() {
     std::string text = "\n";
     text += o.endpoint_filter == 0 ? std::string(" TRAVEL TIME SUMMARY FOR ALL PARTICLES:\n")
                                    : format_text(f_zone, o.stop_zone);
-    text += format_text(f_times, tmin, tmax, average);
+    text += format_text(f_times, e.tmin, e.tmax, average);
     text += format_text(f_pct, percent);
     text += "\n";
-    text += format_text(f_count, c0, " PARTICLES REMAIN ACTIVE");
-    text += format_text(f_count, c1, " PARTICLES STOPPED AT INTERNAL SINKS/SOURCES OR BOUNDARIES");
-    text += format_text(f_count, c2, " PARTICLES STOPPED IN AN AUTOMATIC TERMINATION ZONE");
-    text += format_text(f_count, cm1, " PARTICLES WERE STRANDED IN INACTIVE CELLS");
-    if (o.direction == 0) text += format_text(f_count, cm2, " PARTICLES WERE NOT RELEASED");
+    text += format_text(f_count, e.c0, " PARTICLES REMAIN ACTIVE");
+    text += format_text(f_count, e.c1, " PARTICLES STOPPED AT INTERNAL SINKS/SOURCES OR BOUNDARIES");
+    text += format_text(f_count, e.c2, " PARTICLES STOPPED IN AN AUTOMATIC TERMINATION ZONE");
+    text += format_text(f_count, e.cm1, " PARTICLES WERE STRANDED IN INACTIVE CELLS");
+    if (o.direction == 0) text += format_text(f_count, e.cm2, " PARTICLES WERE NOT RELEASED");
     text += " -----\n";
     text += format_text(f_total, total, npart);
     if (d.isilent == 0) u.write_lines(platform::screen_unit, text);
