@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tracker/setup/faceflows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace bench_support {
 

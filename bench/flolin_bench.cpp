@@ -16,8 +16,8 @@
 
 #include "crossing_arithmetic.hpp"
 #include "platform/units.hpp"
-#include "tracker/engine/flolin.hpp"
-#include "tracker/setup/faceflows.hpp"
+#include "tracker/engine/cell_tracking.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace {
 

@@ -50,7 +50,7 @@
 #include "arrayio/resultfiles.hpp"
 #include "crossing_arithmetic.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/faceflows.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 #ifndef PELTRAK_PATH
 #error "PELTRAK_PATH must name the peltrak program"

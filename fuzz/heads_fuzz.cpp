@@ -9,7 +9,7 @@
 #include "arrayio/framing.hpp"
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/budgetread.hpp"
+#include "tracker/flowmodel/result_readers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -9,8 +9,8 @@
 
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/maindata.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/flowmodel/main_data.hpp"
+#include "tracker/base/run_state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -6,11 +6,11 @@
 
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/namefile.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/prompts.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/run/name_file.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/run/startup.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::fresh_run();

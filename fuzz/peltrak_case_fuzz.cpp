@@ -20,9 +20,9 @@
 #include "case_run.hpp"
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
-#include "tracker/engine/program.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/run/program.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/engine/startloc.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/engine/starting_locations.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/run_state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -55,11 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::int32_t> nstp{2};
     std::vector<std::int32_t> jp(npart), ip(npart), kp(npart), cell(npart);
     std::vector<float> xp(npart), yp(npart), zp(npart), zlp(npart), slot(npart);
+    tracker::ParticleArrays particles{xp, yp, zp, zlp, slot, jp, ip, kp, cell};
     fuzz::guarded([&] {
         int count = 0;
         tracker::read_starting_locations(count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen, nstp, tsmult,
-                                         xf, yf, ztop, zbot, head, laycon, ncon, hnoflo, hdry, jp,
-                                         ip, kp, xp, yp, zp, zlp, slot, cell, records);
+                                         xf, yf, ztop, zbot, head, laycon, ncon, hnoflo, hdry,
+                                         particles, records);
     });
     return 0;
 }

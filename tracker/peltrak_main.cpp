@@ -1,7 +1,7 @@
 // The particle tracker `peltrak`.
 #include "arrayio/readers.hpp"
 #include "platform/stop.hpp"
-#include "tracker/engine/program.hpp"
+#include "tracker/run/program.hpp"
 
 int main(int argc, char** argv) {
     // An OPEN/CLOSE array file is read on the name-file unit, free by then.

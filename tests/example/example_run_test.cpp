@@ -11,9 +11,9 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/engine/program.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/run/program.hpp"
 
 namespace {
 

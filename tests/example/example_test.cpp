@@ -16,13 +16,13 @@
 #include "examples/generator/example_model.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
-#include "tracker/engine/balnce.hpp"
-#include "tracker/setup/cbf.hpp"
-#include "tracker/setup/hqdata.hpp"
-#include "tracker/setup/maindata.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
-#include "tracker/setup/startup.hpp"
+#include "tracker/flowmodel/water_balance.hpp"
+#include "tracker/flowmodel/composite_budget.hpp"
+#include "tracker/flowmodel/heads_and_flows.hpp"
+#include "tracker/flowmodel/main_data.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/run_state.hpp"
+#include "tracker/run/startup.hpp"
 
 namespace {
 
@@ -131,7 +131,7 @@ protected:
         EXPECT_FLOAT_EQ(m.porosity[at(1, 1, 2)], 0.2f);
         EXPECT_FLOAT_EQ(m.porosity[static_cast<std::size_t>(ex::nodes) + 3], 0.3f);  // the bed
 
-        tracker::HqdataArgs a;
+        tracker::FlowModelArrays a;
         a.head = tracker::a_real(lay.lchead, nodes);
         a.qx = tracker::a_real(lay.lcqx, static_cast<std::size_t>(d.ncolp1 * d.nrow * d.nlay));
         a.qy = tracker::a_real(lay.lcqy, static_cast<std::size_t>(d.ncol * d.nrowp1 * d.nlay));

@@ -29,9 +29,9 @@
 #include "platform/units.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
-#include "tracker/engine/program.hpp"
-#include "tracker/setup/prompt_state.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/run/program.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace {
 

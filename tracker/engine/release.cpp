@@ -8,8 +8,8 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
-#include "tracker/setup/faceflows.hpp"
-#include "tracker/setup/runstate.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 

@@ -36,6 +36,15 @@ struct ParticleRecord {
 // direct-access file of 24-byte records: record n belongs to particle n, a
 // record written past the last one leaves the records between as zeros,
 // and reading a record that was never written is an input-layer error.
+// The particle arrays of the run: views on the master array, NPARTMAX
+// entries each, particle n at index n-1.
+struct ParticleArrays {
+    std::span<float> xp, yp, zp, zlp;      // x, y, global z, local z
+    std::span<float> tslot;                // time slot
+    std::span<std::int32_t> jp, ip, kp;    // column, row, layer
+    std::span<std::int32_t> start_cells;   // start cell number
+};
+
 class ParticleScratch {
 public:
     // Starts an empty set of records (what a new scratch file holds).

@@ -1,0 +1,121 @@
+#pragma once
+// A small grid with the run state of a tracking run, the listing, the screen
+// and the particle scratch records, for the starting-location tests.
+//
+// 4 columns of width 10 (x 0 to 40), 3 rows of width 10 (row 1 at y 20 to
+// 30, row 3 at y 0 to 10), 2 layers of uniform elevation: layer 1 from 100
+// down to 50, a confining bed from 50 to 40, layer 2 from 40 to 0.  Both
+// layers confined; every head 75 unless a test dries a cell.
+#include <array>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/units.hpp"
+#include "support/test_support.hpp"
+#include "tracker/engine/release.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/run_state.hpp"
+
+namespace startloc_test {
+
+constexpr int kNcol = 4, kNrow = 3, kNlay = 2;
+constexpr int kListing = 97, kLocations = 96, kScratch = 95, kCbf = 90;
+constexpr float kHnoflo = 999.0f, kHdry = -888.0f;
+constexpr float kBig = 1.0E30f;
+
+class StartTest : public testing_support::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        tracker::reset_prompt_state();
+        tracker::reset_run_state();
+        auto& d = tracker::idat1();
+        d.ncol = kNcol;
+        d.nrow = kNrow;
+        d.nlay = kNlay;
+        d.ncbl = 1;
+        d.igrid = 1;
+        d.nzdim = kNlay;
+        d.npartmax = 10;
+        d.iuloc = kLocations;
+        d.iulist = kListing;
+        d.iuscr = kScratch;
+        d.iucbf = kCbf;
+        d.isteady = 1;
+        d.nper = 1;
+        platform::units().open(kListing, {"summary.pel", platform::Status::replace,
+                                          platform::Form::formatted,
+                                          platform::Access::sequential});
+        platform::units().attach_screen(&screen_);
+        keyboard("");
+        scratch.clear();
+        head.assign(kNcol * kNrow * kNlay, 75.0f);
+        resize_particles(10);
+    }
+    void TearDown() override {
+        platform::units().close_all();
+        platform::units().attach_screen(nullptr);
+        platform::units().attach_keyboard(nullptr);
+        TempDirTest::TearDown();
+        tracker::reset_prompt_state();
+        tracker::reset_run_state();
+    }
+
+    void resize_particles(int n) {
+        tracker::idat1().npartmax = n;
+        const std::size_t s = static_cast<std::size_t>(n);
+        jp.assign(s, 0);
+        ip.assign(s, 0);
+        kp.assign(s, 0);
+        xp.assign(s, 0.0f);
+        yp.assign(s, 0.0f);
+        zp.assign(s, 0.0f);
+        zlp.assign(s, 0.0f);
+        slot.assign(s, 0.0f);
+        cell.assign(s, 0);
+    }
+
+    void dry(int j, int i, int k) { head[tracker::cell_at(j, i, k, kNcol, kNrow)] = kHdry; }
+
+    void keyboard(const std::string& text) {
+        keyboard_.str(text);
+        keyboard_.clear();
+        platform::units().attach_keyboard(&keyboard_);
+    }
+    std::string screen() {
+        std::string s = screen_.str();
+        screen_.str("");
+        return s;
+    }
+    std::string listing() {
+        platform::units().flush_all();
+        return testing_support::read_file("summary.pel");
+    }
+
+    // Grid and flow data.
+    std::vector<float> xf{10, 20, 30, 40};
+    std::vector<float> yf{30, 20, 10};
+    std::vector<float> ztop{100, 40};
+    std::vector<float> zbot{50, 0};
+    std::vector<std::int32_t> laycon{0, 0};
+    std::vector<std::int32_t> ncon{1, 0};
+    std::vector<float> head;
+    tracker::ParticleScratch scratch;
+    // Time tables of the transient tests: one period of two steps of 1.
+    std::vector<float> perlen{2.0f};
+    std::vector<std::int32_t> nstp{2};
+    std::vector<float> tsmult{1.0f};
+    // Particle arrays.
+    std::vector<std::int32_t> jp, ip, kp, cell;
+    std::vector<float> xp, yp, zp, zlp, slot;
+    // The particle arrays as the routines take them.
+    tracker::ParticleArrays particle_arrays() { return {xp, yp, zp, zlp, slot, jp, ip, kp, cell}; }
+
+    std::istringstream keyboard_;
+    std::ostringstream screen_;
+};
+
+}  // namespace startloc_test

@@ -1,0 +1,67 @@
+#include "tracker/run/run_arrays.hpp"
+
+#include "tracker/flowmodel/flow_field.hpp"
+
+namespace tracker {
+
+RunArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float hnoflo,
+                        std::string_view version) {
+    const Idat1& d = idat1();
+    const std::size_t ncol = static_cast<std::size_t>(d.ncol), nrow = static_cast<std::size_t>(d.nrow),
+                      nlay = static_cast<std::size_t>(d.nlay);
+    const std::size_t nodes = ncol * nrow * nlay;
+    const std::size_t np = static_cast<std::size_t>(d.npartmax);
+    const std::size_t nper = static_cast<std::size_t>(d.nper);
+    const std::size_t nzdim = static_cast<std::size_t>(d.nzdim);
+    auto list_len = [](int words) { return static_cast<std::size_t>(words > 0 ? words : 1); };
+    RunArrays a;
+    a.qx = a_real(l.lcqx, qx_size(d.ncol, d.nrow, d.nlay));
+    a.qy = a_real(l.lcqy, qy_size(d.ncol, d.nrow, d.nlay));
+    a.qz = a_real(l.lcqz, qz_size(d.ncol, d.nrow, d.nlay));
+    a.porosity = a_real(l.lcporo, ncol * nrow * static_cast<std::size_t>(d.nlay + d.ncbl));
+    a.ibound = a_int(l.lcibou, nodes);
+    a.xf = a_real(l.lcxf, ncol);
+    a.delr = a_real(l.lcdelr, ncol);
+    a.yf = a_real(l.lcyf, nrow);
+    a.delc = a_real(l.lcdelc, nrow);
+    a.zbot = a_real(l.lczbot, nzdim);
+    a.ztop = a_real(l.lcztop, nzdim);
+    a.delz = a_real(l.lcdelz, nlay);
+    a.head = a_real(l.lchead, nodes);
+    a.buff = a_real(l.lcbuff, nodes);
+    a.laycon = a_int(l.lclaycon, nlay);
+    a.ncon = a_int(l.lcncon, nlay);
+    a.delzcb = a_real(l.lcdelzcb, nlay);
+    a.pkflags = a_int(l.lcpkflg, nodes);
+    a.iunit = iunit;
+    a.xp = a_real(l.lcxp, np);
+    a.yp = a_real(l.lcyp, np);
+    a.zp = a_real(l.lczp, np);
+    a.zlp = a_real(l.lczlp, np);
+    a.tslot = a_real(l.lctslot, np);
+    a.jp = a_int(l.lcjp, np);
+    a.ip = a_int(l.lcip, np);
+    a.kp = a_int(l.lckp, np);
+    a.qss = a_real(l.lcqss, nodes);
+    a.qsto = a_real(l.lcqsto, nodes);
+    a.wel = a_real(l.lcwel, list_len(d.lenwel));
+    a.drn = a_real(l.lcdrn, list_len(d.lendrn));
+    a.riv = a_real(l.lcriv, list_len(d.lenriv));
+    a.ghb = a_real(l.lcghb, list_len(d.lenghb));
+    a.str = a_real(l.lcstr, list_len(d.lenstr));
+    a.rech = a_real(l.lcrech, ncol * nrow);
+    a.irch = a_int(l.lcirch, ncol * nrow);
+    a.counts = a_int(l.lclstcnt, static_cast<std::size_t>(d.nlstcnt > 0 ? d.nlstcnt : 10));
+    a.start_cells = a_int(l.lcstcel, np);
+    a.perlen = a_real(l.lcperlen, nper);
+    a.nstp = a_int(l.lcnstp, nper);
+    a.tsmult = a_real(l.lctsmult, nper);
+    a.zone = a_int(l.lczone, nodes);
+    a.hdry = hdry;
+    a.hnoflo = hnoflo;
+    a.version = std::string(version);
+    a.version.resize(80, ' ');
+    return a;
+}
+
+}  // namespace tracker

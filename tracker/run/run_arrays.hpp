@@ -1,0 +1,33 @@
+#pragma once
+// The views of one tracking run on the master array `A`: the flow model's
+// (flow field of the loaded step, boundary lists, time tables, IBOUND and
+// heads), the particles' (engine/release.hpp), and the rest of the grid.
+// They are made once, by driver_arrays from the layout of start-up, and
+// handed by reference to the set-up, the flow loading, the starting
+// locations and the tracking loop.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tracker/base/run_state.hpp"
+#include "tracker/engine/release.hpp"
+#include "tracker/flowmodel/heads_and_flows.hpp"
+#include "tracker/run/startup.hpp"
+
+namespace tracker {
+
+struct RunArrays : FlowModelArrays, ParticleArrays {
+    std::span<float> porosity;                     // NCOL*NROW*(NLAY+NCBL): layers, then the confining beds
+    std::span<float> xf, yf;                       // NCOL, NROW
+    std::span<float> delz;                         // NLAY
+    std::span<std::int32_t> ncon;                  // NLAY
+    std::span<float> delzcb;                       // NLAY
+    std::string version;                           // 80 characters
+};
+
+// The slices of `A` by the layout of start-up.
+RunArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
+                        std::string_view version);
+
+}  // namespace tracker
