@@ -2,7 +2,8 @@
 #
 #   PROGRAM        the program to run
 #   CASE_DIR       the case folder: its inputs, and expected/ with the reference outputs
-#   WORK_DIR       the run folder; removed and made afresh from the case folder
+#   MODELS_DIR     the folder of the models' inputs, models/
+#   WORK_DIR       the run folder; removed and made afresh from the model and case folders
 #   SETUP          a command run first in the run folder, its words separated by "|" (empty: none)
 #   ARGS           the program's arguments, separated by "|"
 #   EXIT_STATUS    the exit status the run must end with
@@ -24,17 +25,35 @@ if(NOT IS_DIRECTORY "${CASE_DIR}")
   message(FATAL_ERROR "case folder ${CASE_DIR} does not exist")
 endif()
 
+# The case file MODEL names, one a line, the folders under MODELS_DIR whose
+# inputs the case runs on.
+set(model_dirs "")
+if(EXISTS "${CASE_DIR}/MODEL")
+  file(STRINGS "${CASE_DIR}/MODEL" models)
+  foreach(m IN LISTS models)
+    if(NOT IS_DIRECTORY "${MODELS_DIR}/${m}")
+      message(FATAL_ERROR "model folder ${MODELS_DIR}/${m} named by ${CASE_DIR}/MODEL does not exist")
+    endif()
+    list(APPEND model_dirs "${MODELS_DIR}/${m}")
+  endforeach()
+endif()
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" outputs "${OUTPUTS}")
 string(REPLACE "|" ";" prefix_outputs "${PREFIX_OUTPUTS}")
 string(REPLACE "|" ";" suffix_outputs "${SUFFIX_OUTPUTS}")
 
-# A fresh copy of the case folder, without the reference outputs.
+# A fresh copy of the model folders and then of the case folder, without the
+# reference outputs and MODEL; a case's file writes over a model's of the
+# same name.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
+foreach(m IN LISTS model_dirs)
+  file(GLOB entries "${m}/*")
+  file(COPY ${entries} DESTINATION "${WORK_DIR}")
+endforeach()
 file(GLOB entries RELATIVE "${CASE_DIR}" "${CASE_DIR}/*")
 foreach(e IN LISTS entries)
-  if(NOT e STREQUAL "expected")
+  if(NOT e STREQUAL "expected" AND NOT e STREQUAL "MODEL")
     file(COPY "${CASE_DIR}/${e}" DESTINATION "${WORK_DIR}")
   endif()
 endforeach()
