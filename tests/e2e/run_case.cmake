@@ -16,6 +16,11 @@
 # The program runs in the run folder with stdin from /dev/null; what it writes
 # to the screen is kept there as screen.txt (so a case can name it as an
 # output) and stderr.txt.
+#
+# With the environment variable PK_E2E_RENEW set to 1 (the target
+# renew-references), a run that ends with its exit status writes its outputs
+# over the reference files instead of being compared with them; a case
+# compared with TOLERANCE keeps its references, which are derived by hand.
 foreach(v PROGRAM CASE_DIR WORK_DIR EXIT_STATUS COMPARE)
   if(NOT DEFINED ${v} OR "${${v}}" STREQUAL "")
     message(FATAL_ERROR "run_case.cmake: ${v} is not set")
@@ -90,6 +95,21 @@ endif()
 
 function(compare_one mode file)
   set(expected "${CASE_DIR}/expected/${file}")
+  if("$ENV{PK_E2E_RENEW}" STREQUAL "1")
+    if(mode STREQUAL "tolerance")
+      return()
+    endif()
+    file(MAKE_DIRECTORY "${CASE_DIR}/expected")
+    execute_process(
+      COMMAND "${COMPARE}" renew ${mode} "${expected}" "${WORK_DIR}/${file}"
+      RESULT_VARIABLE rc
+      OUTPUT_VARIABLE out
+      ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      set(failures "${failures}${out}" PARENT_SCOPE)
+    endif()
+    return()
+  endif()
   if(NOT EXISTS "${expected}")
     set(failures "${failures}no reference file ${expected}\n" PARENT_SCOPE)
     return()
