@@ -1,4 +1,4 @@
-// The engine against reference tables written by gfortran (tests/format/gen:
+// The engine against reference tables written by gfortran (tests/platform/gen:
 // table.f90 runs the case lists cases.txt and input_cases.txt; regenerate.sh
 // rebuilds data/gfortran_table.txt and data/gfortran_input_table.txt).
 //
