@@ -1,5 +1,9 @@
 #include "converter/celltables/celltable.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <utility>
 
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
@@ -13,12 +17,92 @@ namespace {
 
 using platform::Format;
 
-using platform::cached_format;
 using platform::format_record;
 
 std::string i10(std::int64_t n) {
     static const Format f = Format::compile("(I10)");
     return format_record(f, n);
+}
+
+// A format text put together from pieces.
+Format compile_parts(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view p : parts) text.append(p);
+    return Format::compile(text);
+}
+
+// "(Iw)" compiled once per width.
+const Format& integer_format(int width) {
+    static std::map<int, Format> formats;
+    auto it = formats.find(width);
+    if (it == formats.end()) it = formats.emplace(width, compile_parts({"(I", std::to_string(width), ")"})).first;
+    return it->second;
+}
+
+// Formats of a few run-time layouts, found by their key without building a
+// text: the tables of one run use only a handful.
+template <class Key>
+class LayoutFormats {
+public:
+    template <class Make>
+    const Format& get(const Key& key, Make&& make) {
+        for (const auto& e : entries_)
+            if (e.first == key) return e.second;
+        entries_.emplace_back(key, make());
+        return entries_.back().second;
+    }
+
+private:
+    std::deque<std::pair<Key, Format>> entries_;
+};
+
+// "(descriptor)" for a real field.
+const Format& real_format(std::string_view descriptor) {
+    static LayoutFormats<std::string> formats;
+    return formats.get(std::string(descriptor), [&] { return compile_parts({"(", descriptor, ")"}); });
+}
+
+// The map-view record: SEQNUM, ROWCOL (an integer of its width where that
+// gives its text, otherwise a text), ROW, COLUMN, the extra integers and the
+// values, every field followed by a comma; the last group takes 200 values
+// a line and starts a new line for each further group.
+struct MapLayout {
+    // ROWCOL, ROW and COLUMN with their commas passed as one text.
+    static constexpr int fields_as_text = -1;
+    std::string descriptor;
+    int rowcol_width = 0;  // 0: ROWCOL is passed as text
+    std::size_t extras = 0;
+    bool operator==(const MapLayout&) const = default;
+};
+
+const Format& map_record_format(const MapLayout& layout) {
+    static LayoutFormats<MapLayout> formats;
+    return formats.get(layout, [&] {
+        std::string middle = "A,',',2(I10,','),";
+        if (layout.rowcol_width > 0)
+            middle = std::string("I").append(std::to_string(layout.rowcol_width)).append(",',',2(I10,','),");
+        if (layout.rowcol_width == MapLayout::fields_as_text) middle = "A,";
+        std::string extras;
+        if (layout.extras > 0) extras.append(std::to_string(layout.extras)).append("(I10,','),");
+        std::string text;
+        for (std::string_view part : {std::string_view("(I10,',',"), std::string_view(middle), std::string_view(extras),
+                                      std::string_view("200("), std::string_view(layout.descriptor),
+                                      std::string_view(",','))")})
+            text.append(part);
+        return gis::comma_record_format(text);
+    });
+}
+
+// A profile record on one line: N and up to 100 values.
+constexpr std::size_t profile_values_per_line = 100;
+
+const Format& profile_record_format(std::string_view descriptor) {
+    static LayoutFormats<std::string> formats;
+    return formats.get(std::string(descriptor), [&] {
+        std::string text = "(I10,',',100(";
+        text.append(descriptor).append(",','))");
+        return gis::comma_record_format(text);
+    });
 }
 
 }  // namespace
@@ -169,7 +253,17 @@ void console_then_listing(int lu, std::initializer_list<std::string> lines) {
 }
 
 void write_class_line(int lu, std::string_view text, std::initializer_list<std::int64_t> numbers) {
-    std::string line = std::string(10, ' ') + (text.size() < 30 ? padded(text, 30) : std::string(text));
+    // One statement for the usual few numbers; the format holds 20.
+    static const Format f = Format::compile("(10X,A,20I10)");
+    const std::string lead = text.size() < 30 ? padded(text, 30) : std::string(text);
+    if (numbers.size() <= 20) {
+        platform::FormattedWriter w(f);
+        w.a(lead);
+        for (std::int64_t n : numbers) w.i(n);
+        w.write(lu);
+        return;
+    }
+    std::string line = std::string(10, ' ') + lead;
     for (std::int64_t n : numbers) line += i10(n);
     write_text(lu, line);
 }
@@ -251,20 +345,38 @@ int write_items_and_close(const gis::OutputFile& file, std::span<const gis::Item
 // ---- Records --------------------------------------------------------------------
 
 void write_map_record(int unit, int row, int column, int nrow, int ncol, std::initializer_list<std::int64_t> extra,
-                      std::span<const float> values, std::string_view descriptor) {
-    gis::AttributeRecord head;
-    head.i(gis::seqnum(row, column, ncol)).a(gis::rowcol(row, column, nrow, ncol)).i(row).i(column);
-    for (std::int64_t e : extra) head.i(e);
-    // The values follow the leading fields; the format's last group takes
-    // 200 values a line and starts a new line for each further group.
-    const Format& f = cached_format("(A,200(" + std::string(descriptor) + ",','))");
-    platform::FormattedWriter w(f);
-    w.a(head.text());
+                      std::span<const float> values, std::string_view descriptor, MapTexts* texts) {
+    const std::int64_t seqnum = gis::seqnum(row, column, ncol);
+    if (texts && texts->has_record_fields()) {
+        gis::CommaRecord w(map_record_format({std::string(descriptor), MapLayout::fields_as_text, extra.size()}));
+        w.i(seqnum).a(texts->record_fields(row, column), false);
+        for (std::int64_t e : extra) w.i(e);
+        for (float v : values) w.r(static_cast<double>(v));
+        w.write(unit);
+        return;
+    }
+    const bool whole = gis::rowcol_as_integer(nrow, ncol);
+    const int width = whole ? gis::digit_width(nrow) + gis::digit_width(ncol) : 0;
+    gis::CommaRecord w(map_record_format({std::string(descriptor), width, extra.size()}));
+    w.i(seqnum);
+    if (whole)
+        w.i(gis::rowcol_number(row, column, ncol));
+    else
+        w.a(gis::rowcol(row, column, nrow, ncol));
+    w.i(row).i(column);
+    for (std::int64_t e : extra) w.i(e);
     for (float v : values) w.r(static_cast<double>(v));
     w.write(unit);
 }
 
 void write_profile_record(int unit, std::int64_t n, std::span<const float> values, std::string_view descriptor) {
+    if (values.size() <= profile_values_per_line) {
+        gis::CommaRecord w(profile_record_format(descriptor));
+        w.i(n);
+        for (float v : values) w.r(static_cast<double>(v));
+        w.write(unit);
+        return;
+    }
     gis::AttributeRecord rec;
     rec.i(n);
     for (float v : values) rec.r(static_cast<double>(v), descriptor);
@@ -316,14 +428,56 @@ int write_command_script(TableFiles& files, View view, std::string_view coverage
 
 // ---- Text fields --------------------------------------------------------------
 
-std::string int_field(std::int64_t value, int width) {
-    return format_record(cached_format("(I" + std::to_string(width) + ")"), value);
-}
+std::string int_field(std::int64_t value, int width) { return format_record(integer_format(width), value); }
 
 std::string real_field(double value, std::string_view descriptor) {
-    std::string text = "(";
-    text.append(descriptor).append(")");
-    return format_record(cached_format(text), value);
+    return format_record(real_format(descriptor), value);
+}
+
+IntegerTexts::IntegerTexts(std::string_view descriptor, std::int64_t count)
+    : format_(&real_format(descriptor)),
+      texts_(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, std::int64_t(1) << 17))) {}
+
+void IntegerTexts::append(std::string& line, std::int64_t n) {
+    if (n < 0 || n >= static_cast<std::int64_t>(texts_.size())) {
+        line += format_record(*format_, n);
+        return;
+    }
+    std::string& t = texts_[static_cast<std::size_t>(n)];
+    if (t.empty()) t = format_record(*format_, n);
+    line += t;
+}
+
+namespace {
+std::string integer_descriptor(int width, bool zeros) {
+    std::string d = "I" + std::to_string(width);
+    if (zeros) d.append(".").append(std::to_string(width));
+    return d;
+}
+}  // namespace
+
+MapTexts::MapTexts(int nlay, int nrow, int ncol)
+    : whole_(gis::rowcol_as_integer(nrow, ncol)),
+      i10_("I10", std::max({nlay, nrow, ncol}) + std::int64_t(1)),
+      row_part_(integer_descriptor(gis::digit_width(nrow), false), whole_ ? nrow + std::int64_t(1) : 0),
+      column_part_(integer_descriptor(gis::digit_width(ncol), true), whole_ ? ncol + std::int64_t(1) : 0) {}
+
+std::string_view MapTexts::record_fields(int row, int column) {
+    line_.clear();
+    row_part_.append(line_, row);
+    column_part_.append(line_, column);
+    line_.push_back(',');
+    i10_.append(line_, row);
+    line_.push_back(',');
+    i10_.append(line_, column);
+    line_.push_back(',');
+    return line_;
+}
+
+std::string_view MapTexts::listing_fields(std::initializer_list<std::int64_t> numbers) {
+    line_.clear();
+    for (std::int64_t n : numbers) i10_.append(line_, n);
+    return line_;
 }
 
 // ---- Allocators and readers ----------------------------------------------------

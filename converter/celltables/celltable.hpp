@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "converter/geometry/gisout.hpp"
+#include "platform/format.hpp"
 
 namespace converter::celltables {
 
@@ -158,8 +159,11 @@ int write_items_and_close(const gis::OutputFile& file, std::span<const gis::Item
 // integers I10, then the values under `descriptor` (F16.3), every field
 // followed by a comma; at most 200 values on a line, further values on the
 // following lines in groups of 200.
+// With `texts` (of the same grid) ROWCOL, ROW and COLUMN come from them.
+class MapTexts;
 void write_map_record(int unit, int row, int column, int nrow, int ncol, std::initializer_list<std::int64_t> extra,
-                      std::span<const float> values, std::string_view descriptor = "F16.3");
+                      std::span<const float> values, std::string_view descriptor = "F16.3",
+                      MapTexts* texts = nullptr);
 
 // A profile record: N I10 and the values under `descriptor`, each field
 // followed by a comma.
@@ -192,6 +196,41 @@ int open_table(TableFiles& files, View view, std::string_view coverage, std::spa
 // on the unit of the item-definition file), writes the table lines and
 // closes it.  0, or 1 after a failure of the file service.
 int write_command_script(TableFiles& files, View view, std::string_view coverage);
+
+// The texts of the integers 0 to count-1 (count at most 2^17) under one
+// integer descriptor ("I10", "I3.3"), each edited the first time it is
+// asked for; other integers are edited each time.
+class IntegerTexts {
+public:
+    IntegerTexts(std::string_view descriptor, std::int64_t count);
+    void append(std::string& line, std::int64_t n);
+
+private:
+    const platform::Format* format_;
+    std::vector<std::string> texts_;  // empty: not edited yet
+};
+
+// The fields of a table writer's map-view records and listing lines that
+// repeat from cell to cell, each edited once for the run: ROWCOL, ROW and
+// COLUMN of the records (on grids of up to 9999 rows and columns, where
+// ROWCOL is the row in d(NROW) columns followed by the column in d(NCOL)
+// digits), and the I10 numbers of the listing lines.
+class MapTexts {
+public:
+    MapTexts(int nlay, int nrow, int ncol);
+    // False on grids too large for the record fields.
+    bool has_record_fields() const { return whole_; }
+    // ROWCOL, ROW and COLUMN, each followed by its comma; valid until the
+    // next call.
+    std::string_view record_fields(int row, int column);
+    // The numbers in I10 one after the other; valid until the next call.
+    std::string_view listing_fields(std::initializer_list<std::int64_t> numbers);
+
+private:
+    bool whole_;
+    IntegerTexts i10_, row_part_, column_part_;
+    std::string line_;
+};
 
 // ---- Text fields --------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // allocator and the file forms of the reader are shared with the
 // sensitivities; the reading of the coverage parameters file's first lines
 // and the report of a binary search also serve the budget-term reader.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/kvtext.hpp"
 #include "converter/geometry/gisout.hpp"
+#include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -324,10 +326,10 @@ void list_omitted(int lu, HeadClass c, HeadCounts& counts, int i, int j, int k, 
     }
 }
 
-// 20 blanks, the value F20.6 and row, column, layer, IBOUND.
-void list_value(int lu, float v, int i, int j, int k, std::int64_t ib) {
-    write_text(lu, std::string(20, ' ') + real_field(v, "F20.6") + int_field(i, 10) + int_field(j, 10) +
-                       int_field(k, 10) + int_field(ib, 10));
+// 20 blanks, the value F20.6 and row, column, layer, IBOUND (I10 each).
+void list_value(int lu, float v, int i, int j, int k, std::int64_t ib, MapTexts& texts) {
+    static const platform::Format f = platform::Format::compile("(20X,F20.6,A)");
+    platform::write_formatted(lu, f, v, texts.listing_fields({i, j, k, ib}));
 }
 
 std::int64_t magnitude(std::int32_t ib) { return ib < 0 ? -static_cast<std::int64_t>(ib) : ib; }
@@ -381,6 +383,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
     write_rule(lu);
 
     HeadCounts counts;
+    MapTexts texts(nlay, nrow, ncol);
     const int out = files.data.unit;
     auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
 
@@ -403,9 +406,8 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                 }
                 const float values[] = {v};
                 write_profile_record(out, n, values);
-                write_text(lu, std::string(10, ' ') + real_field(v, "F20.6") + std::string(10, ' ') +
-                                   int_field(c.row, 10) + int_field(c.column, 10) + int_field(k, 10) +
-                                   int_field(ib, 10));
+                static const platform::Format line = platform::Format::compile("(10X,F20.6,10X,4I10)");
+                platform::write_formatted(lu, line, v, c.row, c.column, k, ib);
             },
             [&](const Cell& c, int k, std::int64_t n) {
                 const float values[] = {noflow};
@@ -432,12 +434,12 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                         } else if (hc == HeadClass::reportable) {
                             any = true;
                             ++counts.cells;
-                            list_value(lu, v, i, j, k, ib);
+                            list_value(lu, v, i, j, k, ib, texts);
                         } else {
                             list_omitted(lu, hc, counts, i, j, k, ib);
                         }
                     }
-                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values);
+                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values, "F16.3", &texts);
                 } else if (view.o == 4) {
                     const int k = view.s;
                     const std::size_t x = at(j, i, k);
@@ -446,13 +448,14 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                     const HeadClass hc = rules.classify(ibound[x], v);
                     if (hc == HeadClass::inactive) {
                         ++counts.inactive;
-                        write_text(lu, std::string(10, ' ') + padded("IBOUND = 0", 30) + int_field(i, 10) +
-                                           int_field(j, 10) + int_field(k, 10) + real_field(v, "F10.3"));
+                        static const platform::Format line =
+                            platform::Format::compile("(10X,'IBOUND = 0',20X,3I10,F10.3)");
+                        platform::write_formatted(lu, line, i, j, k, v);
                     } else if (hc == HeadClass::reportable) {
                         ++counts.cells;
-                        list_value(lu, v, i, j, k, ib);
+                        list_value(lu, v, i, j, k, ib, texts);
                         const float values[] = {v};
-                        write_map_record(out, i, j, nrow, ncol, {}, values);
+                        write_map_record(out, i, j, nrow, ncol, {}, values, "F16.3", &texts);
                     } else {
                         list_omitted(lu, hc, counts, i, j, k, ib);
                     }
@@ -478,7 +481,7 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                     if (thick > 0.0f) {
                         ++counts.cells;
                         const float values[] = {weighted / thick};
-                        write_map_record(out, i, j, nrow, ncol, {view.s}, values);
+                        write_map_record(out, i, j, nrow, ncol, {view.s}, values, "F16.3", &texts);
                     }
                 } else {
                     ++counts.cells;
@@ -491,9 +494,10 @@ int pelhed(int lu, const std::string& coverage, int, int nlay, int nrow, int nco
                             write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
                         } else if (hc == HeadClass::reportable) {
                             const float values[] = {v};
-                            write_map_record(out, i, j, nrow, ncol, {k, ib}, values);
-                            write_text(lu, std::string(10, ' ') + "HEAD " + real_field(v, "F25.6") + int_field(i, 10) +
-                                               int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
+                            write_map_record(out, i, j, nrow, ncol, {k, ib}, values, "F16.3", &texts);
+                            static const platform::Format line =
+                                platform::Format::compile("(10X,'HEAD ',F25.6,4I10)");
+                            platform::write_formatted(lu, line, v, i, j, k, ib);
                             break;
                         } else {
                             list_omitted(lu, hc, counts, i, j, k, ib);

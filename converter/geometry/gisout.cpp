@@ -1,5 +1,7 @@
 #include "converter/geometry/gisout.hpp"
 
+#include <map>
+#include <utility>
 
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/itemfiles.hpp"
@@ -18,8 +20,55 @@ using platform::format_record;
 
 std::string cut_word(std::string_view text) { return first_word(text); }
 
-const Format& coordinate_pair(int decimals) {
-    return cached_format("(F20." + std::to_string(decimals) + ",',',F20." + std::to_string(decimals) + ")");
+// The compiled formats of the generate-file lines of one style: the
+// polygon ID line (also a point), the line-feature ID line, a vertex, and
+// the ID line followed by any number of vertices in one statement (the
+// vertex group repeats by format reversion, one record per vertex).
+struct GenerateFormats {
+    Format id_xy, id, vertex, polygon, id_text, coordinate;
+};
+
+GenerateFormats make_generate_formats(GenerateStyle style) {
+    std::string i = "I";
+    i.append(std::to_string(style.id_width));
+    std::string f = "F20.";
+    f.append(std::to_string(style.decimals));
+    const std::string pair = f + ",',',"  + f;
+    const auto compile = [](std::initializer_list<std::string_view> parts) {
+        std::string text;
+        for (std::string_view p : parts) text.append(p);
+        return Format::compile(text);
+    };
+    return {compile({"(", i, ",',',", pair, ")"}), compile({"(", i, ")"}), compile({"(", pair, ")"}),
+            compile({"(", i, ",',',", pair, ",/,(", pair, "))"}), compile({"(", i, ",',',A)"}),
+            compile({"(", f, ")"})};
+}
+
+// The formats of a style, compiled once per run: the two styles in use are
+// found without a search.
+const GenerateFormats& generate_formats(GenerateStyle style) {
+    const auto same = [](GenerateStyle a, GenerateStyle b) {
+        return a.id_width == b.id_width && a.decimals == b.decimals;
+    };
+    static const GenerateFormats fine = make_generate_formats(fine_style);
+    static const GenerateFormats grid = make_generate_formats(grid_style);
+    if (same(style, fine_style)) return fine;
+    if (same(style, grid_style)) return grid;
+    static std::map<std::pair<int, int>, GenerateFormats> others;
+    const std::pair<int, int> key{style.id_width, style.decimals};
+    auto it = others.find(key);
+    if (it == others.end()) it = others.emplace(key, make_generate_formats(style)).first;
+    return it->second;
+}
+
+// "(Iw,',')" for an attribute field of width w, compiled once per width.
+const Format& integer_field_format(int width) {
+    static std::map<int, Format> formats;
+    auto it = formats.find(width);
+    if (it == formats.end())
+        it = formats.emplace(width, Format::compile(std::string("(I").append(std::to_string(width)).append(",',')")))
+                 .first;
+    return it->second;
 }
 
 }  // namespace
@@ -45,14 +94,20 @@ int power_to_reach_one(float x, int from, int to) {
 
 std::int64_t seqnum(std::int64_t row, std::int64_t column, std::int64_t ncol) { return (row - 1) * ncol + column; }
 
-std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std::int64_t ncol) {
-    static const Format i10 = Format::compile("(I10)");
+std::int64_t rowcol_number(std::int64_t row, std::int64_t column, std::int64_t ncol) {
     std::int64_t scale = 1;
     for (int k = 0; k < digit_width(ncol); ++k) scale *= 10;
-    const std::string text = format_record(i10, row * scale + column);
+    return row * scale + column;
+}
+
+std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std::int64_t ncol) {
+    static const Format i10 = Format::compile("(I10)");
+    const std::string text = format_record(i10, rowcol_number(row, column, ncol));
     const std::size_t n = static_cast<std::size_t>(digit_width(nrow) + digit_width(ncol));
     return text.substr(text.size() - n);
 }
+
+bool rowcol_as_integer(std::int64_t nrow, std::int64_t ncol) { return nrow <= 9999 && ncol <= 9999; }
 
 // ---- Listing banner, console lines, termination line ---------------------
 
@@ -150,7 +205,7 @@ int write_item_file(OutputFile& file, std::span<const Item> items, int first, in
 // ---- Attribute data records ----------------------------------------------
 
 AttributeRecord& AttributeRecord::i(std::int64_t value, int width) {
-    text_ += format_record(cached_format("(I" + std::to_string(width) + ",',')"), value);
+    text_ += format_record(integer_field_format(width), value);
     return *this;
 }
 
@@ -168,20 +223,31 @@ AttributeRecord& AttributeRecord::a(std::string_view text, int width) {
 
 void AttributeRecord::write(int unit) const { write_text(unit, text_); }
 
+Format comma_record_format(std::string_view layout) {
+    std::string text;
+    for (std::size_t k = 0; k < layout.size();) {
+        if (layout.substr(k, 3) == "','") {
+            text.push_back('A');
+            k += 3;
+        } else {
+            text.push_back(layout[k++]);
+        }
+    }
+    return Format::compile(text);
+}
+
 // ---- Generate file ----------------------------------------------------------
 
 void write_polygon_id(int unit, std::int64_t id, double x, double y, GenerateStyle style) {
-    const std::string d = std::to_string(style.decimals);
-    const Format& f = cached_format("(I" + std::to_string(style.id_width) + ",',',F20." + d + ",',',F20." + d + ")");
-    platform::write_formatted(unit, f, id, x, y);
+    platform::write_formatted(unit, generate_formats(style).id_xy, id, x, y);
 }
 
 void write_line_id(int unit, std::int64_t id, GenerateStyle style) {
-    platform::write_formatted(unit, cached_format("(I" + std::to_string(style.id_width) + ")"), id);
+    platform::write_formatted(unit, generate_formats(style).id, id);
 }
 
 void write_vertex(int unit, double x, double y, GenerateStyle style) {
-    platform::write_formatted(unit, coordinate_pair(style.decimals), x, y);
+    platform::write_formatted(unit, generate_formats(style).vertex, x, y);
 }
 
 void write_point(int unit, std::int64_t id, double x, double y, GenerateStyle style) {
@@ -191,14 +257,67 @@ void write_point(int unit, std::int64_t id, double x, double y, GenerateStyle st
 void write_end(int unit) { write_text(unit, "END"); }
 
 void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point> ring, GenerateStyle style) {
-    write_polygon_id(unit, id, label.x, label.y, style);
-    for (const Point& p : ring) write_vertex(unit, p.x, p.y, style);
+    if (ring.empty()) {
+        write_polygon_id(unit, id, label.x, label.y, style);
+    } else {
+        // The ID line and the vertices in one statement.
+        platform::FormattedWriter w(generate_formats(style).polygon);
+        w.i(id).r(label.x).r(label.y);
+        for (const Point& p : ring) w.r(p.x).r(p.y);
+        w.write(unit);
+    }
     write_end(unit);
+}
+
+std::string vertex_text(double x, double y, GenerateStyle style) {
+    return format_record(generate_formats(style).vertex, x, y);
+}
+
+std::string coordinate_text(double v, GenerateStyle style) {
+    return format_record(generate_formats(style).coordinate, v);
+}
+
+namespace {
+
+// The vertex lines and "END" in one write.
+void write_vertices_and_end(int unit, std::span<const std::string_view> vertices) {
+    std::string lines;
+    std::size_t n = 4;
+    for (std::string_view v : vertices) n += v.size() + 1;
+    lines.reserve(n);
+    for (std::string_view v : vertices) lines.append(v).push_back('\n');
+    lines.append("END\n");
+    platform::units().write_lines(unit, lines);
+}
+
+}  // namespace
+
+void write_polygon(int unit, std::int64_t id, Point label, std::span<const std::string_view> ring,
+                   GenerateStyle style) {
+    write_polygon_id(unit, id, label.x, label.y, style);
+    write_vertices_and_end(unit, ring);
+}
+
+void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<const std::string_view> ring,
+                   GenerateStyle style) {
+    platform::write_formatted(unit, generate_formats(style).id_text, id, label);
+    write_vertices_and_end(unit, ring);
+}
+
+void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
+                        GenerateStyle style) {
+    write_line_id(unit, id, style);
+    write_vertices_and_end(unit, vertices);
 }
 
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices, GenerateStyle style) {
     write_line_id(unit, id, style);
-    for (const Point& p : vertices) write_vertex(unit, p.x, p.y, style);
+    if (!vertices.empty()) {
+        // The vertex format repeats by reversion: one record per vertex.
+        platform::FormattedWriter w(generate_formats(style).vertex);
+        for (const Point& p : vertices) w.r(p.x).r(p.y);
+        w.write(unit);
+    }
     write_end(unit);
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/format.hpp"
+
 namespace converter::gis {
 
 // ---- Digit-count width, SEQNUM, ROWCOL ----------------------------------
@@ -36,6 +38,14 @@ std::int64_t seqnum(std::int64_t row, std::int64_t column, std::int64_t ncol);
 // which the last d(nrow)+d(ncol) characters are kept.  The column always
 // takes d(ncol) digits with leading zeros; the row is right-aligned.
 std::string rowcol(std::int64_t row, std::int64_t column, std::int64_t nrow, std::int64_t ncol);
+
+// The number whose I10 text ROWCOL cuts: row*10^d(ncol) + column.
+std::int64_t rowcol_number(std::int64_t row, std::int64_t column, std::int64_t ncol);
+
+// True when no row and no column has more digits than its width (NROW and
+// NCOL up to 9999): ROWCOL is then rowcol_number written as an integer of
+// d(nrow)+d(ncol) columns, and a record can edit it as such.
+bool rowcol_as_integer(std::int64_t nrow, std::int64_t ncol);
 
 // ---- Listing banner, console lines, termination line ---------------------
 
@@ -128,6 +138,40 @@ private:
     std::string text_;
 };
 
+// The same records written through one compiled format per layout.  The
+// layout is given as the record's format with its commas as quoted
+// literals, e.g. "(6(I10,','),6(G16.6,','),1(G16.3,','))"; each "','"
+// becomes a text item that CommaRecord fills, so that the engine follows
+// the format's unrolled first pass rather than walking it for each field.
+platform::Format comma_record_format(std::string_view layout);
+
+// One record of a comma_record_format: every field is followed by its
+// comma unless `comma` is false (a last field that has none).
+class CommaRecord {
+public:
+    explicit CommaRecord(const platform::Format& format) : w_(format) {}
+    CommaRecord& i(std::int64_t value, bool comma = true) {
+        w_.i(value);
+        if (comma) w_.a(",");
+        return *this;
+    }
+    CommaRecord& r(double value, bool comma = true) {
+        w_.r(value);
+        if (comma) w_.a(",");
+        return *this;
+    }
+    CommaRecord& a(std::string_view text, bool comma = true) {
+        w_.a(text);
+        if (comma) w_.a(",");
+        return *this;
+    }
+    void write(int unit) { w_.write(unit); }
+    std::string finish() { return w_.finish(); }
+
+private:
+    platform::FormattedWriter w_;
+};
+
 // ---- Generate file ----------------------------------------------------------
 
 // Field widths of the generate-file numbers: the feature number in Iw, the
@@ -159,6 +203,21 @@ void write_end(int unit);
 // caller repeats the first vertex at the end to close the ring), "END".
 void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point> ring,
                    GenerateStyle style = fine_style);
+// The text of a vertex line "x,y" without its end of line.
+std::string vertex_text(double x, double y, GenerateStyle style = fine_style);
+// The text of one coordinate of a vertex line (F20.d): a vertex line is
+// the texts of x and y joined by a comma.
+std::string coordinate_text(double v, GenerateStyle style = fine_style);
+// A whole polygon from the texts of its vertex lines (vertex_text), for a
+// creator that meets each vertex more than once and edits it only once;
+// the label point also as the text of its vertex line.
+void write_polygon(int unit, std::int64_t id, Point label, std::span<const std::string_view> ring,
+                   GenerateStyle style = fine_style);
+void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<const std::string_view> ring,
+                   GenerateStyle style = fine_style);
+// A whole line feature from the texts of its vertex lines.
+void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
+                        GenerateStyle style = fine_style);
 // A whole line feature: ID line, the vertices, "END".
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices,
                         GenerateStyle style = fine_style);

@@ -2,7 +2,12 @@
 // view, keyed by ROWCOL, ROW, COLUMN and SEQNUM for the map-view tables.
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
@@ -68,6 +73,46 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
         y += y0;
     };
 
+    // The attribute record: polygon number, ROWCOL, ROW, COLUMN, SEQNUM.
+    // ROWCOL is edited as an integer of its width where that gives its
+    // text, otherwise passed as text.
+    const bool rowcol_whole = gis::rowcol_as_integer(nrow, ncol);
+    std::string record_text = "(I10,',',";
+    if (rowcol_whole)
+        record_text.append("I").append(std::to_string(drow + dcol));
+    else
+        record_text.append("A");
+    record_text.append(",',',3(I10,','))");
+    const Format record = gis::comma_record_format(record_text);
+
+    // The vertex lines of a column's west edge are those of the previous
+    // column's east edge (the same edge mapped from the same numbers), and
+    // a cell's north corners are the south corners of the cell above it:
+    // each corner is edited once.  edge[0] is the corner on the grid's
+    // north edge, edge[i] the south corner of row i.
+    //
+    // Without rotation a mapped x depends on the column alone and a mapped
+    // y on the row alone, so each coordinate is edited once, its text found
+    // by its value (at most two per row and two per column, plus one).
+    std::unordered_map<std::uint32_t, std::string> coordinates;
+    const auto coordinate = [&](float v) -> const std::string& {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        auto it = coordinates.find(bits);
+        if (it == coordinates.end()) it = coordinates.emplace(bits, gis::coordinate_text(v, gis::grid_style)).first;
+        return it->second;
+    };
+    const auto point_text = [&](float x, float y) {
+        map(x, y);
+        if (angle != 0.0f) return gis::vertex_text(x, y, gis::grid_style);
+        std::string text = coordinate(x);
+        text.push_back(',');
+        text.append(coordinate(y));
+        return text;
+    };
+    const auto corner = point_text;
+    std::vector<std::string> west_edge(static_cast<std::size_t>(nrow) + 1), east_edge(west_edge.size());
+
     std::int64_t number = 0, active = 0, inactive = 0;
     float max_delr = -1.0e10f, min_delr = 1.0e10f, max_delc = -1.0e10f, min_delc = 1.0e10f;
     float west = 0.0f;
@@ -78,6 +123,8 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
         max_delr = std::max(max_delr, delr);
         min_delr = std::min(min_delr, delr);
         float north = 0.0f;
+        if (j == 1) west_edge[0] = corner(west, north);
+        east_edge[0] = corner(east, north);
         for (int i = 1; i <= nrow; ++i) {
             ++number;
             const float delc = delx[static_cast<std::size_t>(ncol + i - 1)];
@@ -86,16 +133,13 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
             const float south = north - delc * scale;
             const float yc = (north + south) / 2.0f;
 
-            float cx = xc, cy = yc;
-            float nwx = west, nwy = north, nex = east, ney = north;
-            float sex = east, sey = south, swx = west, swy = south;
-            map(cx, cy);
-            map(nwx, nwy);
-            map(nex, ney);
-            map(sex, sey);
-            map(swx, swy);
-            const std::array<gis::Point, 5> ring{{{nwx, nwy}, {nex, ney}, {sex, sey}, {swx, swy}, {nwx, nwy}}};
-            gis::write_polygon(gen.unit, number, {cx, cy}, ring, gis::grid_style);
+            const auto row = static_cast<std::size_t>(i);
+            if (j == 1) west_edge[row] = corner(west, south);
+            east_edge[row] = corner(east, south);
+            const std::string_view nw = west_edge[row - 1], ne = east_edge[row - 1];
+            const std::string_view se = east_edge[row], sw = west_edge[row];
+            const std::array<std::string_view, 5> ring{{nw, ne, se, sw, nw}};
+            gis::write_polygon(gen.unit, number, point_text(xc, yc), ring, gis::grid_style);
 
             const std::size_t cell = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(ncol) +
                                      static_cast<std::size_t>(j - 1);
@@ -103,16 +147,17 @@ int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, in
                 ++active;
             else
                 ++inactive;
-            gis::AttributeRecord()
-                .i(number)
-                .a(gis::rowcol(i, j, nrow, ncol))
-                .i(i)
-                .i(j)
-                .i(gis::seqnum(i, j, ncol))
-                .write(data.unit);
+            gis::CommaRecord rec(record);
+            rec.i(number);
+            if (rowcol_whole)
+                rec.i(gis::rowcol_number(i, j, ncol));
+            else
+                rec.a(gis::rowcol(i, j, nrow, ncol));
+            rec.i(i).i(j).i(gis::seqnum(i, j, ncol)).write(data.unit);
             north = south;
         }
         west = east;
+        west_edge.swap(east_edge);
     }
 
     write_rule(lu);

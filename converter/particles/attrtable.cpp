@@ -20,16 +20,10 @@ AttributeTable::AttributeTable(std::span<float> words, int maxpts, int maxatb)
                                     " words given, " + std::to_string(need) + " needed");
 }
 
-std::size_t AttributeTable::index(std::int64_t row, int column) const {
-    if (!has_row(row) || column < 1 || column > columns_)
-        throw std::out_of_range("particle attribute table: element (" + std::to_string(row) + ", " +
-                                std::to_string(column) + ") outside the table");
-    return static_cast<std::size_t>(column - 1) * static_cast<std::size_t>(rows_) +
-           static_cast<std::size_t>(row - 1);
+void AttributeTable::outside(std::int64_t row, int column) {
+    throw std::out_of_range("particle attribute table: element (" + std::to_string(row) + ", " +
+                            std::to_string(column) + ") outside the table");
 }
-
-float& AttributeTable::at(std::int64_t row, int column) { return words_[index(row, column)]; }
-float AttributeTable::at(std::int64_t row, int column) const { return words_[index(row, column)]; }
 
 int write_particle_item_files(int nlay, int nrow, int ncol) {
     static constexpr std::string_view names[particle_item_count] = {

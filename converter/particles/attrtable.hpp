@@ -22,14 +22,20 @@ public:
     bool has_row(std::int64_t row) const { return row >= 1 && row <= rows_; }
 
     // Element (row, column), both 1-based; std::out_of_range outside the table.
-    float& at(std::int64_t row, int column);
-    float at(std::int64_t row, int column) const;
+    // (Inline: the coverages reach the table dozens of times per record.)
+    float& at(std::int64_t row, int column) { return words_[index(row, column)]; }
+    float at(std::int64_t row, int column) const { return words_[index(row, column)]; }
 
 private:
     std::span<float> words_;
     int rows_;
     int columns_;
-    std::size_t index(std::int64_t row, int column) const;
+    std::size_t index(std::int64_t row, int column) const {
+        if (!has_row(row) || column < 1 || column > columns_) outside(row, column);
+        return static_cast<std::size_t>(column - 1) * static_cast<std::size_t>(rows_) +
+               static_cast<std::size_t>(row - 1);
+    }
+    [[noreturn]] static void outside(std::int64_t row, int column);
 };
 
 // The 63 items of the five attribute tables of a particle coverage, in

@@ -5,8 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter/framework/fileservice.hpp"
@@ -74,6 +76,75 @@ std::vector<gis::Item> pathline_items(int nrow, int ncol, int nlay) {
     return items;
 }
 
+// The text of the last record of one kind, kept with its particle: the
+// start and final records of a particle are the same for each of its arcs,
+// and are then written again rather than edited again.
+struct RepeatedRecord {
+    std::int64_t particle = 0;  // 0: nothing kept yet
+    std::string text;
+
+    template <class Edit>
+    void write(int unit, std::int64_t p, Edit&& edit) {
+        if (particle != p) {
+            text = edit();
+            particle = p;
+        }
+        platform::units().write_lines(unit, text);
+    }
+};
+
+// The text of the last vertex written to the arcs, kept with its
+// coordinates: an arc starts where the particle's previous arc ended.
+struct LastVertex {
+    float x = 0, y = 0;
+    bool kept = false;
+    std::string text;
+
+    static bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    const std::string& of(float px, float py) {
+        if (!kept || !same(px, x) || !same(py, y)) {
+            text = gis::vertex_text(px, py);
+            x = px;
+            y = py;
+            kept = true;
+        }
+        return text;
+    }
+};
+
+// The text of a position as the start, last, present and final records
+// write it (x, local x, y, local y, global z, local z in G16.6 and the
+// time in G16.3, each with its comma), for the two positions met last: a
+// record's position is written in its present record and again in the last
+// record of the particle's next arc, the first position in the start and
+// the first last record.
+class PositionTexts {
+public:
+    const std::string& of(const float* v) {
+        static const Format f = gis::comma_record_format("(6(G16.6,','),1(G16.3,','))");
+        for (Entry& e : entries_)
+            if (e.kept && std::memcmp(e.v, v, sizeof e.v) == 0) return e.text;
+        Entry& e = entries_[next_];
+        next_ = 1 - next_;
+        gis::CommaRecord w(f);
+        for (int k = 0; k < 7; ++k) w.r(v[k]);
+        e.text = w.finish();
+        e.text.pop_back();  // the end of line
+        std::memcpy(e.v, v, sizeof e.v);
+        e.kept = true;
+        return e.text;
+    }
+
+private:
+    struct Entry {
+        float v[7] = {};
+        bool kept = false;
+        std::string text;
+    };
+    Entry entries_[2];
+    int next_ = 0;
+};
+
 struct Counts {
     std::int64_t records = 0, particles = 0, arcs = 0, stationary = 0, coincident = 0;
 };
@@ -95,6 +166,9 @@ private:
     float f_ = 1, fz_ = 1, datum_ = 0, ylen_ = 0;
     int orientation_ = 0;
     Counts n_;
+    RepeatedRecord start_record_, final_record_;
+    LastVertex last_vertex_;
+    PositionTexts positions_;
     bool coincident_heading_ = false, stationary_heading_ = false;
 
     gis::OutputFile startitems_{"startitems", 98}, lastitems_{"lastitems", 97},
@@ -121,6 +195,12 @@ private:
     void list_coincident(const particles::PathlineRecord& r, float dx, float dy, float time);
     void list_stationary(std::int64_t p);
     int final_table();
+    // The position text of columns first..first+6 of the particle's row.
+    const std::string& position(std::int64_t p, int first) {
+        float v[7];
+        for (int k = 0; k < 7; ++k) v[k] = c(p, first + k);
+        return positions_.of(v);
+    }
     void write_start(std::int64_t p);
     void write_last(std::int64_t p);
     void write_present(std::int64_t p);
@@ -135,44 +215,52 @@ private:
 };
 
 void Pathlines::write_start(std::int64_t p) {
-    static const Format f = Format::compile("(6(I10,','),6(G16.6,','),1(G16.3,','))");
-    platform::FormattedWriter w(f);
-    for (int k = 1; k <= 6; ++k) w.i(whole(c(p, k)));
-    for (int k = 7; k <= 13; ++k) w.r(c(p, k));
-    w.write(start_.unit);
+    // Columns 1-13 are set once, at the particle's first record.
+    static const Format f = gis::comma_record_format("(6(I10,','),A)");
+    start_record_.write(start_.unit, p, [&] {
+        gis::CommaRecord w(f);
+        for (int k = 1; k <= 6; ++k) w.i(whole(c(p, k)));
+        w.a(position(p, 7), false);
+        return w.finish();
+    });
 }
 
 void Pathlines::write_last(std::int64_t p) {
-    static const Format f = Format::compile("(4(I10,','),6(G16.6,','),1(G16.3,','))");
-    platform::FormattedWriter w(f);
+    static const Format f = gis::comma_record_format("(4(I10,','),A)");
+    gis::CommaRecord w(f);
     for (int k = 14; k <= 17; ++k) w.i(whole(c(p, k)));
-    for (int k = 18; k <= 24; ++k) w.r(c(p, k));
+    w.a(position(p, 18), false);
     w.write(last_.unit);
 }
 
 void Pathlines::write_present(std::int64_t p) {
-    static const Format f = Format::compile("(5(I5,','),6(G16.6,','),2(G16.3,','),4(G16.8,','))");
-    platform::FormattedWriter w(f);
+    static const Format f = gis::comma_record_format("(5(I5,','),A,1(G16.3,','),4(G16.8,','))");
+    gis::CommaRecord w(f);
     for (int k = 25; k <= 29; ++k) w.i(whole(c(p, k)));
-    for (int k = 30; k <= 41; ++k) w.r(c(p, k));
+    w.a(position(p, 30), false);
+    for (int k = 37; k <= 41; ++k) w.r(c(p, k));
     w.write(present_.unit);
 }
 
 void Pathlines::write_cum(std::int64_t p) {
-    static const Format f = Format::compile("(4(G16.8,','),I10)");
-    platform::FormattedWriter w(f);
+    static const Format f = gis::comma_record_format("(4(G16.8,','),I10)");
+    gis::CommaRecord w(f);
     for (int k = 59; k <= 62; ++k) w.r(c(p, k));
-    w.i(whole(c(p, 63)));
+    w.i(whole(c(p, 63)), false);
     w.write(cum_.unit);
 }
 
 void Pathlines::write_final(std::int64_t p) {
-    static const Format f = Format::compile("(I10,',',5(I5,','),6(G16.6,','),1(G16.3,','),4(G16.8,','))");
-    platform::FormattedWriter w(f);
-    w.i(p);
-    for (int k = 43; k <= 47; ++k) w.i(whole(c(p, k)));
-    for (int k = 48; k <= 58; ++k) w.r(c(p, k));
-    w.write(final_.unit);
+    // Columns 43-58 do not change once the final table is written.
+    static const Format f =
+        gis::comma_record_format("(I10,',',5(I5,','),6(G16.6,','),1(G16.3,','),4(G16.8,','))");
+    final_record_.write(final_.unit, p, [&] {
+        gis::CommaRecord w(f);
+        w.i(p);
+        for (int k = 43; k <= 47; ++k) w.i(whole(c(p, k)));
+        for (int k = 48; k <= 58; ++k) w.r(c(p, k));
+        return w.finish();
+    });
 }
 
 void Pathlines::list_coincident(const particles::PathlineRecord& r, float dx, float dy, float time) {
@@ -304,10 +392,10 @@ int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_coun
     if (known) {
         ++n_.arcs;
         write_cum(p);
-        gis::write_line_id(arcs_.unit, p);
-        gis::write_vertex(arcs_.unit, ppx, ppy);
-        gis::write_vertex(arcs_.unit, px, py);
-        gis::write_end(arcs_.unit);
+        const std::string from = last_vertex_.of(ppx, ppy);
+        const std::string& to = last_vertex_.of(px, py);
+        const std::array<std::string_view, 2> vertices{{from, to}};
+        gis::write_line_feature(arcs_.unit, p, vertices);
     }
     return 0;
 }

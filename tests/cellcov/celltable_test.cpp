@@ -144,6 +144,44 @@ TEST_F(Records, TwoHundredValuesALineAndTheRestOnTheNext) {
                                    int10(13) + "," + fixed(1.25, 16, 6) + "," + fixed(-2, 16, 6) + ",\n");
 }
 
+// Records whose ROWCOL, ROW and COLUMN come from the texts of the run are
+// those edited field by field: at the steps of the digit-count width, on
+// the largest grid where they apply and on one beyond it.
+TEST_F(Records, TextsOfTheRunGiveTheSameRecords) {
+    struct Case {
+        int row, column, nrow, ncol;
+    };
+    const std::array<Case, 8> cases{{{3, 7, 25, 140},
+                                     {1, 1, 1, 1},
+                                     {9, 10, 9, 10},
+                                     {10, 9, 99, 100},
+                                     {100, 1000, 999, 1000},
+                                     {9999, 1, 9999, 9999},
+                                     {1, 9999, 9999, 9999},
+                                     {12345, 6, 20000, 9}}};
+    const float two[] = {1.25f, -2.0f};
+    for (const Case& c : cases) {
+        for (const char* name : {"plain.txt", "texts.txt"}) {
+            platform::OpenRequest rq;
+            rq.name = name;
+            rq.status = platform::Status::replace;
+            platform::units().open(92, rq);
+            ct::MapTexts texts(3, c.nrow, c.ncol);
+            ct::MapTexts* use = std::string(name) == "texts.txt" ? &texts : nullptr;
+            // Twice, so that the second record takes the texts kept.
+            for (int k = 0; k < 2; ++k) {
+                ct::write_map_record(92, c.row, c.column, c.nrow, c.ncol, {}, two, "F16.3", use);
+                ct::write_map_record(92, c.row, c.column, c.nrow, c.ncol, {4, -5}, two, "F16.3", use);
+            }
+            platform::units().close(92);
+        }
+        EXPECT_EQ(file("texts.txt"), file("plain.txt")) << c.row << "," << c.column << " of " << c.nrow << "x"
+                                                        << c.ncol;
+        EXPECT_EQ(ct::MapTexts(1, c.nrow, c.ncol).listing_fields({c.row, c.column, -1, 0}),
+                  int10(c.row) + int10(c.column) + int10(-1) + int10(0));
+    }
+}
+
 using CommandScript = CellTableTest;
 
 TEST_F(CommandScript, MapViewTablesLineLeavesArccrsAlone) {

@@ -3,6 +3,9 @@
 // banner and termination line.
 #include <array>
 #include <string>
+#include <string_view>
+
+#include "platform/format.hpp"
 
 #include "converter/geometry/gisout.hpp"
 #include "gridcov_fixture.hpp"
@@ -31,6 +34,27 @@ TEST(RowCol, ColumnTakesItsFullWidthAndRowIsRightAligned) {
                                      // Rows beyond the width lose their leading digits.
                                      {12345, 6, 20000, 9, "23456"}}};
     for (const Case& c : cases) EXPECT_EQ(gis::rowcol(c.row, c.col, c.nrow, c.ncol), c.text) << c.row << "," << c.col;
+}
+
+TEST(RowCol, IsTheNumberInItsOwnWidthOnGridsUpToFourDigits) {
+    // Rows and columns at the steps of the digit-count width, on the
+    // largest and smallest grids of each width.
+    const std::array<long, 8> sizes{1, 9, 10, 99, 100, 999, 1000, 9999};
+    for (long nrow : sizes)
+        for (long ncol : sizes) {
+            ASSERT_TRUE(gis::rowcol_as_integer(nrow, ncol));
+            const int width = gis::digit_width(nrow) + gis::digit_width(ncol);
+            const auto f = platform::Format::compile("(I" + std::to_string(width) + ")");
+            for (long row : {1L, 9L, 10L, nrow})
+                for (long col : {1L, 9L, 10L, ncol}) {
+                    if (row > nrow || col > ncol) continue;
+                    EXPECT_EQ(platform::format_record(f, gis::rowcol_number(row, col, ncol)),
+                              gis::rowcol(row, col, nrow, ncol))
+                        << row << "," << col << " of " << nrow << "x" << ncol;
+                }
+        }
+    EXPECT_FALSE(gis::rowcol_as_integer(10000, 9));
+    EXPECT_FALSE(gis::rowcol_as_integer(9, 10000));
 }
 
 TEST(SeqNum, CountsRowByRowFromTheTopLeftCell) {
@@ -72,6 +96,46 @@ TEST(AttributeRecord, EveryFieldIsFollowedByAComma) {
     EXPECT_EQ(r, "         7,307,   -1,          12.500,    0.123000E-03,ab  ,");
 }
 
+// A CommaRecord writes what the same format with quoted commas writes,
+// value for value: zeros of both signs, rounding at the last digit of
+// each field, the widest values and those too wide for their field, and
+// statements that run past the format into further records.
+TEST(CommaRecord, WritesWhatTheFormatWithCommaLiteralsWrites) {
+    const std::array<double, 16> reals{0.0,    -0.0,     0.0005,  -0.0005,  0.0015,     2.5e-4,
+                                       9.9995, 99.99995, 1.0e-30, 123456.7, -9.99999e7, 1.0e15,
+                                       -1.0e15, 3.4e38,  1.17549435e-38, 65504.0};
+    const std::array<long, 5> integers{0, -1, 123456789, 12345678901, -999999999};
+    struct Layout {
+        const char* format;
+        const char* items;  // i integer, r real, each with its comma; j an integer without one
+    };
+    const std::array<Layout, 4> layouts{{{"(I10,',',2(G16.6,','),F16.3,',',G16.8,',',F20.10,',')", "irrrrr"},
+                                         {"(5(I5,','),1(G16.3,','),4(G16.8,','))", "iiiiirrrrrrrr"},
+                                         {"(4(G16.8,','),I10)", "rrrrjrr"},
+                                         {"(I10,',',3(F16.3,','))", "irrrrrrr"}}};
+    for (const Layout& layout : layouts) {
+        const auto literal = platform::Format::compile(layout.format);
+        const auto comma = gis::comma_record_format(layout.format);
+        for (std::size_t start = 0; start < reals.size(); ++start) {
+            platform::FormattedWriter expected(literal);
+            gis::CommaRecord got(comma);
+            std::size_t r = start, n = start;
+            for (const char* item = layout.items; *item; ++item) {
+                if (*item == 'r') {
+                    const double v = reals[r++ % reals.size()];
+                    expected.r(v);
+                    got.r(v);
+                } else {
+                    const long v = integers[n++ % integers.size()];
+                    expected.i(v);
+                    got.i(v, *item == 'i');
+                }
+            }
+            EXPECT_EQ(got.finish(), expected.finish()) << layout.format << " from value " << start;
+        }
+    }
+}
+
 class GisOutFiles : public CoverageTest {};
 
 TEST_F(GisOutFiles, GenerateFeaturesAndCommandLines) {
@@ -84,6 +148,13 @@ TEST_F(GisOutFiles, GenerateFeaturesAndCommandLines) {
     gis::write_point(gen.unit, 3, 0.5, 1.0, {11, 10});
     const std::array<gis::Point, 3> ring{{{0, 0}, {1, 0}, {0, 0}}};
     gis::write_polygon(gen.unit, 4, {0.25, 0.125}, ring, gis::grid_style);
+    // The same features from the texts of their vertices.
+    const std::string a = gis::vertex_text(1.5, -2.25), b = gis::vertex_text(3, 4);
+    const std::array<std::string_view, 2> line_texts{{a, b}};
+    gis::write_line_feature(gen.unit, 12, line_texts);
+    const std::string o = gis::vertex_text(0, 0, gis::grid_style), e = gis::vertex_text(1, 0, gis::grid_style);
+    const std::array<std::string_view, 3> ring_texts{{o, e, o}};
+    gis::write_polygon(gen.unit, 4, {0.25, 0.125}, ring_texts, gis::grid_style);
     gis::write_end(gen.unit);
     ASSERT_EQ(gis::close(gen), 0);
     EXPECT_EQ(file("gen.txt"),
@@ -92,6 +163,15 @@ TEST_F(GisOutFiles, GenerateFeaturesAndCommandLines) {
               "        3.0000000000,        4.0000000000\n"
               "END\n"
               "          3,        0.5000000000,        1.0000000000\n"
+              "         4,             0.25000,             0.12500\n"
+              "             0.00000,             0.00000\n"
+              "             1.00000,             0.00000\n"
+              "             0.00000,             0.00000\n"
+              "END\n"
+              "        12\n"
+              "        1.5000000000,       -2.2500000000\n"
+              "        3.0000000000,        4.0000000000\n"
+              "END\n"
               "         4,             0.25000,             0.12500\n"
               "             0.00000,             0.00000\n"
               "             1.00000,             0.00000\n"
