@@ -27,6 +27,7 @@
 #include "converter/framework/kvmain.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
+#include "e2e/case_layout.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
 #include "tracker/engine/program.hpp"
@@ -50,7 +51,7 @@ protected:
     // Lays out the inputs of an end-to-end case, without its expected
     // outputs, in the test's working directory.
     static void copy_case(const std::string& name) {
-        testing_support::copy_e2e_case(PK_E2E_CASES, name, fs::current_path());
+        e2e::copy_case_inputs(PK_E2E_CASES, name, fs::current_path());
     }
     // Replaces the first occurrence of `from` in a file by `to`.
     static void replace_in(const std::string& file, const std::string& from, const std::string& to) {

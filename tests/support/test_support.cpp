@@ -20,24 +20,6 @@ void write_file(const std::filesystem::path& path, const std::string& content) {
     out << content;
 }
 
-void copy_e2e_case(const std::filesystem::path& cases, const std::string& name,
-                   const std::filesystem::path& to) {
-    namespace fs = std::filesystem;
-    const fs::path from = cases / name;
-    const auto copy_entries = [&](const fs::path& dir) {
-        for (const auto& e : fs::directory_iterator(dir)) {
-            const fs::path f = e.path().filename();
-            if (f == "expected" || f == "MODEL") continue;
-            fs::copy(e.path(), to / f,
-                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
-    };
-    std::ifstream models(from / "MODEL");
-    for (std::string model; std::getline(models, model);)
-        if (!model.empty()) copy_entries(cases.parent_path() / "models" / model);
-    copy_entries(from);
-}
-
 void TempDirTest::SetUp() {
     old_ = std::filesystem::current_path();
     std::random_device rd;

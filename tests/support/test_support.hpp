@@ -14,13 +14,6 @@ namespace testing_support {
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
 
-// Lays out the inputs of the end-to-end case `name` of `cases` (tests/e2e/cases)
-// in the folder `to`, as the case runs: first the inputs of each model its
-// file MODEL names (folders of the sibling models/, one a line), then the
-// case's own files, which write over a model's of the same name; the
-// reference outputs expected/ and MODEL stay behind.
-void copy_e2e_case(const std::filesystem::path& cases, const std::string& name,
-                   const std::filesystem::path& to);
 
 // A test that runs in a fresh empty working directory, removed afterwards;
 // every unit left open by the test is closed first.
