@@ -252,6 +252,21 @@ void BM_PathlineLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_PathlineLayout);
 
+// The same record through its layout, as text only: the cost of the edits.
+void BM_PathlineLayoutText(benchmark::State& state) {
+    const auto recs = records();
+    static const auto layout = platform::RecordLayout::compile("(I7,5(1X,1P,E12.5),1X,I7,1X,I7)");
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const Record& r = recs[k++ & (recs.size() - 1)];
+        platform::RecordLine line(layout);
+        line.i(r.particle).r(r.x).r(r.y).r(r.zl).r(r.z).r(r.t).i(r.cell).i(r.step);
+        benchmark::DoNotOptimize(line.text().data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PathlineLayoutText);
+
 // The baseline: the same line by std::snprintf and std::fwrite.
 void BM_PathlineSnprintf(benchmark::State& state) {
     const auto recs = records();

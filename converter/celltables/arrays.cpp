@@ -100,9 +100,9 @@ int arrrp1(const std::string&, int lu, const std::string& name, int unit, const 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "        MISCELLANEOUS GRIDDED TERMS PACKAGE", "                READ/PREPARE MODULE ");
 
-    const int dimension = static_cast<int>(covpmr[11]) % 100;
-    const int kper = static_cast<int>(covpmr[12]);
-    const int kstp = static_cast<int>(covpmr[13]);
+    const int dimension = int_of(covpmr[11]) % 100;
+    const int kper = int_of(covpmr[12]);
+    const int kstp = int_of(covpmr[13]);
     console_then_listing(lu, {"      .Reading cell_by_cell miscellaneous terms",
                               "      ..for Grundel stress period " + int_field(kper, 10),
                               "      ..for Grundel time step " + int_field(kstp, 10)});

@@ -67,8 +67,8 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, flow_package, "                READ/PREPARE MODULE ");
-    const int kper = static_cast<int>(covpmr[12]);
-    const int kstp = static_cast<int>(covpmr[13]);
+    const int kper = int_of(covpmr[12]);
+    const int kstp = int_of(covpmr[13]);
     console_then_listing(lu, {"      .Reading cell_by_cell flow terms from Block_Centered Flow Package",
                               "      ..for Grundel stress period " + int_field(kper, 10),
                               "      ..for Grundel time step " + int_field(kstp, 10)});

@@ -139,9 +139,9 @@ int strrp1(const std::string&, int lu, const std::string& stream_name, int strea
 
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "        STREAMFLOW_ROUTING TERMS PACKAGE", "                READ/PREPARE MODULE ");
-    int kper = static_cast<int>(covpmr[12]);
-    int kstp = static_cast<int>(covpmr[13]);
-    if (static_cast<int>(covpmr[16]) == 0) {
+    int kper = int_of(covpmr[12]);
+    int kstp = int_of(covpmr[13]);
+    if (int_of(covpmr[16]) == 0) {
         kper = 1;
         kstp = 1;
         console_then_listing(lu, {"      .Reading steady-state Streamflow-Routing terms"});

@@ -247,6 +247,23 @@ int disrp1(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_un
     write_screen("      .Processing for cell widths along columns (y-direction)");
     arrayio::u1drel(delx.subspan(static_cast<std::size_t>(ncol), static_cast<std::size_t>(nrow)),
                     "                    DELC", nrow, dis_unit, lu);
+    // Every position in a cell is measured in its widths: a width of zero or
+    // less would make the local coordinates of the particle coverages
+    // infinite or meaningless.
+    for (int n = 0; n < ncol + nrow; ++n) {
+        const float w = delx[static_cast<std::size_t>(n)];
+        if (w > 0.0f) continue;
+        static const Format f = Format::compile("(//,A,1PE14.6,A)");
+        const bool row = n < ncol;
+        const std::string what = std::string(" Cell width ") + (row ? "DELR(" : "DELC(") +
+                                 std::to_string(row ? n + 1 : n - ncol + 1) + ") =";
+        const std::string where = " in file " + first_word(dis_name) + " must be greater than 0";
+        platform::write_formatted(screen, f, what, w, where);
+        platform::write_formatted(lu, f, what, w, where);
+        close_file(dis_name);
+        dis.terminate();
+        return 1;
+    }
 
     write_screen("      .Processing Elevations....");
     for (int k = 1; k <= nlay; ++k) {

@@ -13,19 +13,27 @@ namespace converter {
 
 namespace {
 
-// Static storage: zero at program start, never freed.
+// Static storage: zero at program start, never freed.  Its pages become
+// resident only when a table is written into them, so a run's memory grows
+// with its model.
 alignas(8) std::byte xcmn_storage[static_cast<std::size_t>(LENX) * 4];
 std::int64_t the_isum = 1;
+// The number of leading words that any slice handed out since the last
+// clear can reach: every word past it is still zero.
+std::int64_t the_high_water = 0;
 
 std::byte* slice_start(std::int64_t start, std::size_t n) {
     if (start < 1 || start > LENX + 1 || n > static_cast<std::size_t>(LENX - (start - 1)))
         throw std::out_of_range("slice outside the master work array");
+    const std::int64_t end = start - 1 + static_cast<std::int64_t>(n);
+    if (end > the_high_water) the_high_water = end;
     return xcmn_storage + static_cast<std::size_t>(start - 1) * 4;
 }
 
 }  // namespace
 
 std::span<std::uint32_t> xcmn_words() {
+    the_high_water = LENX;
     return {reinterpret_cast<std::uint32_t*>(xcmn_storage), static_cast<std::size_t>(LENX)};
 }
 
@@ -41,8 +49,16 @@ std::span<float> covpmr() { return x_real(LCCVPR, MAXPMR); }
 
 std::int64_t& isum() { return the_isum; }
 
+std::int64_t xcmn_high_water() { return the_high_water; }
+
 void reset_xcmn() {
-    std::memset(xcmn_storage, 0, sizeof xcmn_storage);
+    // Only the words a slice could have reached since the last clear (and
+    // any laid out by ISUM) can be non-zero.
+    std::int64_t used = the_high_water;
+    if (the_isum - 1 > used) used = the_isum - 1;
+    if (used > LENX) used = LENX;
+    if (used > 0) std::memset(xcmn_storage, 0, static_cast<std::size_t>(used) * 4);
+    the_high_water = 0;
     the_isum = 1;
 }
 
@@ -54,6 +70,13 @@ std::int64_t whole(float value) {
     if (t >= limit) return INT64_MAX;
     if (t <= -limit) return INT64_MIN;
     return static_cast<std::int64_t>(t);
+}
+
+int whole_int(float value) {
+    const std::int64_t w = whole(value);
+    if (w > INT32_MAX) return INT32_MAX;
+    if (w < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(w);
 }
 
 std::int64_t words_times(std::int64_t a, std::int64_t b) {

@@ -24,7 +24,7 @@ constexpr int MAXATB = 70;
 // Start index of COVPMR in XCMN.
 constexpr std::int64_t LCCVPR = 1;
 
-// The whole array as raw words.
+// The whole array as raw words (every word then counts as used).
 std::span<std::uint32_t> xcmn_words();
 // Typed views of the slice that starts at the 1-based index `start` and holds
 // `n` words.  A slice reaching outside XCMN is a programming error and throws
@@ -37,13 +37,22 @@ std::span<float> covpmr();
 // The next free index of XCMN (1 before anything is laid out).
 std::int64_t& isum();
 
-// Clears XCMN and sets ISUM back to 1, as at program start.
+// The number of leading words of XCMN that a slice handed out since the last
+// clear can reach (its high-water mark); every later word is zero.
+std::int64_t xcmn_high_water();
+
+// Makes XCMN zero and sets ISUM back to 1, as at program start.  Only the
+// words below the high-water mark (or ISUM) are cleared, so a run touches no
+// more of the array than its model needs, and a second run in the same
+// process still starts from zeros.
 void reset_xcmn();
 
 // The integer part of a real parameter (truncation toward zero), kept inside
 // the range of a 64-bit integer (NaN gives 0), so that any value read from a
 // file can be taken back as an integer safely.
 std::int64_t whole(float value);
+// The same held inside the range of int, for a parameter used as an int.
+int whole_int(float value);
 
 // Multiplies and adds word counts without overflow: a result above
 // `word_count_cap` is held at the cap (any cap value exceeds LENX).

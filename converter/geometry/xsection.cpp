@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/xcmn.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/geometry/section.hpp"
@@ -77,8 +78,8 @@ Setup reset_parameters(std::span<float> covpmr) {
     Setup s;
     s.f = 12.0f / covpmr[8];
     s.fz = s.f * covpmr[7];
-    s.orientation = static_cast<int>(covpmr[9]);
-    s.selection = static_cast<int>(covpmr[10]);
+    s.orientation = whole_int(covpmr[9]);
+    s.selection = whole_int(covpmr[10]);
     return s;
 }
 

@@ -9,6 +9,7 @@
 
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/xcmn.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/particles/coverages.hpp"
 #include "converter/particles/partread.hpp"
@@ -83,8 +84,8 @@ int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const st
 
     if (cov(9) <= 0.0f) cov(9) = 1.0f;
     if (cov(8) <= 0.0f) cov(8) = 1.0f;
-    const int orientation = static_cast<int>(cov(10));
-    const int mode = static_cast<int>(cov(1));
+    const int orientation = whole_int(cov(10));
+    const int mode = whole_int(cov(1));
     float ylen = 0.0f;
     for (int i = 0; i < nrow; ++i) ylen += delx[static_cast<std::size_t>(ncol + i)];
     const std::vector<gis::Item> items = endpoint_items(nrow, ncol, nlay);

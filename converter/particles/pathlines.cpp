@@ -14,6 +14,7 @@
 #include "converter/framework/fileservice.hpp"
 #include "converter/framework/itemfiles.hpp"
 #include "converter/framework/kvtext.hpp"
+#include "converter/framework/xcmn.hpp"
 #include "converter/geometry/gisout.hpp"
 #include "converter/particles/attrtable.hpp"
 #include "converter/particles/coverages.hpp"
@@ -484,9 +485,9 @@ int Pathlines::run(const std::string& pathline_name, int pathline_unit, const st
     if (cov(8) <= 0.0f) cov(8) = 1.0f;
     f_ = 12.0f / cov(9);
     fz_ = f_ * cov(8);
-    orientation_ = static_cast<int>(cov(10));
+    orientation_ = whole_int(cov(10));
     datum_ = cov(30);
-    const int nper = static_cast<int>(cov(17));
+    const int nper = whole_int(cov(17));
 
     for (std::int64_t p = 1; p <= t_.rows(); ++p) {
         c(p, 1) = -99.0f;

@@ -295,6 +295,27 @@ TEST_F(GridReadTest, FailuresOfTheFullRead) {
     EXPECT_FALSE(units().is_connected(11));
 }
 
+// A cell width of zero or less ends the read with its name and place.
+TEST_F(GridReadTest, NonPositiveCellWidthsAreRefused) {
+    const std::string end = "\n\n Abnormal Termination of Disrp1_Subroutine\n";
+    struct Case {
+        std::string widths, message;
+    };
+    const Case cases[] = {
+        {"INTERNAL 1.0 (FREE) -1\n10 0 30\nCONSTANT 5.0\n", " Cell width DELR(2) =  0.000000E+00 in file model.dis"},
+        {"CONSTANT 10.0\nINTERNAL 1.0 (FREE) -1\n5 -1\n", " Cell width DELC(2) = -1.000000E+00 in file model.dis"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        screen.str("");
+        EXPECT_EQ(read_dis("# first\n3 2 3 1 4 2\n0 1 0\n" + c.widths + "CONSTANT 100.0\n"), 1);
+        const std::string msg = "\n\n" + c.message + " must be greater than 0\n";
+        EXPECT_NE(screen.str().find(msg + end), std::string::npos) << screen.str();
+        EXPECT_NE(listing().find(msg + end), std::string::npos);
+        EXPECT_FALSE(units().is_connected(11));
+    }
+}
+
 TEST_F(LayoutTest, SteadyLabelNeedsNperZero) {
     open_listing();
     isum = 31;

@@ -1,7 +1,14 @@
 // The converter's main program: command string, start-up questions,
 // banner, the sequence of steps and the two abnormal ends.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "converter/framework/kvmain.hpp"
 #include "converter_fixture.hpp"
@@ -168,6 +175,45 @@ TEST_F(MainProgramTest, CommandStringRunReadsEverythingAndDispatches) {
     EXPECT_FALSE(platform::units().is_connected(81));
 }
 
+// The bytes of XCMN's pages that are resident in memory.
+std::size_t resident_xcmn_bytes() {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(converter::x_int(1, 0).data());
+    const std::uintptr_t first = begin / page * page;
+    const std::uintptr_t end = begin + static_cast<std::uintptr_t>(converter::LENX) * 4;
+    std::vector<unsigned char> in_core((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, in_core.data()) != 0) return SIZE_MAX;
+    return page * static_cast<std::size_t>(std::count_if(in_core.begin(), in_core.end(),
+                                                         [](unsigned char c) { return (c & 1) != 0; }));
+}
+
+// A run uses only the words its model needs, and the next run in the same
+// process clears exactly those (and any other slice handed out) at its start.
+TEST_F(MainProgramTest, ARunTouchesOnlyItsWordsAndTheNextStartsFromZeros) {
+    write_file("arccmd", "plume names.nam params.txt\n");
+    run();
+    ASSERT_EQ(converter::isum(), 58);
+    const std::int64_t used = converter::xcmn_high_water();
+    EXPECT_EQ(used, 57);
+    // The 80 MB array is not brought into memory by a 57-word run (a little
+    // slack for huge pages).
+    EXPECT_LT(resident_xcmn_bytes(), std::size_t{8} << 20);
+
+    // Words left by the run, and a slice far beyond it.
+    for (std::int32_t& w : converter::x_int(1, static_cast<std::size_t>(used))) w = -1;
+    for (std::int32_t& w : converter::x_int(converter::LENX - 9, 10)) w = 7;
+    EXPECT_EQ(converter::xcmn_high_water(), converter::LENX);
+    // A run that ends at its first question still starts from zeros.
+    run();
+    EXPECT_NE(screen.str().find("Enter the name of the GIS output"), std::string::npos);
+    const auto zero = [](std::span<const std::int32_t> s) {
+        return std::all_of(s.begin(), s.end(), [](std::int32_t w) { return w == 0; });
+    };
+    EXPECT_TRUE(zero(converter::x_int(1, static_cast<std::size_t>(used))));
+    EXPECT_TRUE(zero(converter::x_int(converter::LENX - 9, 10)));
+    EXPECT_EQ(converter::isum(), 1);
+}
+
 TEST_F(MainProgramTest, DispatchFailureDeletesTheScripts) {
     write_parameters("1");
     write_file("arccmd", "plume names.nam params.txt\n");
@@ -324,6 +370,21 @@ TEST_F(MainProgramTest, ListingThatCannotBeCreatedStillEndsCleanly) {
     EXPECT_FALSE(fs::exists("arccmd"));
     EXPECT_FALSE(fs::exists("arccrs"));
     EXPECT_EQ(screen.str(), "\n\n Abnormal Termination of Delete_File_Subroutine\n" + abnormal);
+}
+
+}  // namespace
+
+namespace {
+
+// A parameter read from a file may hold any real; taken as an int it is
+// truncated and held inside the int range.
+TEST(ParameterAsInt, TruncatesAndHoldsTheIntRange) {
+    const struct {
+        float value;
+        int expected;
+    } cases[] = {{2.9f, 2},          {-2.9f, -2},        {0.0f, 0},
+                 {-1.0e30f, INT32_MIN}, {1.0e30f, INT32_MAX}, {std::nanf(""), 0}};
+    for (const auto& c : cases) EXPECT_EQ(converter::whole_int(c.value), c.expected) << c.value;
 }
 
 }  // namespace

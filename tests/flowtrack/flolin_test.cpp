@@ -543,6 +543,34 @@ TEST_F(Flolin, ABedLocationUnderTheLowestLayerStopsTheRun) {
               " 7 -5.000000E-01 3\n");
 }
 
+// Finite flows so large that the velocities overflow: the run stops in the
+// cell instead of giving the particle a position or time that is not a
+// number.  Through a cell, and through the confining bed under it (an
+// interval that ends where the particle is).
+TEST_F(Flolin, FlowsThatOverflowTheVelocitiesStopTheRun) {
+    for (const bool bed : {false, true}) {
+        SCOPED_TRACE(bed ? "bed" : "cell");
+        GridModel m = bed ? GridModel(2, 1, 2, 10.0f, 10.0f, 20.0f, 5.0f, {2.0f})
+                          : GridModel(2, 1, 1, 10.0f, 10.0f, 2.0f, 2.0f);
+        ParticleState p = particle_at(4, 1, 1, 1, 5.0f, 5.0f, bed ? -0.5f : 0.5f);
+        if (bed) {
+            m.QZ(1, 1, 2) = -3.0E38f;
+            m.bed_porosity(1, 1, 1) = 1.0E-30f;
+        } else {
+            for (int j = 1; j <= 3; ++j) m.QX(j, 1, 1) = 3.0E38f;
+        }
+        const auto stop = catch_stop([&] { track(m, p, bed ? 0.0f : kForever); });
+        ASSERT_TRUE(stop.has_value());
+        EXPECT_EQ(stop->status(), 0);
+        EXPECT_EQ(listing(),
+                  " RUN STOPPED. THE FLOWS OF A CELL GIVE A POSITION OR TIME THAT IS NOT A FINITE NUMBER\n"
+                  "PARTICLE,  TIME STEP,  ROW  COLUMN  LAYER\n"
+                  " 4 3 1 1 1\n");
+        platform::units().open(kListing, {"summary.pel", platform::Status::replace, platform::Form::formatted,
+                                          platform::Access::sequential});
+    }
+}
+
 TEST_F(Flolin, AParticleInABedThatDoesNotExistStopsASteadyRun) {
     GridModel m = two_layers_no_bed();
     ParticleState p = particle_at(7, 1, 1, 1, 5.0f, 5.0f, -0.5f);

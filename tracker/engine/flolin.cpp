@@ -60,6 +60,17 @@ std::string free_line(std::initializer_list<std::string> items) {
                   unit);
 }
 
+// Flows that are finite but extreme (or a tiny porosity, width or
+// thickness) can overflow the velocities and exit times of a cell: the run
+// stops there rather than carry a position or time that is not a number.
+[[noreturn]] void nonfinite_stop(int unit, const ParticleState& p, int step, int j, int i, int k) {
+    stop_reported(text_line(" RUN STOPPED. THE FLOWS OF A CELL GIVE A POSITION OR TIME THAT IS NOT A FINITE NUMBER") +
+                      text_line("PARTICLE,  TIME STEP,  ROW  COLUMN  LAYER") +
+                      free_line({std::to_string(p.particle), std::to_string(step), std::to_string(i),
+                                 std::to_string(j), std::to_string(k)}),
+                  unit);
+}
+
 std::size_t zindex_of(const GridGeometry& g, int j, int i, int k) {
     return g.IGRID == 1 ? static_cast<std::size_t>(k - 1) : cell_at(j, i, k, g.NCOL, g.NROW);
 }
@@ -223,6 +234,13 @@ private:
             writpl(o_.pathline_unit, o_.particle_format, p_.particle, x, y, zl, z, t, j, i, k,
                    o_.cumulative_step, g_.NROW, g_.NCOL);
     }
+    // Stops the run when a move in cell (j, i, k) gave a position or time
+    // that is not finite.
+    void finite_or_stop(float x, float y, float zl, float z, float t, int j, int i, int k) const {
+        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(zl) && std::isfinite(z) && std::isfinite(t))
+            return;
+        nonfinite_stop(o_.listing_unit, p_, o_.cumulative_step, j, i, k);
+    }
     // Crosses the confining bed under the particle's layer.  Returns true
     // when the call ends there (result_ set).
     bool cross_bed();
@@ -261,12 +279,14 @@ bool Tracker::cross_bed() {
     if (tend_ <= p_.time + dt) {
         p_.zl = p_.zl + v * (tend_ - p_.time) / (zt - zb);
         p_.z = (p_.zl + 1.0f) * zt - p_.zl * zb;
+        finite_or_stop(p_.x, p_.y, p_.zl, p_.z, tend_, j, i, k);
         record(p_.x, p_.y, p_.zl, p_.z, interval_end_time(), j, i, k);
         p_.time = tend_;
         result_ = track_moving;
         return true;
     }
     p_.time = p_.time + dt;
+    finite_or_stop(p_.x, p_.y, p_.zl, p_.z, p_.time, j, i, k);
     p_.z = zt;
     p_.zl = 0.0f;
     if (v < 0.0f) {
@@ -432,6 +452,7 @@ int Tracker::run() {
             axis_move(vy, ay, vy1, vy2, t, p_.y, yL, yH, yn, sy, 0);
             axis_move(vz, az, vz1, vz2, t, p_.z, bottom, top, zn, sz, 0);
             const float zl = (zn - bottom) / (top - bottom);
+            finite_or_stop(xn, yn, zl, zn, tend_, J, I, K);
             record(xn, yn, zl, zn, interval_end_time(), J, I, K);
             p_.x = xn;
             p_.y = yn;
@@ -452,6 +473,7 @@ int Tracker::run() {
         if (zl < 0.0f) zl = 0.0f;
         if (zl > 1.0f) zl = 1.0f;
         p_.zl = zl;
+        finite_or_stop(p_.x, p_.y, p_.zl, p_.z, p_.time, J, I, K);
 
         // Next cell.
         int jn = J, in = I, kn = K;

@@ -1,18 +1,15 @@
-// Format compilation and formatted output.
-//
-// Numbers are edited from the exact binary value: std::to_chars with a
-// precision gives the correctly rounded decimal digits (an exact tie goes to
-// the even digit), which is also how the usual Fortran run-time libraries on
-// this platform round.
-#include "platform/format.hpp"
-
-#include <map>
-
+// Formatted output: the edits that write one field of a number (I, F, E,
+// D, G) into exactly w characters from the decimal digits of its exact
+// binary value, a WRITE statement walking its format, and the record
+// layouts that write fixed records field by field.
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 
+#include "platform/format.hpp"
+#include "platform/format_digits.hpp"
 #include "platform/format_impl.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
@@ -21,571 +18,17 @@ namespace platform {
 
 using fmt_detail::Insn;
 using fmt_detail::Op;
-
-// ---------------------------------------------------------------------------
-// Compilation
-
-namespace {
-
-constexpr std::int32_t max_count = 1000000;  // widths, repeat counts, positions
-
-struct CompileError {
-    std::string reason;
-    std::size_t column;  // 1-based; 0 when the fault is not at one place
-};
-
-class Compiler {
-public:
-    Compiler(std::string_view text, Format::Program& p) : t_(text), p_(p) {}
-
-    void run() {
-        skip_blanks();
-        if (i_ >= t_.size() || t_[i_] != '(') fail("the format must begin with \"(\"");
-        ++i_;
-        list(0);
-        // list() returns at the closing parenthesis.
-        ++i_;
-        // Anything after the closing parenthesis is not part of the format.
-        p_.code.push_back(Insn{Op::Stop});
-        p_.reversion = last_top_group_;
-        check_work();
-        make_plan();
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& reason) const { throw CompileError{reason, i_ + 1}; }
-    [[noreturn]] void fail_at(const std::string& reason, std::size_t at) const {
-        throw CompileError{reason, at + 1};
-    }
-
-    void skip_blanks() {
-        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
-    }
-    char peek() {
-        skip_blanks();
-        if (i_ >= t_.size()) return '\0';
-        char c = t_[i_];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return c;
-    }
-    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-    // An unsigned number (blanks between its digits are allowed).
-    std::int32_t number(const char* what) {
-        if (!is_digit(peek())) fail(std::string("expected ") + what);
-        std::int64_t v = 0;
-        while (is_digit(peek())) {
-            v = v * 10 + (t_[i_] - '0');
-            if (v > max_count) fail(std::string(what) + " is too large");
-            ++i_;
-        }
-        return static_cast<std::int32_t>(v);
-    }
-
-    void emit(Insn in) {
-        if (is_data(in.op)) p_.has_data = true;
-        p_.code.push_back(in);
-    }
-
-    void list(int depth) {
-        for (;;) {
-            char c = peek();
-            if (c == ')') {
-                if (p_.code.empty() || depth > 0) {
-                    // "()" is a valid, empty format; an empty inner group is not.
-                    if (depth > 0 && p_.code.back().op == Op::Begin) fail("empty group");
-                }
-                return;
-            }
-            if (c == '\0') fail("missing \")\"");
-            item(depth);
-            c = peek();
-            if (c == ',') {
-                ++i_;
-                if (peek() == ')') fail("\",\" before \")\"");
-            }
-        }
-    }
-
-    void item(int depth) {
-        std::size_t start = i_;
-        char c = peek();
-        if (c == '+' || c == '-') {
-            ++i_;
-            std::int32_t k = number("a scale factor");
-            if (peek() != 'P') fail("expected P after a signed scale factor");
-            ++i_;
-            Insn in{Op::P};
-            in.w = c == '-' ? -k : k;
-            emit(in);
-            return;
-        }
-        std::int32_t count = 1;
-        bool has_count = false;
-        if (is_digit(c)) {
-            count = number("a count");
-            has_count = true;
-            c = peek();
-        }
-        switch (c) {
-        case 'P': {
-            if (!has_count) fail("a scale factor needs a number before P");
-            ++i_;
-            Insn in{Op::P};
-            in.w = count;
-            emit(in);
-            return;
-        }
-        case 'X': {
-            ++i_;
-            if (has_count && count == 0) fail_at("0X is not a valid count", start);
-            Insn in{Op::X};
-            in.w = count;
-            emit(in);
-            return;
-        }
-        case 'H': {
-            if (!has_count || count == 0) fail("H needs a character count before it");
-            ++i_;  // the literal characters follow the H directly, blanks included
-            if (t_.size() - i_ < static_cast<std::size_t>(count)) fail_at("the format ends inside an H literal", start);
-            literal(t_.substr(i_, static_cast<std::size_t>(count)));
-            i_ += static_cast<std::size_t>(count);
-            return;
-        }
-        case '(': {
-            if (has_count && count == 0) fail("a group repeat count must be positive");
-            ++i_;
-            if (depth + 1 >= fmt_detail::max_depth) fail("groups nested too deeply");
-            auto begin = static_cast<std::int32_t>(p_.code.size());
-            Insn b{Op::Begin};
-            b.repeat = count;
-            emit(b);
-            list(depth + 1);
-            ++i_;  // ")"
-            Insn e{Op::End};
-            e.link = begin;
-            emit(e);
-            p_.code[static_cast<std::size_t>(begin)].link = static_cast<std::int32_t>(p_.code.size()) - 1;
-            if (depth == 0) last_top_group_ = begin;
-            return;
-        }
-        case '/': {
-            if (has_count && count == 0) fail("a repeat count must be positive");
-            ++i_;
-            Insn in{Op::Slash};
-            in.repeat = count;
-            emit(in);
-            return;
-        }
-        case '\'':
-        case '"':
-            if (has_count) fail("a quoted literal cannot have a repeat count");
-            quoted(c);
-            return;
-        default:
-            break;
-        }
-        if (has_count && count == 0) fail("a repeat count must be positive");
-        switch (c) {
-        case 'I': case 'F': case 'E': case 'D': case 'G': case 'L': case 'A':
-            ++i_;
-            data(c, count);
-            return;
-        default:
-            break;
-        }
-        if (has_count) fail("expected an edit descriptor after the repeat count");
-        switch (c) {
-        case ':':
-            ++i_;
-            emit(Insn{Op::Colon});
-            return;
-        case 'T': {
-            ++i_;
-            Op op = Op::T;
-            char n = peek();
-            if (n == 'L') { op = Op::TL; ++i_; }
-            else if (n == 'R') { op = Op::TR; ++i_; }
-            Insn in{op};
-            in.w = number("a column");
-            if (in.w == 0) fail("a tab position must be positive");
-            emit(in);
-            return;
-        }
-        case 'B': {
-            ++i_;
-            char n = peek();
-            if (n == 'N') { ++i_; emit(Insn{Op::BN}); return; }
-            if (n == 'Z') { ++i_; emit(Insn{Op::BZ}); return; }
-            fail("expected BN or BZ");
-        }
-        case 'S': {
-            ++i_;
-            char n = peek();
-            if (n == 'P') { ++i_; emit(Insn{Op::SP}); return; }
-            if (n == 'S') { ++i_; emit(Insn{Op::SS}); return; }
-            emit(Insn{Op::S});
-            return;
-        }
-        default:
-            break;
-        }
-        if (c == '\0') fail("missing \")\"");
-        fail(std::string("unexpected \"") + t_[i_] + "\"");
-    }
-
-    void literal(std::string_view s) {
-        Insn in{Op::Lit};
-        in.lit_off = static_cast<std::uint32_t>(p_.literals.size());
-        in.lit_len = static_cast<std::uint32_t>(s.size());
-        p_.literals.append(s);
-        emit(in);
-    }
-
-    void quoted(char q) {
-        std::size_t start = i_;
-        ++i_;
-        std::string s;
-        for (;;) {
-            if (i_ >= t_.size()) fail_at("unterminated quoted literal", start);
-            char c = t_[i_++];
-            if (c == q) {
-                if (i_ < t_.size() && t_[i_] == q) {
-                    s.push_back(q);
-                    ++i_;
-                    continue;
-                }
-                break;
-            }
-            s.push_back(c);
-        }
-        literal(s);
-    }
-
-    void data(char c, std::int32_t count) {
-        Insn in{};
-        in.repeat = count;
-        switch (c) {
-        case 'I': in.op = Op::I; break;
-        case 'F': in.op = Op::F; break;
-        case 'E': in.op = Op::E; break;
-        case 'D': in.op = Op::D; break;
-        case 'G': in.op = Op::G; break;
-        case 'L': in.op = Op::L; break;
-        default: in.op = Op::A; break;
-        }
-        if (in.op == Op::A) {
-            if (is_digit(peek())) {
-                in.w = width();
-                in.has_w = true;
-            }
-            emit(in);
-            return;
-        }
-        in.w = width();
-        if (in.op == Op::L) {
-            emit(in);
-            return;
-        }
-        if (in.op == Op::I) {
-            if (peek() == '.') {
-                ++i_;
-                in.d = number("the minimum number of digits");
-                in.has_m = true;
-                if (in.d > in.w) fail("the minimum number of digits exceeds the field width");
-            }
-            emit(in);
-            return;
-        }
-        if (peek() != '.') fail("expected \".\" and the number of decimals");
-        ++i_;
-        in.d = number("the number of decimals");
-        if ((in.op == Op::E || in.op == Op::G) && peek() == 'E') {
-            ++i_;
-            in.e = number("the number of exponent digits");
-            if (in.e == 0) fail("the number of exponent digits must be positive");
-            in.has_e = true;
-        }
-        emit(in);
-    }
-
-    std::int32_t width() {
-        std::size_t at = i_;
-        std::int32_t w = number("a field width");
-        if (w == 0) fail_at("a field width must be positive", at);
-        return w;
-    }
-
-    // A group without data edit descriptors runs in full between two items;
-    // one that would take absurdly long (nested repeat counts multiply) is
-    // refused rather than left to run.
-    void check_work() const {
-        constexpr double limit = 1e7;
-        struct Frame {
-            double cost = 0;
-            bool data = false;
-        };
-        Frame stack[fmt_detail::max_depth + 1];
-        int top = 0;
-        stack[0] = Frame{};
-        for (const Insn& in : p_.code) {
-            Frame& f = stack[top];
-            switch (in.op) {
-            case Op::Begin: stack[++top] = Frame{}; break;
-            case Op::End: {
-                Frame body = stack[top--];
-                double rep = p_.code[static_cast<std::size_t>(in.link)].repeat;
-                Frame& parent = stack[top];
-                if (body.data) {
-                    parent.data = true;
-                    parent.cost += body.cost;
-                } else {
-                    double c = body.cost * rep;
-                    if (c > limit) throw CompileError{"a group without data edit descriptors repeats too often", 0};
-                    parent.cost += c;
-                }
-                break;
-            }
-            case Op::X: case Op::TR: f.cost += in.w; break;
-            case Op::Slash: f.cost += in.repeat; break;
-            case Op::Lit: f.cost += in.lit_len + 1.0; break;
-            default:
-                if (is_data(in.op)) f.data = true;
-                f.cost += 1;
-                break;
-            }
-        }
-    }
-
-    // Unrolls the first pass of an output statement (see Program::plan).
-    struct PlanWalk {
-        fmt_detail::Walker wk;
-        std::int64_t skip = 0;
-        bool simple = true;
-        bool pass_done = false;
-        void on_position(const Insn& in) {
-            if (in.op == Op::X || in.op == Op::TR) skip += in.w;
-            else simple = false;
-        }
-        void on_literal(std::string_view) { simple = false; }
-        void on_record() {
-            pass_done = true;
-            p_end_scale = wk.scale;
-            p_end_plus = wk.plus;
-            p_end_blank_zero = wk.blank_zero;
-        }
-        [[noreturn]] void on_no_data() { throw CompileError{"no data edit descriptor", 0}; }
-        int p_end_scale = 0;
-        bool p_end_plus = false, p_end_blank_zero = false;
-    };
-
-    void make_plan() {
-        constexpr std::size_t max_steps = 1024;
-        constexpr std::int64_t max_skip = std::int64_t(1) << 28;
-        if (!p_.has_data) return;
-        for (const Insn& in : p_.code) {
-            switch (in.op) {
-            case Op::T: case Op::TL: case Op::Lit: case Op::Slash: return;
-            default: break;
-            }
-        }
-        PlanWalk pw;
-        pw.wk.reset(p_);
-        std::vector<fmt_detail::PlanStep> plan;
-        for (;;) {
-            const Insn* in = pw.wk.next(pw, true);
-            if (pw.pass_done) break;
-            // Runaway positioning is left to the walk, which reports it.
-            if (!pw.simple || plan.size() == max_steps || pw.skip > max_skip) return;
-            fmt_detail::PlanStep st;
-            st.insn = static_cast<std::int32_t>(in - p_.code.data());
-            st.skip = static_cast<std::int32_t>(pw.skip);
-            st.scale = pw.wk.scale;
-            st.plus = pw.wk.plus;
-            plan.push_back(st);
-            pw.skip = 0;
-        }
-        p_.plan = std::move(plan);
-        p_.stop_pc = static_cast<std::int32_t>(p_.code.size()) - 1;
-        p_.end_scale = pw.p_end_scale;
-        p_.end_plus = pw.p_end_plus;
-        p_.end_blank_zero = pw.p_end_blank_zero;
-    }
-
-    std::string_view t_;
-    Format::Program& p_;
-    std::size_t i_ = 0;
-    std::int32_t last_top_group_ = 0;
-};
-
-std::shared_ptr<Format::Program> compile_program(std::string_view text, std::string* error) {
-    auto p = std::make_shared<Format::Program>();
-    p->text = std::string(text);
-    try {
-        Compiler(text, *p).run();
-    } catch (const CompileError& e) {
-        if (error) {
-            *error = "bad format \"" + std::string(text) + "\": " + e.reason;
-            if (e.column > 0) *error += " (column " + std::to_string(e.column) + ")";
-        }
-        return nullptr;
-    }
-    return p;
-}
-
-}  // namespace
-
-Format Format::compile(std::string_view text) {
-    std::string error;
-    auto p = compile_program(text, &error);
-    if (!p) bad_value(error);
-    return Format(std::move(p));
-}
-
-std::optional<Format> Format::try_compile(std::string_view text, std::string* error) {
-    auto p = compile_program(text, error);
-    if (!p) return std::nullopt;
-    return Format(std::move(p));
-}
-
-const std::string& Format::text() const { return program_->text; }
-
-std::string fmt_detail::descriptor_name(const Insn& in) {
-    std::string s;
-    switch (in.op) {
-    case Op::I: s = "I"; break;
-    case Op::F: s = "F"; break;
-    case Op::E: s = "E"; break;
-    case Op::D: s = "D"; break;
-    case Op::G: s = "G"; break;
-    case Op::L: s = "L"; break;
-    case Op::A: s = "A"; break;
-    default: return "?";
-    }
-    if (in.op == Op::A && !in.has_w) return s;
-    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
-    // inlined "." + std::to_string(...).
-    s += std::to_string(in.w);
-    const auto part = [&s](char sep, std::int32_t v) {
-        s.push_back(sep);
-        s += std::to_string(v);
-    };
-    if (in.op == Op::I) {
-        if (in.has_m) part('.', in.d);
-    } else if (in.op != Op::L && in.op != Op::A) {
-        part('.', in.d);
-        if (in.has_e) part('E', in.e);
-    }
-    return s;
-}
+using fmt_detail::decimal_length;
+using fmt_detail::digit_pairs;
+using fmt_detail::fixed_digits_fast;
+using fmt_detail::put_digits;
+using fmt_detail::sig_digits;
+using fmt_detail::sig_digits_fast;
 
 // ---------------------------------------------------------------------------
 // Number editing for output.  Each function fills exactly w characters.
 
 namespace {
-
-// Powers of ten as 128-bit integers, with an upper bound of their bit length.
-using u128 = unsigned __int128;
-constexpr int max_pow10 = 38;
-struct Pow10 {
-    u128 v[max_pow10 + 1];
-    int bits[max_pow10 + 1];
-};
-constexpr Pow10 make_pow10() {
-    Pow10 t{};
-    u128 p = 1;
-    for (int k = 0; k <= max_pow10; ++k) {
-        t.v[k] = p;
-        int b = 0;
-        for (u128 q = p; q != 0; q >>= 1) ++b;
-        t.bits[k] = b;
-        p *= 10;
-    }
-    return t;
-}
-constexpr Pow10 tens = make_pow10();
-
-// 10^k as doubles for |k| <= approx_tens_span, to a few units in the last
-// place: enough to pick a decimal exponent.
-constexpr int approx_tens_span = 64;
-struct ApproxTens {
-    double v[2 * approx_tens_span + 1];
-};
-constexpr ApproxTens make_approx_tens() {
-    ApproxTens t{};
-    t.v[approx_tens_span] = 1.0;
-    for (int k = 1; k <= approx_tens_span; ++k) {
-        t.v[approx_tens_span + k] = t.v[approx_tens_span + k - 1] * 10.0;
-        t.v[approx_tens_span - k] = t.v[approx_tens_span - k + 1] / 10.0;
-    }
-    return t;
-}
-constexpr ApproxTens approx_tens = make_approx_tens();
-
-int bit_length(std::uint64_t v) { return 64 - __builtin_clzll(v); }
-
-// (m * 2^shl * 10^up) / (2^shr * 10^down) in 128 bits, with its fraction
-// below, at or above one half (-1, 0, +1); the operands are known to fit.
-struct Wide {
-    u128 q;
-    int half;
-};
-[[gnu::noinline]] Wide wide_quotient(std::uint64_t m, int shl, int shr, int up, int down) {
-    const u128 a = (static_cast<u128>(m) << shl) * tens.v[up];
-    u128 q, r, b;
-    if (down == 0) {
-        b = u128(1) << shr;
-        q = a >> shr;
-        r = a & (b - 1);
-    } else {
-        b = tens.v[down] << shr;
-        if ((a >> 64) == 0 && (b >> 64) == 0) {
-            const auto a64 = static_cast<std::uint64_t>(a), b64 = static_cast<std::uint64_t>(b);
-            q = a64 / b64;
-            r = a64 % b64;
-        } else {
-            q = a / b;
-            r = a % b;
-        }
-    }
-    const u128 twice = r << 1;  // b has at most 126 bits: no overflow
-    return {q, (twice > b) - (twice < b)};
-}
-
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the n decimal digits of v (v < 10^n, leading zeros included) so
-// that they end just before `end`.  Up to eight digits go in two halves
-// that do not wait for each other.
-[[gnu::always_inline]] inline void put_pairs(char* end, std::uint32_t v, int n) {
-    while (n >= 2) {
-        const std::uint32_t r = v % 100;
-        v /= 100;
-        end -= 2;
-        std::memcpy(end, digit_pairs + 2 * r, 2);
-        n -= 2;
-    }
-    if (n > 0) end[-1] = static_cast<char>('0' + v);
-}
-
-[[gnu::always_inline]] inline void put_digits(char* end, std::uint64_t v, int n) {
-    while (n > 8) {
-        put_pairs(end, static_cast<std::uint32_t>(v % 100000000), 8);
-        v /= 100000000;
-        end -= 8;
-        n -= 8;
-    }
-    auto u = static_cast<std::uint32_t>(v);
-    if (n > 4) {
-        put_pairs(end, u % 10000, 4);
-        put_pairs(end - 4, u / 10000, n - 4);
-    } else {
-        put_pairs(end, u, n);
-    }
-}
 
 void stars(char* dst, int w) { std::memset(dst, '*', static_cast<std::size_t>(w)); }
 
@@ -624,13 +67,6 @@ void edit_nonfinite(char* dst, int w, double x, bool plus) {
         return stars(dst, w);
     }
     right(dst, w, buf, n);
-}
-
-// The number of decimal digits of v (1 for zero).
-int decimal_length(std::uint64_t v) {
-    // floor(log10(2^b)) + 1 for the bit length b is the length or one more.
-    const int t = (bit_length(v | 1) * 1233) >> 12;
-    return t + 1 - (t > 0 && v < static_cast<std::uint64_t>(tens.v[t]) ? 1 : 0);
 }
 
 void edit_I(char* dst, int w, const Insn& in, std::int64_t v, bool plus) {
@@ -684,124 +120,6 @@ void assemble_fixed(char* dst, int w, bool neg, bool plus, const char* ip, int n
     std::memcpy(p, fp, static_cast<std::size_t>(nf));
     p += nf;
     std::memset(p, ' ', static_cast<std::size_t>(trailing_blanks));
-}
-
-// The general path of sig_digits (ax > 0) through std::to_chars.
-int sig_digits_slow(double ax, int n, char* digits) {
-    char buf[64];
-    std::string heap;
-    char* b = buf;
-    std::size_t cap = sizeof buf;
-    if (static_cast<std::size_t>(n) + 16 > cap) {
-        heap.resize(static_cast<std::size_t>(n) + 16);
-        b = heap.data();
-        cap = heap.size();
-    }
-    auto r = std::to_chars(b, b + cap, ax, std::chars_format::scientific, n - 1);
-    // d[.ddd]e(+|-)xx
-    const char* p = b;
-    int k = 0;
-    digits[k++] = *p++;
-    if (*p == '.') {
-        ++p;
-        while (*p != 'e') digits[k++] = *p++;
-    }
-    ++p;  // 'e'
-    bool eneg = *p == '-';
-    ++p;
-    int e = 0;
-    while (p < r.ptr) e = e * 10 + (*p++ - '0');
-    return (eneg ? -e : e) + 1;
-}
-
-
-// Decimal digits of the double ax > 0 (finite, normal) rounded to n
-// significant digits, 1 <= n <= 18, as an integer of n digits (leading
-// zeros not counted), by exact integer arithmetic: with
-// ax = m * 2^e and 10^p <= ax < 10^(p+1), the digits are ax / 10^(p-n+1)
-// rounded to an integer, an exact tie to the even one.  Returns false when
-// the numbers involved do not fit in 128 bits (very large or very small
-// values), for the general path to handle.
-[[gnu::always_inline]] inline bool sig_digits_fast(double ax, int n, std::uint64_t& digits, int& exp10) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &ax, sizeof bits);
-    const int biased = static_cast<int>(bits >> 52);
-    if (biased == 0 || n < 1 || n > 18) return false;
-    std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
-    int e = biased - 1075;
-    const int tz = __builtin_ctzll(m);
-    m >>= tz;
-    e += tz;
-    const int mbits = bit_length(m);
-    const int b2 = e + mbits - 1;  // 2^b2 <= ax < 2^(b2+1)
-    // floor(b2 * log10(2)) is the decimal exponent or one below it; a
-    // comparison with the next power of ten (close enough as a double)
-    // settles it nearly always, and the digits themselves check it.
-    int p = (b2 * 78913) >> 18;
-    if (p + 1 < -approx_tens_span || p + 1 > approx_tens_span) return false;
-    p += ax >= approx_tens.v[p + 1 + approx_tens_span] ? 1 : 0;
-    const auto top = static_cast<std::uint64_t>(tens.v[n]);
-    const std::uint64_t bottom = top / 10;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int q = p - n + 1;  // ax / 10^q should have n digits before the point
-        const int up = q < 0 ? -q : 0, down = q > 0 ? q : 0;
-        const int shl = e > 0 ? e : 0, shr = e < 0 ? -e : 0;
-        // The integer part of ax / 10^q and whether the fraction is below,
-        // at or above one half (-1, 0, +1).
-        std::uint64_t nq;
-        int half;
-        if (down == 0 && shr < 64 && up <= 19 && mbits + shl + tens.bits[up] <= 64) {
-            // A multiplication and a shift in 64 bits: the usual case.
-            const std::uint64_t a = (m << shl) * static_cast<std::uint64_t>(tens.v[up]);
-            nq = a >> shr;
-            const std::uint64_t r = a & ((std::uint64_t(1) << shr) - 1);
-            const std::uint64_t h = (std::uint64_t(1) << shr) >> 1;
-            half = (r > h) - (r < h) - (shr == 0);
-        } else {
-            if (up > max_pow10 || down > max_pow10) return false;
-            if (mbits + shl + tens.bits[up] > 127 || shr + tens.bits[down] > 126) return false;
-            const Wide wq = wide_quotient(m, shl, shr, up, down);
-            if (wq.q >= top) {
-                ++p;
-                continue;
-            }
-            nq = static_cast<std::uint64_t>(wq.q);
-            half = wq.half;
-        }
-        if (nq >= top) {
-            ++p;
-            continue;
-        }
-        if (nq < bottom) {
-            --p;
-            continue;
-        }
-        nq += static_cast<std::uint64_t>((half > 0) | ((half == 0) & static_cast<int>(nq & 1)));
-        if (nq == top) {
-            nq = bottom;
-            ++p;
-        }
-        digits = nq;
-        exp10 = p + 1;
-        return true;
-    }
-    return false;  // not reached
-}
-
-// Decimal digits of |x| rounded to n significant digits (n >= 1):
-// |x| ~ 0.d1d2...dn * 10^exp10.  For zero: all digits 0 and exp10 0.
-int sig_digits(double ax, int n, char* digits) {
-    if (ax == 0) {
-        std::memset(digits, '0', static_cast<std::size_t>(n));
-        return 0;
-    }
-    int exp10;
-    std::uint64_t v;
-    if (sig_digits_fast(ax, n, v, exp10)) {
-        put_digits(digits + n, v, n);
-        return exp10;
-    }
-    return sig_digits_slow(ax, n, digits);
 }
 
 // The text of a statement's records.
@@ -864,6 +182,17 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
         stars(dst, w);
         return;
     }
+    std::uint64_t t;
+    if (k == 0 && fixed_digits_fast(ax, d, t)) {
+        const int total = decimal_length(t);
+        const int nd = total > d ? total : d;
+        char buf[24];
+        put_digits(buf + nd, t, nd);
+        const char* ip = buf;
+        int ni = nd - d;
+        while (ni > 0 && *ip == '0') { ++ip; --ni; }
+        return assemble_fixed(dst, w, neg, plus, ip, ni, buf + (nd - d), d, trailing);
+    }
     int prec = d + k;
     if (prec < 0) {
         // Rounding to the left of the units digit: rare enough to go through
@@ -911,12 +240,59 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
     assemble_fixed(dst, w, neg, plus, ip, nip, digits + pt, total - pt, trailing);
 }
 
+// The usual E field: no scale factor or 1P, a two-digit exponent and at
+// most 17 digits, written in place.  Returns false, having written nothing,
+// for a value that this path does not cover.
+[[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter) {
+    const int nsig = d + k;  // k is 0 or 1
+    if (nsig < 1 || nsig > 17 || !std::isfinite(x)) return false;
+    const double ax = std::fabs(x);
+    std::uint64_t v = 0;
+    int x10 = k;  // zero: all digits 0, exponent 0
+    if (ax != 0 && !sig_digits_fast(ax, nsig, v, x10)) return false;
+    const int shown = x10 - k;
+    const int mag = shown < 0 ? -shown : shown;
+    if (mag > 99) return false;
+    const bool neg = std::signbit(x);
+    // [sign] D.DDD (1P) or [sign] [0].DDD, then the exponent.
+    int need = ((neg || plus) ? 1 : 0) + nsig + 1 + (k == 0 ? 1 : 0) + 4;
+    bool zero = k == 0;
+    if (need > w && zero) {
+        zero = false;
+        --need;
+    }
+    if (need > w) {
+        stars(dst, w);
+        return true;
+    }
+    lead_blanks(dst, w - need, w);
+    char* e = dst + w - 4;
+    e[0] = letter;
+    e[1] = shown < 0 ? '-' : '+';
+    std::memcpy(e + 2, digit_pairs + 2 * mag, 2);
+    put_digits(e, v, nsig);
+    char* p = e - nsig;
+    if (k == 1) {
+        // The first digit goes in front of the point.
+        p[-1] = p[0];
+        p[0] = '.';
+        --p;
+    } else {
+        *--p = '.';
+        if (zero) *--p = '0';
+    }
+    if (neg) *--p = '-';
+    else if (plus) *--p = '+';
+    return true;
+}
+
 void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char letter, Scratch& sc) {
     if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
     int d = in.d;
     if (!(k > -d && k < d + 2)) {
         bad_value("scale factor " + std::to_string(k) + "P cannot be used with " + fmt_detail::descriptor_name(in));
     }
+    if (!in.has_e && (k == 0 || k == 1) && edit_E_short(dst, w, d, k, x, plus, letter)) return;
     int nsig = k > 0 ? d + 1 : d + k;
     bool neg = std::signbit(x);
     double ax = std::fabs(x);
@@ -1278,6 +654,7 @@ struct RecordLayout::Field {
     std::size_t offset;    // first column of the field, 0-based
     int scale;             // scale factor in effect
     bool plus;             // SP in effect
+    char short_e;          // 'E' or 'D' for a field that edit_E_short may write, else 0
 };
 
 RecordLayout RecordLayout::compile(std::string_view text) {
@@ -1295,7 +672,8 @@ RecordLayout RecordLayout::compile(std::string_view text) {
                            " is not a numeric field");
         }
         at += static_cast<std::size_t>(st.skip);
-        fields->push_back(Field{in, at, st.scale, st.plus});
+        const bool short_e = (in.op == Op::E || in.op == Op::D) && !in.has_e && (st.scale == 0 || st.scale == 1);
+        fields->push_back(Field{in, at, st.scale, st.plus, short_e ? (in.op == Op::E ? 'E' : 'D') : '\0'});
         at += static_cast<std::size_t>(in.w);
     }
     return RecordLayout(std::move(f), std::move(fields), at);
@@ -1345,6 +723,11 @@ RecordLine& RecordLine::r(double value) {
     char* dst = field_start();
     const RecordLayout::Field& f = (*layout_.fields_)[next_];
     const int w = f.in.w;
+    if (f.short_e && edit_E_short(dst, w, f.in.d, f.scale, value, f.plus, f.short_e)) {
+        end_ = f.offset + static_cast<std::size_t>(w);
+        ++next_;
+        return *this;
+    }
     // Wide fields and far exponents need room beyond the field itself.
     thread_local Scratch sc;
     switch (f.in.op) {
@@ -1367,16 +750,5 @@ std::string_view RecordLine::text() {
 }
 
 void RecordLine::write(int unit) { units().write_lines(unit, text()); }
-
-}  // namespace platform
-
-namespace platform {
-
-const Format& cached_format(const std::string& text) {
-    static std::map<std::string, Format> formats;
-    auto it = formats.find(text);
-    if (it == formats.end()) it = formats.emplace(text, Format::compile(text)).first;
-    return it->second;
-}
 
 }  // namespace platform
