@@ -23,8 +23,6 @@ namespace {
 using platform::Format;
 using platform::units;
 
-int open_close_unit = 91;
-
 constexpr std::size_t record_width = 80;   // an array control record
 constexpr std::size_t format_width = 20;   // the format field of a record
 constexpr std::size_t name_width = 80;     // an OPEN/CLOSE file name
@@ -339,8 +337,8 @@ void announce_binary_read(int iout, std::string_view title, int layer, int unit,
 
 }  // namespace
 
-void set_nunopn(int unit) { open_close_unit = unit; }
-int nunopn() { return open_close_unit; }
+void set_nunopn(int unit) { units().set_open_close_unit(unit); }
+int nunopn() { return units().open_close_unit(); }
 
 namespace {
 

@@ -13,7 +13,8 @@
 namespace arrayio {
 
 // The unit on which an OPEN/CLOSE array file is opened for its one read:
-// each program sets its own at start-up.
+// each program sets its own at start-up.  It is kept in the unit table with
+// the program's other unit choices.
 void set_nunopn(int unit);
 int nunopn();
 

@@ -54,16 +54,25 @@ std::string load_case(const std::uint8_t* data, std::size_t size) {
     if (dir.empty()) return {};
 
     fresh_run();
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string f = entry.path().filename().string();
-        if (f == "NOTE.txt" || f == std::string(file)) continue;
-        // Copied through streams, which restart a read or write that the
-        // fuzzer's timer signal interrupts (a file-system copy does not).
-        std::ifstream from(entry.path(), std::ios::binary);
-        std::ofstream to(f, std::ios::binary | std::ios::trunc);
-        to << from.rdbuf();
-    }
+    const auto copy_files = [&](const fs::path& from_dir) {
+        for (const auto& entry : fs::directory_iterator(from_dir)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string f = entry.path().filename().string();
+            if (f == "NOTE.txt" || f == "MODEL" || f == std::string(file)) continue;
+            // Copied through streams, which restart a read or write that the
+            // fuzzer's timer signal interrupts (a file-system copy does not).
+            std::ifstream from(entry.path(), std::ios::binary);
+            std::ofstream to(f, std::ios::binary | std::ios::trunc);
+            to << from.rdbuf();
+        }
+    };
+    // First the inputs of the models the case names in MODEL (folders of
+    // the models/ beside its cases folder), then the case's own files,
+    // which write over a model's of the same name.
+    std::ifstream models(dir / "MODEL");
+    for (std::string model; std::getline(models, model);)
+        if (simple_name(model)) copy_files(dir.parent_path().parent_path() / "models" / model);
+    copy_files(dir);
     // Text may name files to read or write: none may lie outside the
     // working directory.
     const std::string_view body = in.substr(eol + 1);

@@ -13,8 +13,9 @@
 
 namespace fuzz {
 
-// Enters a fresh working directory, copies the case's files into it (not its
-// expected/ folder nor its NOTE.txt) and writes the replaced file, with
+// Enters a fresh working directory, copies the case's inputs into it (the
+// files of the models its MODEL names, then its own files, not its expected/
+// folder, MODEL nor NOTE.txt) and writes the replaced file, with
 // every '/' and '\\' of a text file made '_' as fuzz::confined does, so that no
 // file it names lies outside the working directory.  Returns
 // the case name, or an empty string when the input names no case.

@@ -9,18 +9,14 @@ namespace platform {
 
 void stop_run() { throw RunStop(0, ""); }
 
-namespace {
-bool reasons_on_screen = false;
-}
-
-void set_stop_reasons_on_screen(bool on) { reasons_on_screen = on; }
-bool stop_reasons_on_screen() { return reasons_on_screen; }
+void set_stop_reasons_on_screen(bool on) { units().set_stop_reasons_on_screen(on); }
+bool stop_reasons_on_screen() { return units().stop_reasons_on_screen(); }
 
 void stop_with_reason(int unit, std::string_view text) {
     UnitTable& u = units();
     const bool to_screen = unit == 0 || unit == screen_unit;
     if (!to_screen && unit > 0 && u.is_connected(unit)) u.write_lines(unit, text);
-    if (to_screen || reasons_on_screen) u.write_lines(screen_unit, text);
+    if (to_screen || u.stop_reasons_on_screen()) u.write_lines(screen_unit, text);
     stop_run();
 }
 void io_error(const std::string& message) { throw IoError(message); }

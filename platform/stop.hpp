@@ -47,7 +47,7 @@ public:
 // screen as well when the program has asked for every reason on both; then
 // it stops the run.  A program that reports each stop in its listing and on
 // the screen sets that once at start; the shared readers then need not know
-// which program runs them.
+// which program runs them.  The choice is kept in the unit table.
 void set_stop_reasons_on_screen(bool on);
 bool stop_reasons_on_screen();
 [[noreturn]] void stop_with_reason(int unit, std::string_view text);

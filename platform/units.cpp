@@ -77,6 +77,8 @@ struct UnitTable::Impl {
     std::string error;
     std::istream* keyboard = nullptr;
     std::ostream* screen = nullptr;
+    int open_close_unit = 91;
+    bool stop_reasons_on_screen = false;
 
     std::istream& kbd() { return keyboard ? *keyboard : std::cin; }
     std::ostream& scr() { return screen ? *screen : std::cout; }
@@ -815,6 +817,11 @@ void UnitTable::attach_screen(std::ostream* out) {
     if (!impl_->screen) std::cout.flush();
     impl_->screen = out;
 }
+
+void UnitTable::set_open_close_unit(int unit) { impl_->open_close_unit = unit; }
+int UnitTable::open_close_unit() const { return impl_->open_close_unit; }
+void UnitTable::set_stop_reasons_on_screen(bool on) { impl_->stop_reasons_on_screen = on; }
+bool UnitTable::stop_reasons_on_screen() const { return impl_->stop_reasons_on_screen; }
 
 UnitTable& units() {
     static UnitTable table;

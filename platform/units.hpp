@@ -152,6 +152,14 @@ public:
     void attach_keyboard(std::istream* in);
     void attach_screen(std::ostream* out);
 
+    // The program's own unit choices: the unit on which an OPEN/CLOSE array
+    // file is opened for its one read (91 until set), and whether the reason
+    // of a stop goes to the screen as well as to its unit (off until set).
+    void set_open_close_unit(int unit);
+    int open_close_unit() const;
+    void set_stop_reasons_on_screen(bool on);
+    bool stop_reasons_on_screen() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

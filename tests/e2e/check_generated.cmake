@@ -1,6 +1,6 @@
 # Runs the case generator into WORK_DIR and checks that every file it writes
-# is, byte for byte, the file kept under CASES_DIR, and that the generated
-# case folders hold no other files.
+# (under cases/ and models/) is, byte for byte, the file kept under E2E_DIR,
+# and that the generated case and model folders hold no other files.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 execute_process(COMMAND "${GENERATOR}" "${WORK_DIR}" RESULT_VARIABLE rc)
@@ -10,26 +10,28 @@ endif()
 set(problems "")
 file(GLOB_RECURSE generated RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
 foreach(f IN LISTS generated)
-  if(NOT EXISTS "${CASES_DIR}/${f}")
+  if(NOT EXISTS "${E2E_DIR}/${f}")
     string(APPEND problems "not kept: ${f}\n")
   else()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/${f}" "${CASES_DIR}/${f}"
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/${f}" "${E2E_DIR}/${f}"
                     RESULT_VARIABLE same)
     if(NOT same EQUAL 0)
       string(APPEND problems "differs: ${f}\n")
     endif()
   endif()
 endforeach()
-file(GLOB case_dirs RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
-foreach(c IN LISTS case_dirs)
-  file(GLOB_RECURSE kept RELATIVE "${CASES_DIR}" "${CASES_DIR}/${c}/*")
-  foreach(f IN LISTS kept)
-    if(NOT EXISTS "${WORK_DIR}/${f}")
-      string(APPEND problems "no longer generated: ${f}\n")
-    endif()
+foreach(top cases models)
+  file(GLOB dirs RELATIVE "${WORK_DIR}" "${WORK_DIR}/${top}/*")
+  foreach(d IN LISTS dirs)
+    file(GLOB_RECURSE kept RELATIVE "${E2E_DIR}" "${E2E_DIR}/${d}/*")
+    foreach(f IN LISTS kept)
+      if(NOT EXISTS "${WORK_DIR}/${f}")
+        string(APPEND problems "no longer generated: ${f}\n")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 if(problems)
   message(FATAL_ERROR "the kept case files are not what the generator writes "
-                      "(run pk_make_cases on tests/e2e/cases):\n${problems}")
+                      "(run pk_make_cases on tests/e2e):\n${problems}")
 endif()

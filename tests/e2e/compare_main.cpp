@@ -2,6 +2,10 @@
 // MODE is exact, prefix, suffix or tolerance.  Exit status 0 when the files agree,
 // 1 when they differ (the difference is written to the screen), 2 on misuse
 // or an unreadable file.
+//
+// pk_e2e_compare renew exact|prefix|suffix EXPECTED ACTUAL
+// writes EXPECTED afresh from ACTUAL (see e2e::renewed_reference); exit
+// status 1 when ACTUAL was not written, 2 when EXPECTED cannot be written.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -21,9 +25,40 @@ bool read_all(const char* path, std::string& text) {
     return true;
 }
 
+bool mode_named(const std::string& word, e2e::CompareMode& mode) {
+    if (word == "exact") mode = e2e::CompareMode::exact;
+    else if (word == "prefix") mode = e2e::CompareMode::prefix;
+    else if (word == "suffix") mode = e2e::CompareMode::suffix;
+    else return false;
+    return true;
+}
+
+int renew(const std::string& mode_word, const char* expected_path, const char* actual_path) {
+    e2e::CompareMode mode;
+    if (!mode_named(mode_word, mode)) {
+        std::cerr << "bad mode: " << mode_word << "\n";
+        return 2;
+    }
+    std::string reference, actual;
+    read_all(expected_path, reference);  // a reference not yet written holds no lines
+    if (!read_all(actual_path, actual)) {
+        std::cout << "output file " << actual_path << " was not written\n";
+        return 1;
+    }
+    std::ofstream out(expected_path, std::ios::binary | std::ios::trunc);
+    out << e2e::renewed_reference(reference, actual, mode);
+    out.close();
+    if (!out) {
+        std::cerr << "cannot write " << expected_path << "\n";
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "renew") return renew(argv[2], argv[3], argv[4]);
     if (argc < 4) {
         std::cerr << "usage: pk_e2e_compare exact|prefix|suffix|tolerance EXPECTED ACTUAL [TOLERANCE]\n";
         return 2;
@@ -31,13 +66,7 @@ int main(int argc, char** argv) {
     const std::string mode_word = argv[1];
     e2e::CompareMode mode;
     double tolerance = 0.0;
-    if (mode_word == "exact") {
-        mode = e2e::CompareMode::exact;
-    } else if (mode_word == "prefix") {
-        mode = e2e::CompareMode::prefix;
-    } else if (mode_word == "suffix") {
-        mode = e2e::CompareMode::suffix;
-    } else if (mode_word == "tolerance" && argc >= 5) {
+    if (mode_word == "tolerance" && argc >= 5) {
         mode = e2e::CompareMode::tolerance;
         char* end = nullptr;
         tolerance = std::strtod(argv[4], &end);
@@ -45,7 +74,7 @@ int main(int argc, char** argv) {
             std::cerr << "bad tolerance: " << argv[4] << "\n";
             return 2;
         }
-    } else {
+    } else if (!mode_named(mode_word, mode)) {
         std::cerr << "bad mode: " << mode_word << "\n";
         return 2;
     }

@@ -141,4 +141,40 @@ CompareResult compare_texts(const std::string& expected, const std::string& actu
     return r;
 }
 
+namespace {
+
+// Lines of a text, a last line without its newline counting as one.
+std::size_t line_count(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text)
+        if (c == '\n') ++n;
+    if (!text.empty() && text.back() != '\n') ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string renewed_reference(const std::string& reference, const std::string& actual,
+                              CompareMode mode) {
+    const std::size_t keep = line_count(reference);
+    if (keep == 0 || mode == CompareMode::exact || mode == CompareMode::tolerance) return actual;
+    if (mode == CompareMode::prefix) {
+        std::size_t end = 0;
+        for (std::size_t n = 0; n < keep && end < actual.size(); ++n) {
+            const auto nl = actual.find('\n', end);
+            end = nl == std::string::npos ? actual.size() : nl + 1;
+        }
+        return actual.substr(0, end);
+    }
+    // suffix: walk back over `keep` line ends, the output's own last line
+    // counting even without its newline.
+    std::size_t begin = actual.size();
+    for (std::size_t n = 0; n < keep && begin > 0; ++n) {
+        std::size_t at = begin - 1;  // the newline (or last byte) of this line
+        while (at > 0 && actual[at - 1] != '\n') --at;
+        begin = at;
+    }
+    return actual.substr(begin);
+}
+
 }  // namespace e2e

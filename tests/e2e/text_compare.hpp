@@ -29,4 +29,11 @@ bool numbers_close(double a, double b, double tolerance);
 CompareResult compare_texts(const std::string& expected, const std::string& actual,
                             CompareMode mode, double tolerance = 0.0);
 
+// The reference that a renewal writes in place of `reference` from a run's
+// `actual` output: the whole output for exact (and tolerance); for prefix the
+// output's first lines, for suffix its last lines, as many lines as the old
+// reference holds (the whole output when it holds none).
+std::string renewed_reference(const std::string& reference, const std::string& actual,
+                              CompareMode mode);
+
 }  // namespace e2e

@@ -88,4 +88,17 @@ TEST(E2eSuffixCompare, AcceptsAnyTextBeforeTheExpectedEnd) {
     EXPECT_FALSE(compare_texts("c\n", "a\nc", CompareMode::suffix).equal);
 }
 
+// A renewal keeps the kind of reference it replaces: all of the output, or
+// as many of its first or last lines as the old reference held.
+TEST(E2eRenewedReference, KeepsTheOldReferencesLineCount) {
+    using e2e::renewed_reference;
+    EXPECT_EQ(renewed_reference("a\n", "x\ny\n", CompareMode::exact), "x\ny\n");
+    EXPECT_EQ(renewed_reference("a\nb\n", "x\ny\nz\n", CompareMode::prefix), "x\ny\n");
+    EXPECT_EQ(renewed_reference("a\nb\n", "x\n", CompareMode::prefix), "x\n");
+    EXPECT_EQ(renewed_reference("b\nc\n", "x\ny\nz\n", CompareMode::suffix), "y\nz\n");
+    EXPECT_EQ(renewed_reference("b\nc\n", "x\ny\nz", CompareMode::suffix), "y\nz");
+    EXPECT_EQ(renewed_reference("a\nb\nc\n", "z\n", CompareMode::suffix), "z\n");
+    EXPECT_EQ(renewed_reference("", "x\ny\n", CompareMode::suffix), "x\ny\n");
+}
+
 }  // namespace

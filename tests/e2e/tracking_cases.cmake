@@ -2,17 +2,20 @@
 # backward, each output mode, restart, generated locations, weak sinks, stop
 # zone, endpoint filter).
 #
-# Each case folder cases/run_*/ holds its inputs (the bundled example model,
-# or the small weak-sink row), the response file run.rsp that the run
-# replays, and NOTE.txt saying what of its reference outputs was checked by
-# hand.  The references are the program's own outputs; runs of a release and
-# of a sanitized debug build give the same bytes, so they are compared byte
-# for byte.  Some cases take inputs that another case writes: example.cbf of
-# run_generated_volume, run_transient_backward, run_transient_timeseries and
-# run_transient_range_end is run_transient_forward/expected/example.cbf, and
-# restart.end of run_restart_endpoint is run_steady_stop_time's
-# expected/endpoint.txt with the word ACTIVE added to its first line; renew
-# them together.
+# Each case folder cases/run_*/ names its model in MODEL (the bundled example
+# model, steady or transient, under models/, or the small weak-sink row) and
+# holds what is its own: the name file where it differs, the response file
+# run.rsp that the run replays, starting locations, and NOTE.txt saying what
+# of its reference outputs was checked by hand.  The references are the
+# program's own outputs; runs of a release and of a sanitized debug build
+# give the same bytes, so they are compared byte for byte.  Two inputs come
+# from another case's outputs: models/example_transient_composite/example.cbf
+# (read by run_generated_volume, run_transient_backward,
+# run_transient_timeseries and run_transient_range_end) is
+# run_transient_forward/expected/example.cbf, and restart.end of
+# run_restart_endpoint is run_steady_stop_time's expected/endpoint.txt with
+# the word ACTIVE added to its first line; the target renew-references
+# renews them with their sources.
 
 function(pk_run_case name)
   pk_e2e_test(NAME peltrak.${name} PROGRAM peltrak CASE ${name} ARGS run.rsp ${ARGN})

@@ -261,12 +261,13 @@ TEST_F(ExampleModelTest, KeptFilesAreTheOnesTheGeneratorWrites) {
 }
 
 TEST_F(ExampleModelTest, ConverterGridFilesAreThoseOfTheConverterCases) {
-    // The converter's end-to-end cases on the example model hold the same
+    // The converter's end-to-end cases on the example model run on the same
     // discretization and basic-package files.
-    const auto cases = std::filesystem::path(PK_TEST_DATA).parent_path().parent_path() / "e2e" / "cases";
+    const auto model = std::filesystem::path(PK_TEST_DATA).parent_path().parent_path() / "e2e" /
+                       "models" / "example_grid";
     ex::write_example(dir(), Variant::steady);
-    EXPECT_EQ(read_file(dir() / "model.dis"), read_file(cases / "kv_pathline_map" / "model.dis"));
-    EXPECT_EQ(read_file(dir() / "model.ba6"), read_file(cases / "kv_pathline_map" / "model.ba6"));
+    EXPECT_EQ(read_file(dir() / "model.dis"), read_file(model / "model.dis"));
+    EXPECT_EQ(read_file(dir() / "model.ba6"), read_file(model / "model.ba6"));
 }
 
 TEST_F(ExampleModelTest, TheTwoVariantsAreWrittenInTheTwoFramings) {

@@ -27,6 +27,7 @@
 #include "converter/run/main_program.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
+#include "e2e/case_layout.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
 #include "tracker/run/program.hpp"
@@ -47,12 +48,10 @@ struct Outcome {
 
 class RunEndsTest : public testing_support::TempDirTest {
 protected:
-    // Copies a case folder, without its expected outputs, into the test's
-    // working directory.
+    // Lays out the inputs of an end-to-end case, without its expected
+    // outputs, in the test's working directory.
     static void copy_case(const std::string& name) {
-        const fs::path from = fs::path(PK_E2E_CASES) / name;
-        for (const auto& e : fs::directory_iterator(from))
-            if (e.path().filename() != "expected") fs::copy(e.path(), e.path().filename());
+        e2e::copy_case_inputs(PK_E2E_CASES, name, fs::current_path());
     }
     // Replaces the first occurrence of `from` in a file by `to`.
     static void replace_in(const std::string& file, const std::string& from, const std::string& to) {

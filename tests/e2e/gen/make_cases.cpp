@@ -1,8 +1,10 @@
 // Writes the inputs and the reference outputs of the end-to-end cases of the
-// particle tracker:  make_cases <folder>  makes <folder>/<case>/... for every
-// case below.  The written files are kept with the sources, so that each case
-// folder can be read on its own; the test e2e.generated_inputs_current checks
-// that they are still what this program writes.
+// particle tracker:  make_cases <folder>  makes <folder>/cases/<case>/... for
+// every case below, and <folder>/models/<model>/... for the inputs that
+// several cases share (see share_inputs).  The written files are kept with
+// the sources (tests/e2e), so that each case can be read on its own; the test
+// e2e.generated_inputs_current checks that they are still what this program
+// writes.
 //
 // The reference ENDPOINT records come from the travel times derived by hand
 // for each flow field (formulas next to each case), never from a run of the
@@ -961,15 +963,41 @@ void tracking_stops(const fs::path& root) {
     }
 }
 
+// Moves the inputs that cases of one model hold alike into
+// <root>/models/<model>/ and names the model in each case's file MODEL: a
+// file that every case holds is shared with the first case's bytes, and a
+// case whose copy differs keeps its own, which the run folder takes over the
+// model's.
+void share_inputs(const fs::path& root, const std::string& model,
+                  const std::vector<std::string>& cases, const std::vector<std::string>& files) {
+    const fs::path m = root / "models" / model;
+    fs::create_directories(m);
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const auto& file : files) {
+        for (const auto& c : cases)
+            if (!fs::exists(root / "cases" / c / file))
+                throw std::runtime_error(c + " has no " + file + " to share");
+        const std::string shared = read(root / "cases" / cases.front() / file);
+        write_text(m / file, shared);
+        for (const auto& c : cases)
+            if (read(root / "cases" / c / file) == shared) fs::remove(root / "cases" / c / file);
+    }
+    for (const auto& c : cases) write_text(root / "cases" / c / "MODEL", model + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::cerr << "usage: make_cases <folder>\n";
+        std::cerr << "usage: make_cases <folder of cases/ and models/>\n";
         return 2;
     }
     try {
-        const fs::path root = argv[1];
+        const fs::path e2e = argv[1];
+        const fs::path root = e2e / "cases";
         uniform_row(root, "uniform_row", false);
         uniform_row(root, "uniform_row_backward", true);
         uniform_row(root, "uniform_row_pathline", false, Output::pathlines);
@@ -984,6 +1012,16 @@ int main(int argc, char** argv) {
         startup_listing(root);
         stop_cases(root);
         tracking_stops(root);
+        share_inputs(e2e, "uniform_row",
+                     {"uniform_row", "uniform_row_backward", "uniform_row_pathline",
+                      "uniform_row_timeseries", "uniform_row_zone", "stop_budget_term_missing",
+                      "stop_no_valid_particles", "stop_ibound_too_large"},
+                     {"uniform.nam", "uniform.dat", "uniform.hed", "uniform.cbb", "uniform.wel",
+                      "uniform.loc"});
+        share_inputs(e2e, "recharge_divide",
+                     {"recharge_divide", "recharge_divide_top", "recharge_divide_chd"},
+                     {"divide.nam", "divide.dat", "divide.hed", "divide.cbb", "divide.rch",
+                      "divide.loc"});
     } catch (const std::exception& e) {
         std::cerr << "make_cases: " << e.what() << "\n";
         return 1;
