@@ -451,7 +451,8 @@ void IntegerTexts::append(std::string& line, std::int64_t n) {
 
 namespace {
 std::string integer_descriptor(int width, bool zeros) {
-    std::string d = "I" + std::to_string(width);
+    std::string d = "I";
+    d.append(std::to_string(width));
     if (zeros) d.append(".").append(std::to_string(width));
     return d;
 }

@@ -671,7 +671,7 @@ void map_drawing(VectorRun& r) {
                 write_record(files, rc, i, j, layer, gis::seqnum(i, j, ncol), ib, v);
             }
             std::string line = std::string(10, ' ') + i10(i) + i10(j) + i10(layer) + i10(ib);
-            for (float value : {v.vx, v.vy, v.vz, v.sxy, h, mf}) line += " " + g10(value);
+            for (float value : {v.vx, v.vy, v.vz, v.sxy, h, mf}) line.append(" ").append(g10(value));
             line.append(" ").append(real_field(static_cast<double>(off.angle), "F10.3"));
             write_text(lu, line);
             line = std::string(30, ' ');

@@ -107,8 +107,9 @@ int pelpmr(int lu, std::string& name, std::span<float> covpmr) {
     // A coverage option or an orientation that names nothing the converter
     // can make ends the run, rather than a run that makes nothing.
     auto out_of_range = [&](std::string_view what, int value, std::string_view range) {
-        const std::string msg = " " + std::string(what) + " " + std::to_string(value) + " read from file " +
-                                first_word(name) + " lies outside " + std::string(range);
+        std::string msg = " ";
+        msg.append(what).append(" ").append(std::to_string(value)).append(" read from file ");
+        msg.append(first_word(name)).append(" lies outside ").append(range);
         write_after_blank_lines(screen, 2, msg);
         write_after_blank_lines(lu, 2, msg);
         close_file(name);

@@ -79,11 +79,12 @@ std::string record_words(int kper, int kstp) {
 std::string cell_words(std::size_t n, int ncol, int nrow, bool with_layer) {
     const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
     const std::size_t c = n % layer_cells;
-    std::string words = "CELL (J,I" + std::string(with_layer ? ",K" : "") + ") = (" +
-                        std::to_string(c % static_cast<std::size_t>(ncol) + 1) + "," +
-                        std::to_string(c / static_cast<std::size_t>(ncol) + 1);
-    if (with_layer) words += "," + std::to_string(n / layer_cells + 1);
-    return words + ")";
+    std::string words = with_layer ? "CELL (J,I,K) = (" : "CELL (J,I) = (";
+    words.append(std::to_string(c % static_cast<std::size_t>(ncol) + 1))
+        .append(",")
+        .append(std::to_string(c / static_cast<std::size_t>(ncol) + 1));
+    if (with_layer) words.append(",").append(std::to_string(n / layer_cells + 1));
+    return words.append(")");
 }
 
 bool is_stream(int unit) {

@@ -223,7 +223,9 @@ TEST_F(ConverterNameFileTest, UnitsTheConverterUsesItselfAreRefused) {
             EXPECT_EQ(screen.str(), "\n\n File mine.txt is being opened on unit number " + std::string(number) +
                                         "\n" + c.why + end);
             EXPECT_EQ(testing_support::read_file("mine.txt"), content);
-            if (c.unit >= 60) EXPECT_FALSE(units().is_connected(c.unit));
+            if (c.unit >= 60) {
+                EXPECT_FALSE(units().is_connected(c.unit));
+            }
         }
     }
     // Units next to the refused ones stay usable.
