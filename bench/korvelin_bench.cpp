@@ -40,6 +40,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "converter/framework/coverage_parameters.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "converter/geometry/coverages.hpp"
 #include "converter/particles/coverages.hpp"
@@ -220,9 +221,9 @@ void BM_GridCoverage(benchmark::State& state) {
     std::vector<float> covpmr;
     const auto prepare = [&] {
         covpmr.assign(30, 0.0f);
-        covpmr[2] = 1.0f;     // x-y multiplier
-        covpmr[5] = 5000.0f;  // origin
-        covpmr[6] = 8000.0f;
+        converter::pmr(std::span<float>(covpmr)).xy_multiplier() = 1.0f;
+        converter::pmr(std::span<float>(covpmr)).origin_x() = 5000.0f;
+        converter::pmr(std::span<float>(covpmr)).origin_y() = 8000.0f;
     };
     measure(state, {}, {prepare, [&] { return converter::pelgrd(kListing, "grid", 30, 1, n, n, delx, covpmr, ibound); }});
 }
@@ -240,9 +241,9 @@ void BM_HeadsTable(benchmark::State& state) {
     std::vector<float> covpmr;
     const auto prepare = [&] {
         covpmr.assign(30, 0.0f);
-        covpmr[0] = 1.0f;      // heads
-        covpmr[14] = 999.0f;   // no-flow head
-        covpmr[15] = -999.0f;  // dry head
+        converter::pmr(std::span<float>(covpmr)).sub_option() = 1.0f;  // heads
+        converter::pmr(std::span<float>(covpmr)).noflow_head() = 999.0f;
+        converter::pmr(std::span<float>(covpmr)).dry_head() = -999.0f;
     };
     measure(state, {}, {prepare, [&] {
                             return converter::pelhed(kListing, "heads", 1, n, n, covpmr, rwcl, ibound, laycon,
@@ -296,10 +297,10 @@ void BM_PathlineCoverage(benchmark::State& state) {
         // The table starts as the master array does: all zero.
         std::fill(atrb.begin(), atrb.end(), 0.0f);
         covpmr.assign(30, 0.0f);
-        covpmr[2] = 1.0f;  // x-y and z multipliers
-        covpmr[3] = 1.0f;
-        covpmr[5] = 5000.0f;  // origin
-        covpmr[6] = 8000.0f;
+        converter::pmr(std::span<float>(covpmr)).xy_multiplier() = 1.0f;
+        converter::pmr(std::span<float>(covpmr)).z_multiplier() = 1.0f;
+        converter::pmr(std::span<float>(covpmr)).origin_x() = 5000.0f;
+        converter::pmr(std::span<float>(covpmr)).origin_y() = 8000.0f;
     };
     measure(state, {"pathline.txt"}, {prepare, [&] {
                                           return converter::pellns(kListing, "pathline.txt", 20, "plines", 70, 30,

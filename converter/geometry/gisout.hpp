@@ -8,7 +8,7 @@
 // A creator's item-definition file can be written here with the names in
 // all 16 characters (write_item_definitions) or, with the names cut at their
 // first blank, by the framework's item_files (converter/framework/
-// itemfiles.hpp); write_item_file hands an Item table to item_files.
+// item_files.hpp); write_item_file hands an Item table to item_files.
 #include <cstdint>
 #include <initializer_list>
 #include <span>
