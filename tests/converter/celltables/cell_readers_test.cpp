@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cellcov_fixture.hpp"
+#include "cell_table_model_fixture.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "support/model_files.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cellcov_fixture.hpp"
+#include "cell_table_model_fixture.hpp"
 #include "converter/celltables/celltable.hpp"
 #include "platform/stop.hpp"
 

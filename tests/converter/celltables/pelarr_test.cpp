@@ -4,7 +4,7 @@
 // profile with confining beds.
 #include <string>
 
-#include "converter/celltables/cellcov_fixture.hpp"
+#include "converter/celltables/cell_table_model_fixture.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "support/test_support.hpp"
 

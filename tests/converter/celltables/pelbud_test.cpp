@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "cellcov_fixture.hpp"
+#include "cell_table_model_fixture.hpp"
 #include "converter/celltables/coverages.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 // tables, its combined IBOUND-zone record and its profile records.
 #include <string>
 
-#include "converter/celltables/cellcov_fixture.hpp"
+#include "converter/celltables/cell_table_model_fixture.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"

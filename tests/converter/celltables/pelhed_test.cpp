@@ -4,7 +4,7 @@
 // command script.
 #include <string>
 
-#include "cellcov_fixture.hpp"
+#include "cell_table_model_fixture.hpp"
 #include "converter/celltables/coverages.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // the flow model's listing file, and the map-view table of the reaches.
 #include <string>
 
-#include "converter/celltables/cellcov_fixture.hpp"
+#include "converter/celltables/cell_table_model_fixture.hpp"
 #include "converter/celltables/coverages.hpp"
 #include "support/test_support.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "converter/celltables/coverages.hpp"
 #include "converter/framework/text_lines.hpp"
-#include "velcov_fixture.hpp"
+#include "velocity_model_fixture.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "converter/run/coverage_run.hpp"
 #include "converter/framework/master_array.hpp"
 #include "support/model_files.hpp"
-#include "velcov_fixture.hpp"
+#include "velocity_model_fixture.hpp"
 
 namespace {
 

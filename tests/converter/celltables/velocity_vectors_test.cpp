@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "converter/celltables/coverages.hpp"
-#include "velcov_fixture.hpp"
+#include "velocity_model_fixture.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "converter/geometry/coverages.hpp"
 #include "converter/geometry/section.hpp"
-#include "gridcov_fixture.hpp"
+#include "coverage_dir_fixture.hpp"
 
 namespace {
 

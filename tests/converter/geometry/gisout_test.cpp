@@ -8,7 +8,7 @@
 #include "platform/format.hpp"
 
 #include "converter/geometry/gisout.hpp"
-#include "gridcov_fixture.hpp"
+#include "coverage_dir_fixture.hpp"
 
 namespace {
 

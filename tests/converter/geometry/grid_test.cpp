@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "converter/geometry/coverages.hpp"
-#include "gridcov_fixture.hpp"
+#include "coverage_dir_fixture.hpp"
 
 namespace {
 

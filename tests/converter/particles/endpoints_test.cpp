@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "converter/particles/coverages.hpp"
-#include "partcov_fixture.hpp"
+#include "particle_files_fixture.hpp"
 
 namespace partcov {
 namespace {

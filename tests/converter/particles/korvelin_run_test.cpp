@@ -4,7 +4,7 @@
 
 #include "converter/run/main_program.hpp"
 #include "converter/framework/master_array.hpp"
-#include "partcov_fixture.hpp"
+#include "particle_files_fixture.hpp"
 
 namespace partcov {
 namespace {

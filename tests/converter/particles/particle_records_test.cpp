@@ -2,7 +2,7 @@
 #include <string>
 
 #include "converter/particles/particle_records.hpp"
-#include "partcov_fixture.hpp"
+#include "particle_files_fixture.hpp"
 
 namespace partcov {
 namespace {

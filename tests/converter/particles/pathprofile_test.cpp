@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/particles/partcov2_fixture.hpp"
+#include "converter/particles/profile_timeseries_fixture.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/particles/zot_fixture.hpp"
+#include "converter/particles/zones_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "converter/particles/zones_polygons.hpp"
-#include "converter/particles/zot_fixture.hpp"
+#include "converter/particles/zones_fixture.hpp"
 
 namespace {
 
