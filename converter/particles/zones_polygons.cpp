@@ -255,154 +255,166 @@ void output_zot(int lu, const ZotFiles& files, int polygon, int time_point, std:
     write_formatted(files[3].unit, two_integers(), polygon, time_point);
 }
 
-int shape_zot(int lu, ZotFiles& files) {
-    gis::write_banner(lu, package_title, "SHAPE ZOT MODULE");
+namespace {
 
-    // Label points by polygon number.
-    std::map<std::int64_t, Vertex> labels;
-    {
-        std::string name = files[5].name;
-        int unit = files[5].unit, kind = 1, prompt = 1;
-        if (open_file(unit, name, kind, prompt) != 0) return shape_failed(lu, "");
-        for (;;) {
-            std::string line;
-            try {
-                if (!next_line(unit, line)) break;
-            } catch (const platform::IoError&) {
-                close_file(name);
-                return shape_failed(lu, " Unable to read line from ZOT label point file");
-            }
-            if (holds_end(line)) break;
-            std::int32_t p = 0;
-            double x = 0, y = 0;
-            bool ok = false;
-            try {
-                platform::StringLines text(line);
-                platform::ListReader in(text);
-                ok = in.i(p) && in.d(x) && in.d(y);
-            } catch (const platform::IoError&) {
-                ok = false;
-            }
-            if (!ok) {
-                close_file(name);
-                return shape_failed(lu, " Unable to read from line in ZOT label point file");
-            }
-            labels[p] = {x, y};
+// Label points by polygon number.
+int read_labels(int lu, const ZotFile& file, std::map<std::int64_t, Vertex>& labels) {
+    std::string name = file.name;
+    int unit = file.unit, kind = 1, prompt = 1;
+    if (open_file(unit, name, kind, prompt) != 0) return shape_failed(lu, "");
+    for (;;) {
+        std::string line;
+        try {
+            if (!next_line(unit, line)) break;
+        } catch (const platform::IoError&) {
+            close_file(name);
+            return shape_failed(lu, " Unable to read line from ZOT label point file");
         }
-        if (close_file(name) != 0) return shape_failed(lu, "");
+        if (holds_end(line)) break;
+        std::int32_t p = 0;
+        double x = 0, y = 0;
+        bool ok = false;
+        try {
+            platform::StringLines text(line);
+            platform::ListReader in(text);
+            ok = in.i(p) && in.d(x) && in.d(y);
+        } catch (const platform::IoError&) {
+            ok = false;
+        }
+        if (!ok) {
+            close_file(name);
+            return shape_failed(lu, " Unable to read from line in ZOT label point file");
+        }
+        labels[p] = {x, y};
     }
+    if (close_file(name) != 0) return shape_failed(lu, "");
+    return 0;
+}
 
-    // Vertex rings in file order; ring k goes with label point k.
-    std::vector<std::vector<Vertex>> rings;
-    {
-        std::string name = files[6].name;
-        int unit = files[6].unit, kind = 1, prompt = 1;
-        if (open_file(unit, name, kind, prompt) != 0) return shape_failed(lu, "");
-        const auto unreadable = [&] {
-            close_file(name);
-            return shape_failed(lu, " Unable to read line from ZOT arc file");
-        };
-        const auto undecodable = [&] {
-            close_file(name);
-            return shape_failed(lu, " Unable to read from line in ZOT arc file");
-        };
+// Vertex rings in file order; ring k goes with label point k.
+int read_rings(int lu, const ZotFile& file, std::vector<std::vector<Vertex>>& rings) {
+    std::string name = file.name;
+    int unit = file.unit, kind = 1, prompt = 1;
+    if (open_file(unit, name, kind, prompt) != 0) return shape_failed(lu, "");
+    const auto unreadable = [&] {
+        close_file(name);
+        return shape_failed(lu, " Unable to read line from ZOT arc file");
+    };
+    const auto undecodable = [&] {
+        close_file(name);
+        return shape_failed(lu, " Unable to read from line in ZOT arc file");
+    };
+    for (;;) {
+        std::string line;
+        try {
+            if (!next_line(unit, line)) break;
+        } catch (const platform::IoError&) {
+            return unreadable();
+        }
+        if (holds_end(line)) continue;
+        try {
+            platform::StringLines text(line);
+            platform::ListReader in(text);
+            std::int32_t id = 0;
+            if (!in.i(id)) return undecodable();
+        } catch (const platform::IoError&) {
+            return undecodable();
+        }
+        std::vector<Vertex>& ring = rings.emplace_back();
         for (;;) {
-            std::string line;
             try {
                 if (!next_line(unit, line)) break;
             } catch (const platform::IoError&) {
                 return unreadable();
             }
-            if (holds_end(line)) continue;
-            try {
-                platform::StringLines text(line);
-                platform::ListReader in(text);
-                std::int32_t id = 0;
-                if (!in.i(id)) return undecodable();
-            } catch (const platform::IoError&) {
-                return undecodable();
-            }
-            std::vector<Vertex>& ring = rings.emplace_back();
-            for (;;) {
-                try {
-                    if (!next_line(unit, line)) break;
-                } catch (const platform::IoError&) {
-                    return unreadable();
-                }
-                if (holds_end(line)) break;
-                Vertex v;
-                bool ok = false;
-                try {
-                    platform::StringLines text(line);
-                    platform::ListReader in(text);
-                    ok = in.d(v.x) && in.d(v.y);
-                } catch (const platform::IoError&) {
-                    ok = false;
-                }
-                if (!ok) return undecodable();
-                ring.push_back(v);
-            }
-        }
-        if (close_file(name) != 0) return shape_failed(lu, "");
-    }
-
-    // The polygon generate file, the last polygon first.
-    files[6].name = "zotpoly";
-    {
-        gis::OutputFile poly{files[6].name, files[6].unit};
-        if (gis::create_new(poly) != 0) return shape_failed(lu, "");
-        files[6].name = poly.name;
-        for (std::size_t k = rings.size(); k >= 1; --k) {
-            const auto found = labels.find(static_cast<std::int64_t>(k));
-            const Vertex label = found == labels.end() ? Vertex{} : found->second;
-            write_formatted(poly.unit, id_xy_line(), static_cast<std::int64_t>(k), label.x, label.y);
-            for (const Vertex& v : rings[k - 1]) write_formatted(poly.unit, xy_line(), v.x, v.y);
-            write_text(poly.unit, "END");
-        }
-        write_text(poly.unit, "END");
-        if (close_file(poly.name) != 0) return shape_failed(lu, "");
-    }
-
-    // The polygon attribute records, reversed to follow zotpoly.
-    {
-        std::string name = files[3].name;
-        const int unit0 = files[3].unit;
-        write_text(screen, std::string(10, ' ') + " Opening file " + padded(name, 80));
-        int unit = unit0, kind = 1, prompt = 1;
-        if (open_file(unit, name, kind, prompt) != 0) return shape_failed(lu, "");
-        std::vector<std::array<std::int32_t, 2>> records;
-        for (;;) {
-            std::string line;
-            try {
-                if (!next_line(unit, line)) break;
-            } catch (const platform::IoError&) {
-                close_file(name);
-                return shape_failed(lu, " Unable to read line from ZOT polygon attribute file");
-            }
-            std::array<std::int32_t, 2> r{0, 0};
+            if (holds_end(line)) break;
+            Vertex v;
             bool ok = false;
             try {
                 platform::StringLines text(line);
                 platform::ListReader in(text);
-                ok = in.i(r[0]) && in.i(r[1]);
+                ok = in.d(v.x) && in.d(v.y);
             } catch (const platform::IoError&) {
                 ok = false;
             }
-            if (!ok) {
-                close_file(name);
-                return shape_failed(lu, " Unable to read from line in ZOT polygon attribute file");
-            }
-            records.push_back(r);
+            if (!ok) return undecodable();
+            ring.push_back(v);
         }
-        if (close_file(name) != 0) return shape_failed(lu, "");
-        gis::OutputFile atr{name, unit0};
-        if (gis::create_new(atr) != 0) return shape_failed(lu, "");
-        files[3].name = atr.name;
-        for (auto it = records.rbegin(); it != records.rend(); ++it)
-            write_formatted(atr.unit, two_integers(), (*it)[0], (*it)[1]);
-        if (close_file(atr.name) != 0) return shape_failed(lu, "");
     }
+    if (close_file(name) != 0) return shape_failed(lu, "");
     return 0;
+}
+
+// The polygon generate file, the last polygon first.
+int write_polygons(int lu, ZotFile& file, const std::map<std::int64_t, Vertex>& labels,
+                   const std::vector<std::vector<Vertex>>& rings) {
+    file.name = "zotpoly";
+    gis::OutputFile poly{file.name, file.unit};
+    if (gis::create_new(poly) != 0) return shape_failed(lu, "");
+    file.name = poly.name;
+    for (std::size_t k = rings.size(); k >= 1; --k) {
+        const auto found = labels.find(static_cast<std::int64_t>(k));
+        const Vertex label = found == labels.end() ? Vertex{} : found->second;
+        write_formatted(poly.unit, id_xy_line(), static_cast<std::int64_t>(k), label.x, label.y);
+        for (const Vertex& v : rings[k - 1]) write_formatted(poly.unit, xy_line(), v.x, v.y);
+        write_text(poly.unit, "END");
+    }
+    write_text(poly.unit, "END");
+    if (close_file(poly.name) != 0) return shape_failed(lu, "");
+    return 0;
+}
+
+// The polygon attribute records, reversed to follow zotpoly.
+int reverse_attributes(int lu, ZotFile& file) {
+    std::string name = file.name;
+    const int unit0 = file.unit;
+    write_text(screen, std::string(10, ' ') + " Opening file " + padded(name, 80));
+    int unit = unit0, kind = 1, prompt = 1;
+    if (open_file(unit, name, kind, prompt) != 0) return shape_failed(lu, "");
+    std::vector<std::array<std::int32_t, 2>> records;
+    for (;;) {
+        std::string line;
+        try {
+            if (!next_line(unit, line)) break;
+        } catch (const platform::IoError&) {
+            close_file(name);
+            return shape_failed(lu, " Unable to read line from ZOT polygon attribute file");
+        }
+        std::array<std::int32_t, 2> r{0, 0};
+        bool ok = false;
+        try {
+            platform::StringLines text(line);
+            platform::ListReader in(text);
+            ok = in.i(r[0]) && in.i(r[1]);
+        } catch (const platform::IoError&) {
+            ok = false;
+        }
+        if (!ok) {
+            close_file(name);
+            return shape_failed(lu, " Unable to read from line in ZOT polygon attribute file");
+        }
+        records.push_back(r);
+    }
+    if (close_file(name) != 0) return shape_failed(lu, "");
+    gis::OutputFile atr{name, unit0};
+    if (gis::create_new(atr) != 0) return shape_failed(lu, "");
+    file.name = atr.name;
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        write_formatted(atr.unit, two_integers(), (*it)[0], (*it)[1]);
+    if (close_file(atr.name) != 0) return shape_failed(lu, "");
+    return 0;
+}
+
+}  // namespace
+
+int shape_zot(int lu, ZotFiles& files) {
+    gis::write_banner(lu, package_title, "SHAPE ZOT MODULE");
+    std::map<std::int64_t, Vertex> labels;
+    if (read_labels(lu, files[5], labels) != 0) return 1;
+    std::vector<std::vector<Vertex>> rings;
+    if (read_rings(lu, files[6], rings) != 0) return 1;
+    if (write_polygons(lu, files[6], labels, rings) != 0) return 1;
+    return reverse_attributes(lu, files[3]);
 }
 
 }  // namespace converter::particles
