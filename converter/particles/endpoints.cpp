@@ -63,6 +63,110 @@ struct StatusCounts {
     std::int64_t particles = 0, unreleased = 0, stranded = 0, active = 0, discharged = 0, in_zone = 0;
 };
 
+// Where the points go: the grid, the coverage parameters, and the
+// orientation and tracking mode they give.
+struct Placement {
+    int nrow = 0, ncol = 0;
+    std::span<float> delx, covpmr;
+    float ylen = 0.0f;
+    int orientation = 0, mode = 0;
+};
+
+// One ENDPOINT record: its start and final records and its point, counted
+// by its status.
+void write_endpoint(const particles::EndpointRecord& r, std::int64_t id, const Placement& g, StatusCounts& n,
+                    int start_unit, int final_unit, int points_unit) {
+    static const Format f_start = Format::compile("(6(I10,','),6(G16.6,','),1(G16.3,','))");
+    static const Format f_final =
+        Format::compile("(4(I5,','),7(G16.6,','),4(G16.8,','),1(G16.3,','),3(I10,','),1(G16.3,','))");
+    float sxl = 0, syl = 0, fxl = 0, fyl = 0;
+    local_coordinates(g.ncol, g.nrow, g.delx, r.start_column, r.start_row, r.start_x, r.start_y, g.ylen, sxl, syl);
+    local_coordinates(g.ncol, g.nrow, g.delx, r.final_column, r.final_row, r.final_x, r.final_y, g.ylen, fxl, fyl);
+    float sx = r.start_x * pmr(g.covpmr).xy_multiplier(), sy = (r.start_y - g.ylen) * pmr(g.covpmr).xy_multiplier();
+    float fx = r.final_x * pmr(g.covpmr).xy_multiplier(), fy = (r.final_y - g.ylen) * pmr(g.covpmr).xy_multiplier();
+    const float fz = r.final_z * pmr(g.covpmr).z_multiplier();
+    if (g.orientation <= 0) {
+        if (pmr(g.covpmr).rotation() != 0.0f) {
+            rotate(pmr(g.covpmr).rotation(), sx, sy);
+            rotate(pmr(g.covpmr).rotation(), fx, fy);
+        }
+        sx += pmr(g.covpmr).origin_x();
+        fx += pmr(g.covpmr).origin_x();
+        sy += pmr(g.covpmr).origin_y();
+        fy += pmr(g.covpmr).origin_y();
+    }
+    const float tf = std::fabs(r.final_time);
+    const int idcode = r.ipcode >= 0 ? r.ipcode % 10 : r.ipcode;
+    if (r.ipcode == -2) ++n.unreleased;
+    else if (r.ipcode == -1) ++n.stranded;
+    else if (idcode == 0) ++n.active;
+    else if (idcode == 1) ++n.discharged;
+    else if (idcode == 2) ++n.in_zone;
+
+    // No record gives the start elevation: the start global z is written
+    // as 0 and the straight distance is measured in plan.
+    const float szg = 0.0f;
+    float xv = 0, yv = 0, zv = 0, speed = 0, dist = 0;
+    const float dt = tf - r.release_time;
+    if (dt > 0.0f) {
+        const float dx = fx - sx, dy = fy - sy;
+        xv = dx / dt;
+        yv = dy / dt;
+        zv = ((static_cast<float>(r.start_layer) - r.start_local_z) -
+              (static_cast<float>(r.final_layer) - r.final_local_z)) /
+             dt;
+        speed = std::sqrt(xv * xv + yv * yv + zv * zv);
+        dist = std::sqrt(dx * dx + dy * dy);
+        xv = floor_velocity(xv);
+        yv = floor_velocity(yv);
+        zv = floor_velocity(zv);
+        speed = floor_length(speed);
+        dist = floor_length(dist);
+    }
+
+    // The start time of a particle is its release time.
+    platform::write_formatted(start_unit, f_start, id, id, r.start_row, r.start_column, r.start_layer,
+                              r.start_zone, sx, sxl, sy, syl, szg, r.start_local_z, r.release_time);
+    platform::write_formatted(final_unit, f_final, r.final_row, r.final_column, r.final_layer, r.final_zone,
+                              fx, fxl, fy, fyl, fz, r.final_local_z, tf, xv, yv, zv, speed, dist,
+                              r.start_step, r.ipcode, idcode, r.release_time);
+    if (g.mode <= 1) gis::write_point(points_unit, id, sx, sy);
+    else gis::write_point(points_unit, id, fx, fy);
+}
+
+// The counts by status, on the console and in the listing.
+void write_summary(int lu, const std::string& coverage, const StatusCounts& n, float tref) {
+    static const Format count = Format::compile("(7X,'.',I10,A)");
+    static const Format time = Format::compile("(7X,'.',G16.7,' simulation reference time ')");
+    for (int unit : {console, lu}) {
+        if (unit == lu) write_blank_lines(lu, 2);
+        write_text(unit, "       .Endpoint coverage " + first_word(coverage) + " consists of ");
+        platform::write_formatted(unit, count, n.particles, " particles");
+        platform::write_formatted(unit, count, n.unreleased, " particles unreleased");
+        platform::write_formatted(unit, count, n.stranded, " particles stranded in active [dry] cells");
+        platform::write_formatted(unit, count, n.active, " particles remaining active");
+        platform::write_formatted(unit, count, n.discharged, " particles discharged");
+        platform::write_formatted(unit, count, n.in_zone, " particles stopped in a specified zone");
+        platform::write_formatted(unit, time, tref);
+    }
+}
+
+// The command script, written when there are particles.
+int write_script(gis::OutputFile& arccmd, const std::string& coverage) {
+    if (gis::create_new(arccmd) != 0) return 1;
+    const int u = arccmd.unit;
+    const std::string c = first_word(coverage);
+    const std::string pat = c + ".PAT";
+    gis::write_command(u, "create", {c});
+    gis::write_command(u, "generate", {c, "points", "point"});
+    gis::write_command(u, "build", {c, "point"});
+    gis::write_command(u, "tables", {"startitems", "start", "kill"});
+    gis::write_command(u, "tables", {"finalitems", "final", "kill"});
+    gis::write_command(u, "joinitem", {pat, "final", pat, "$recno", c + "-ID", "link"});
+    gis::write_command(u, "joinitem", {pat, "start", pat, "$recno", c + "-ID", "link"});
+    return gis::close(arccmd) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const std::string& coverage, int maxpmr,
@@ -104,9 +208,7 @@ int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const st
     std::string name = endpoint_name;
     if (reader.open(name, endpoint_unit) != 0) return fail();
 
-    static const Format f_start = Format::compile("(6(I10,','),6(G16.6,','),1(G16.3,','))");
-    static const Format f_final =
-        Format::compile("(4(I5,','),7(G16.6,','),4(G16.8,','),1(G16.3,','),3(I10,','),1(G16.3,','))");
+    const Placement place{nrow, ncol, delx, covpmr, ylen, orientation, mode};
     particles::EndpointRecord r;
     for (;;) {
         const particles::ReadStatus s = reader.next(r);
@@ -122,93 +224,15 @@ int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const st
         }
         const std::int64_t id = ++n.particles;
 
-        float sxl = 0, syl = 0, fxl = 0, fyl = 0;
-        local_coordinates(ncol, nrow, delx, r.start_column, r.start_row, r.start_x, r.start_y, ylen, sxl, syl);
-        local_coordinates(ncol, nrow, delx, r.final_column, r.final_row, r.final_x, r.final_y, ylen, fxl, fyl);
-        float sx = r.start_x * pmr(covpmr).xy_multiplier(), sy = (r.start_y - ylen) * pmr(covpmr).xy_multiplier();
-        float fx = r.final_x * pmr(covpmr).xy_multiplier(), fy = (r.final_y - ylen) * pmr(covpmr).xy_multiplier();
-        const float fz = r.final_z * pmr(covpmr).z_multiplier();
-        if (orientation <= 0) {
-            if (pmr(covpmr).rotation() != 0.0f) {
-                rotate(pmr(covpmr).rotation(), sx, sy);
-                rotate(pmr(covpmr).rotation(), fx, fy);
-            }
-            sx += pmr(covpmr).origin_x();
-            fx += pmr(covpmr).origin_x();
-            sy += pmr(covpmr).origin_y();
-            fy += pmr(covpmr).origin_y();
-        }
-        const float tf = std::fabs(r.final_time);
-        const int idcode = r.ipcode >= 0 ? r.ipcode % 10 : r.ipcode;
-        if (r.ipcode == -2) ++n.unreleased;
-        else if (r.ipcode == -1) ++n.stranded;
-        else if (idcode == 0) ++n.active;
-        else if (idcode == 1) ++n.discharged;
-        else if (idcode == 2) ++n.in_zone;
-
-        // No record gives the start elevation: the start global z is written
-        // as 0 and the straight distance is measured in plan.
-        const float szg = 0.0f;
-        float xv = 0, yv = 0, zv = 0, speed = 0, dist = 0;
-        const float dt = tf - r.release_time;
-        if (dt > 0.0f) {
-            const float dx = fx - sx, dy = fy - sy;
-            xv = dx / dt;
-            yv = dy / dt;
-            zv = ((static_cast<float>(r.start_layer) - r.start_local_z) -
-                  (static_cast<float>(r.final_layer) - r.final_local_z)) /
-                 dt;
-            speed = std::sqrt(xv * xv + yv * yv + zv * zv);
-            dist = std::sqrt(dx * dx + dy * dy);
-            xv = floor_velocity(xv);
-            yv = floor_velocity(yv);
-            zv = floor_velocity(zv);
-            speed = floor_length(speed);
-            dist = floor_length(dist);
-        }
-
-        // The start time of a particle is its release time.
-        platform::write_formatted(start.unit, f_start, id, id, r.start_row, r.start_column, r.start_layer,
-                                  r.start_zone, sx, sxl, sy, syl, szg, r.start_local_z, r.release_time);
-        platform::write_formatted(final_.unit, f_final, r.final_row, r.final_column, r.final_layer, r.final_zone,
-                                  fx, fxl, fy, fyl, fz, r.final_local_z, tf, xv, yv, zv, speed, dist,
-                                  r.start_step, r.ipcode, idcode, r.release_time);
-        if (mode <= 1) gis::write_point(points.unit, id, sx, sy);
-        else gis::write_point(points.unit, id, fx, fy);
+        write_endpoint(r, id, place, n, start.unit, final_.unit, points.unit);
     }
 
     if (reader.close() != 0 || gis::close(start) != 0 || gis::close(final_) != 0) return fail();
     gis::write_end(points.unit);
     if (gis::close(points) != 0) return fail();
 
-    static const Format count = Format::compile("(7X,'.',I10,A)");
-    static const Format time = Format::compile("(7X,'.',G16.7,' simulation reference time ')");
-    for (int unit : {console, lu}) {
-        if (unit == lu) write_blank_lines(lu, 2);
-        write_text(unit, "       .Endpoint coverage " + first_word(coverage) + " consists of ");
-        platform::write_formatted(unit, count, n.particles, " particles");
-        platform::write_formatted(unit, count, n.unreleased, " particles unreleased");
-        platform::write_formatted(unit, count, n.stranded, " particles stranded in active [dry] cells");
-        platform::write_formatted(unit, count, n.active, " particles remaining active");
-        platform::write_formatted(unit, count, n.discharged, " particles discharged");
-        platform::write_formatted(unit, count, n.in_zone, " particles stopped in a specified zone");
-        platform::write_formatted(unit, time, reader.tref());
-    }
-
-    if (n.particles > 0) {
-        if (gis::create_new(arccmd) != 0) return fail();
-        const int u = arccmd.unit;
-        const std::string c = first_word(coverage);
-        const std::string pat = c + ".PAT";
-        gis::write_command(u, "create", {c});
-        gis::write_command(u, "generate", {c, "points", "point"});
-        gis::write_command(u, "build", {c, "point"});
-        gis::write_command(u, "tables", {"startitems", "start", "kill"});
-        gis::write_command(u, "tables", {"finalitems", "final", "kill"});
-        gis::write_command(u, "joinitem", {pat, "final", pat, "$recno", c + "-ID", "link"});
-        gis::write_command(u, "joinitem", {pat, "start", pat, "$recno", c + "-ID", "link"});
-        if (gis::close(arccmd) != 0) return fail();
-    }
+    write_summary(lu, coverage, n, reader.tref());
+    if (n.particles > 0 && write_script(arccmd, coverage) != 0) return fail();
     return 0;
 }
 
