@@ -281,6 +281,155 @@ void build_profile(int lu, const Grid& g, std::span<const float> delx, int orien
 // Round half away from zero.
 float nearest(float r) { return r >= 0.0f ? std::floor(r + 0.5f) : -std::floor(0.5f - r); }
 
+// The screen line that names the view, and the listing's heading of the
+// cell table.
+void write_view_headings(int lu, int orientation, int v, int nlay, std::span<float> covpmr) {
+    std::string line = "      .Processing cell-by-cell terms ";
+    static const Format f_i10 = Format::compile("(I10)");
+    const auto i10 = [](std::int64_t n) { return platform::format_record(f_i10, n); };
+    if (orientation == 0)
+        line += "for layer " + i10(orientation0_layer(v, nlay));
+    else if (orientation < 1)
+        line += "for all layers " + i10(nlay);
+    else if (orientation == 1)
+        line += "along row " + i10(v) + " now...";
+    else if (orientation == 2)
+        line += "along column " + i10(v) + " now...";
+    else if (orientation == 4)
+        line += "for layer " + i10(v);
+    else if (orientation == 5)
+        line += "for ibound value " + i10(v) + " now...";
+    else
+        line += "for uppermost active cell...";
+    write_text(platform::screen_unit, line);
+    write_text(lu, line);
+
+    write_blank_lines(lu, 3);
+    const std::string lead(40, ' ');
+    std::string title;
+    if (orientation == 0)
+        title = " CELLS CONDITIONS MAPVIEW FOR LAYER " + i10(orientation0_layer(v, nlay));
+    else if (orientation == 1)
+        title = " CELLS CONDITIONS ALONG ROW DIRECTION";
+    else if (orientation == 2)
+        title = " CELLS CONDITIONS ALONG COLUMN DIRECTION";
+    else if (orientation == 4)
+        title = " CELLS CONDITIONS MAPVIEW FOR LAYER " + i10(v);
+    else if (orientation == 5)
+        title = " CELLS CONDITIONS MAPVIEW FOR IBOUND " + i10(v);
+    else
+        title = " CELLS CONDITIONS MAPVIEW FOR UPPER MOST ACTIVE CELL";
+    write_text(lu, lead + title);
+    write_rule(lu);
+    static const Format f_value = Format::compile("(10X,A,F20.6)");
+    platform::write_formatted(lu, f_value, std::string_view("    DRY CELL VALUE            "),
+                              pmr(covpmr).dry_head());
+    platform::write_formatted(lu, f_value, std::string_view("    NOFLOW CELL VALUE         "),
+                              pmr(covpmr).noflow_head());
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + "    CELL VALUE                " + "       ROW" + "    COLUMN" +
+                       "     LAYER" + "    IBOUND");
+    write_rule(lu);
+}
+
+// The contour levels from the interval `c` and the range of the values:
+// false after the messages when there is none or there are too many.
+bool contour_levels(int lu, float c, float minimum, float maximum, float& low, std::int64_t& levels) {
+    // Levels: L0 the largest multiple of the interval below the minimum, H
+    // the smallest above the maximum.
+    float r = nearest(minimum / c);
+    low = r * c < minimum ? r * c : r * c - c;
+    r = nearest(maximum / c);
+    const float high = maximum < r * c ? r * c : r * c + c;
+    {
+        static const Format f_range =
+            Format::compile("('        .Maximum ',G20.3,/,'        ..Minimum  ',G20.3)");
+        for (int unit : {platform::screen_unit, lu}) platform::write_formatted(unit, f_range, high, low);
+    }
+    const double ratio = std::fabs(static_cast<double>(high - low)) / static_cast<double>(c);
+    const bool too_many = !(ratio < static_cast<double>(max_levels + 1));
+    // The count as the message shows it (I10 fills with asterisks when it
+    // does not fit); only a count within the limit is drawn.
+    levels =
+        std::isfinite(ratio) ? static_cast<std::int64_t>(std::min(ratio, 9.0e18)) : max_levels + 1;
+    static const Format f_count = Format::compile("('        ...Number of intervals is     ',I10)");
+    static const Format f_interval = Format::compile("('        ....Present contour interval  ',F10.3)");
+    if (levels < 1 || too_many) {
+        for (int unit : {platform::screen_unit, lu}) {
+            platform::write_formatted(unit, f_count, levels);
+            platform::write_formatted(unit, f_interval, c);
+        }
+        for (int unit : {platform::screen_unit, lu}) {
+            if (too_many) {
+                text_int(unit, "        .Too many contour levels: more than ", max_levels,
+                         " for this interval and range of values");
+                write_text(unit, "        .No contour is drawn and the run stops; choose a larger contour interval");
+            } else {
+                write_text(unit, "        .Contour level too small");
+                write_text(unit, "        .number of intervals is zero ");
+            }
+        }
+        return false;
+    }
+    platform::write_formatted(platform::screen_unit, f_count, levels);
+    platform::write_formatted(platform::screen_unit, f_interval, c);
+    return true;
+}
+
+// The screen line that starts the contouring.
+void write_contouring_line(int orientation, int v, int nlay) {
+    std::string line = "      .Contouring cell-by-cell terms ";
+    if (orientation == 0)
+        text_int(platform::screen_unit, line + "for layer ", orientation0_layer(v, nlay), " now...");
+    else if (orientation < 1 || orientation == 4)
+        text_int(platform::screen_unit, line + "for layer ", v, " now...");
+    else if (orientation == 1)
+        text_int(platform::screen_unit, line + "for row ", v, " now...");
+    else if (orientation == 2)
+        text_int(platform::screen_unit, line + "for column ", v, " now...");
+    else if (orientation == 5)
+        text_int(platform::screen_unit, line + "for ibound ", v, " now...");
+    else
+        write_text(platform::screen_unit, line + "for uppermost active cell now...");
+}
+
+// The counts of the coverage, on one unit.
+void write_statistics(int unit, const std::string& cov, std::int64_t levels, const Counts& counts, int orientation) {
+    write_text(unit, "      .Contour line coverage " + cov + " consists of ");
+    text_int(unit, "      .", levels, " contour levels");
+    text_int(unit, "      .", counts.contoured, " cells were contoured");
+    text_int(unit, "      .", counts.inactive, " cells were ommited (ibound = 0)");
+    text_int(unit, "      .", counts.dry, " cells were ommited (dry)");
+    text_int(unit, "      .", counts.noflow, " cells were ommited (noflow)");
+    if (orientation == 5) text_int(unit, "      ..", counts.wrong, " cells were ommited (wrong ibound)");
+}
+
+// The item definition of the contour value: an integer for a whole
+// interval, else a number with the decimals the interval needs.
+void write_contour_item(int unit, float interval) {
+    gis::Item item{"contour", 'I', 10, 10, 0};
+    if (interval != std::floor(interval)) {
+        item.type = 'N';
+        // The smallest n >= 1 with interval x 10^n >= 1, the product taken
+        // in the interval's own precision.
+        item.decimals = gis::power_to_reach_one(interval, 1, 98);
+    }
+    write_text(unit, gis::item_definition_line(item, true));
+}
+
+// The command script (its file is closed by the caller).
+void write_script(const std::array<gis::OutputFile, 4>& files, const std::string& cov,
+                  const std::string& coverage) {
+    const int cmd = files[3].unit;
+    const std::string aat = cov + ".AAT";
+    gis::write_command(cmd, "kill", {cov});
+    gis::write_command(cmd, "create", {cov});
+    gis::write_command(cmd, "generate", {cov, files[2].name, "lines"});
+    gis::write_command(cmd, "build", {cov, "lines"});
+    gis::write_command(cmd, "tables", {files[0].name, files[1].name});
+    gis::write_command(cmd, "joinitem", {aat, files[1].name, aat, "$recno", gis::user_id_name(coverage), "link"});
+}
+
 }  // namespace
 
 void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, int, std::span<float> covpmr,
@@ -360,64 +509,10 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
 
     std::array<gis::OutputFile, 4> files{{{"conitems", 96}, {"conitem", 97}, {"conarcs", 98}, {"arccmd", 99}}};
     if (gis::create_new(files) != 0) return failed(lu);
-    gis::Item item{"contour", 'I', 10, 10, 0};
-    if (interval != std::floor(interval)) {
-        item.type = 'N';
-        // The smallest n >= 1 with interval x 10^n >= 1, the product taken
-        // in the interval's own precision.
-        item.decimals = gis::power_to_reach_one(interval, 1, 98);
-    }
-    write_text(files[0].unit, gis::item_definition_line(item, true));
+    write_contour_item(files[0].unit, interval);
     if (gis::close(files[0]) != 0) return failed(lu);
 
-    {
-        std::string line = "      .Processing cell-by-cell terms ";
-        static const Format f_i10 = Format::compile("(I10)");
-        const auto i10 = [](std::int64_t n) { return platform::format_record(f_i10, n); };
-        if (orientation == 0)
-            line += "for layer " + i10(orientation0_layer(v, nlay));
-        else if (orientation < 1)
-            line += "for all layers " + i10(nlay);
-        else if (orientation == 1)
-            line += "along row " + i10(v) + " now...";
-        else if (orientation == 2)
-            line += "along column " + i10(v) + " now...";
-        else if (orientation == 4)
-            line += "for layer " + i10(v);
-        else if (orientation == 5)
-            line += "for ibound value " + i10(v) + " now...";
-        else
-            line += "for uppermost active cell...";
-        write_text(platform::screen_unit, line);
-        write_text(lu, line);
-
-        write_blank_lines(lu, 3);
-        const std::string lead(40, ' ');
-        std::string title;
-        if (orientation == 0)
-            title = " CELLS CONDITIONS MAPVIEW FOR LAYER " + i10(orientation0_layer(v, nlay));
-        else if (orientation == 1)
-            title = " CELLS CONDITIONS ALONG ROW DIRECTION";
-        else if (orientation == 2)
-            title = " CELLS CONDITIONS ALONG COLUMN DIRECTION";
-        else if (orientation == 4)
-            title = " CELLS CONDITIONS MAPVIEW FOR LAYER " + i10(v);
-        else if (orientation == 5)
-            title = " CELLS CONDITIONS MAPVIEW FOR IBOUND " + i10(v);
-        else
-            title = " CELLS CONDITIONS MAPVIEW FOR UPPER MOST ACTIVE CELL";
-        write_text(lu, lead + title);
-        write_rule(lu);
-        static const Format f_value = Format::compile("(10X,A,F20.6)");
-        platform::write_formatted(lu, f_value, std::string_view("    DRY CELL VALUE            "),
-                                  pmr(covpmr).dry_head());
-        platform::write_formatted(lu, f_value, std::string_view("    NOFLOW CELL VALUE         "),
-                                  pmr(covpmr).noflow_head());
-        write_rule(lu);
-        write_text(lu, std::string(10, ' ') + "    CELL VALUE                " + "       ROW" + "    COLUMN" +
-                           "     LAYER" + "    IBOUND");
-        write_rule(lu);
-    }
+    write_view_headings(lu, orientation, v, nlay, covpmr);
 
     const Grid grid{nlay, nrow, ncol, ibound, budt, ztop, zbot, pmr(covpmr).dry_head(), pmr(covpmr).noflow_head()};
     MeshBuilder mesh(static_cast<int>(mx), cntr, mbnd);
@@ -433,60 +528,11 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
         return failed(lu);
     }
 
-    // Levels: L0 the largest multiple of the interval below the minimum, H
-    // the smallest above the maximum.
     const float c = interval;
-    float r = nearest(mesh.minimum / c);
-    const float low = r * c < mesh.minimum ? r * c : r * c - c;
-    r = nearest(mesh.maximum / c);
-    const float high = mesh.maximum < r * c ? r * c : r * c + c;
-    {
-        static const Format f_range =
-            Format::compile("('        .Maximum ',G20.3,/,'        ..Minimum  ',G20.3)");
-        for (int unit : {platform::screen_unit, lu}) platform::write_formatted(unit, f_range, high, low);
-    }
-    const double ratio = std::fabs(static_cast<double>(high - low)) / static_cast<double>(c);
-    const bool too_many = !(ratio < static_cast<double>(max_levels + 1));
-    // The count as the message shows it (I10 fills with asterisks when it
-    // does not fit); only a count within the limit is drawn.
-    const std::int64_t levels =
-        std::isfinite(ratio) ? static_cast<std::int64_t>(std::min(ratio, 9.0e18)) : max_levels + 1;
-    static const Format f_count = Format::compile("('        ...Number of intervals is     ',I10)");
-    static const Format f_interval = Format::compile("('        ....Present contour interval  ',F10.3)");
-    if (levels < 1 || too_many) {
-        for (int unit : {platform::screen_unit, lu}) {
-            platform::write_formatted(unit, f_count, levels);
-            platform::write_formatted(unit, f_interval, c);
-        }
-        for (int unit : {platform::screen_unit, lu}) {
-            if (too_many) {
-                text_int(unit, "        .Too many contour levels: more than ", max_levels,
-                         " for this interval and range of values");
-                write_text(unit, "        .No contour is drawn and the run stops; choose a larger contour interval");
-            } else {
-                write_text(unit, "        .Contour level too small");
-                write_text(unit, "        .number of intervals is zero ");
-            }
-        }
-        return failed(lu);
-    }
-    platform::write_formatted(platform::screen_unit, f_count, levels);
-    platform::write_formatted(platform::screen_unit, f_interval, c);
-    {
-        std::string line = "      .Contouring cell-by-cell terms ";
-        if (orientation == 0)
-            text_int(platform::screen_unit, line + "for layer ", orientation0_layer(v, nlay), " now...");
-        else if (orientation < 1 || orientation == 4)
-            text_int(platform::screen_unit, line + "for layer ", v, " now...");
-        else if (orientation == 1)
-            text_int(platform::screen_unit, line + "for row ", v, " now...");
-        else if (orientation == 2)
-            text_int(platform::screen_unit, line + "for column ", v, " now...");
-        else if (orientation == 5)
-            text_int(platform::screen_unit, line + "for ibound ", v, " now...");
-        else
-            write_text(platform::screen_unit, line + "for uppermost active cell now...");
-    }
+    float low = 0.0f;
+    std::int64_t levels = 0;
+    if (!contour_levels(lu, c, mesh.minimum, mesh.maximum, low, levels)) return failed(lu);
+    write_contouring_line(orientation, v, nlay);
 
     const int imx = static_cast<int>(mx);
     const int imy = static_cast<int>(my);
@@ -504,27 +550,11 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
     if (gis::close(files[2]) != 0) return failed(lu);
 
     const std::string cov = first_word(coverage);
-    const auto statistics = [&](int unit) {
-        write_text(unit, "      .Contour line coverage " + cov + " consists of ");
-        text_int(unit, "      .", levels, " contour levels");
-        text_int(unit, "      .", mesh.counts.contoured, " cells were contoured");
-        text_int(unit, "      .", mesh.counts.inactive, " cells were ommited (ibound = 0)");
-        text_int(unit, "      .", mesh.counts.dry, " cells were ommited (dry)");
-        text_int(unit, "      .", mesh.counts.noflow, " cells were ommited (noflow)");
-        if (orientation == 5) text_int(unit, "      ..", mesh.counts.wrong, " cells were ommited (wrong ibound)");
-    };
-    statistics(platform::screen_unit);
+    write_statistics(platform::screen_unit, cov, levels, mesh.counts, orientation);
     write_blank_lines(lu, 2);
-    statistics(lu);
+    write_statistics(lu, cov, levels, mesh.counts, orientation);
 
-    const int cmd = files[3].unit;
-    const std::string aat = cov + ".AAT";
-    gis::write_command(cmd, "kill", {cov});
-    gis::write_command(cmd, "create", {cov});
-    gis::write_command(cmd, "generate", {cov, files[2].name, "lines"});
-    gis::write_command(cmd, "build", {cov, "lines"});
-    gis::write_command(cmd, "tables", {files[0].name, files[1].name});
-    gis::write_command(cmd, "joinitem", {aat, files[1].name, aat, "$recno", gis::user_id_name(coverage), "link"});
+    write_script(files, cov, coverage);
     if (gis::close(files[3]) != 0) return failed(lu);
     return 0;
 }
