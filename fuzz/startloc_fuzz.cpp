@@ -21,13 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr float hnoflo = 999.0f, hdry = -888.0f;
     fuzz::fresh_run();
     fuzz::write_file("locs.dat", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-    tracker::reset_prompt_state();
-    // The shared records only: clearing the whole master array (which these
-    // readers do not use) would cost most of the time of a run.
-    tracker::idat1() = tracker::Idat1{};
-    tracker::maxsiz() = 0;
-    tracker::dfnams() = tracker::Dfnams{};
-    tracker::idat2() = tracker::Idat2{};
+    // A fresh run that leaves the master array alone: clearing it (these
+    // readers do not use it) would cost most of the time of a run.
+    tracker::RunContext run(tracker::MasterArray::as_left);
     auto& d = tracker::idat1();
     d.ncol = ncol;
     d.nrow = nrow;

@@ -284,7 +284,7 @@ protected:
     // Ends a run and begins the next in the same directory.
     void new_run() {
         platform::units().close_all();
-        tracker::reset_prompt_state();
+        tracker::current_run().prompt = tracker::PromptState{};
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,
                                           platform::Access::sequential});

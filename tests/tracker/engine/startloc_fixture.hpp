@@ -6,6 +6,7 @@
 // 30, row 3 at y 0 to 10), 2 layers of uniform elevation: layer 1 from 100
 // down to 50, a confining bed from 50 to 40, layer 2 from 40 to 0.  Both
 // layers confined; every head 75 unless a test dries a cell.
+#include <optional>
 #include <array>
 #include <cstdint>
 #include <sstream>
@@ -28,10 +29,13 @@ constexpr float kBig = 1.0E30f;
 
 class StartTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.emplace();
         auto& d = tracker::idat1();
         d.ncol = kNcol;
         d.nrow = kNrow;
@@ -60,8 +64,7 @@ protected:
         platform::units().attach_screen(nullptr);
         platform::units().attach_keyboard(nullptr);
         TempDirTest::TearDown();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.reset();
     }
 
     void resize_particles(int n) {
