@@ -180,11 +180,12 @@ void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, f
 }
 
 void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, float& z, int ycode,
-            int xcode, int zcode, float HNOFLO, std::span<const float> XF,
-            std::span<const float> YF, std::span<const float> ZTOP, std::span<const float> ZBOT,
-            std::span<const float> HEAD, std::span<const std::int32_t> LAYCON,
-            std::span<const std::int32_t> NCON, int NCOL, int NROW, int NLAY, int lenz, int IGRID,
-            float HDRY, float release_time) {
+            int xcode, int zcode, const GridGeometry& grid, std::span<const float> HEAD,
+            float HNOFLO, float HDRY, float release_time) {
+    const int NCOL = grid.NCOL, NROW = grid.NROW, NLAY = grid.NLAY;
+    const int lenz = grid.LENZ, IGRID = grid.IGRID;
+    const std::span<const float> XF = grid.XF, YF = grid.YF, ZTOP = grid.ZTOP, ZBOT = grid.ZBOT;
+    const std::span<const std::int32_t> LAYCON = grid.LAYCON, NCON = grid.NCON;
     zl = local_z_unknown;
     z = local_z_unknown;
     if (NCOL < 1 || NROW < 1 || NLAY < 1)
@@ -477,6 +478,20 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
     const Idat1& d = idat1();
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const int lst = d.iulist, loc = d.iuloc;
+    // The grid as getijk places locations in it (cell widths and porosities
+    // are not needed for that).
+    GridGeometry grid;
+    grid.IGRID = d.igrid;
+    grid.NCOL = ncol;
+    grid.NROW = nrow;
+    grid.NLAY = nlay;
+    grid.LENZ = d.nzdim;
+    grid.LAYCON = LAYCON;
+    grid.NCON = NCON;
+    grid.ZTOP = ZTOP;
+    grid.ZBOT = ZBOT;
+    grid.XF = XF;
+    grid.YF = YF;
     const int npartmax = d.npartmax;
     if (npartmax < 1) throw std::invalid_argument("read_starting_locations: NPARTMAX below 1");
     const std::size_t np = static_cast<std::size_t>(npartmax);
@@ -552,8 +567,7 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
         }
 
         float zl = 0.0f, z = 0.0f;
-        getijk(i, j, k, x, y, zin, zl, z, ycode, xcode, zcode, HNOFLO, XF, YF, ZTOP, ZBOT, HEAD,
-               LAYCON, NCON, ncol, nrow, nlay, d.nzdim, d.igrid, HDRY, release);
+        getijk(i, j, k, x, y, zin, zl, z, ycode, xcode, zcode, grid, HEAD, HNOFLO, HDRY, release);
         if (i == 0 || j == 0 || k == 0) continue;
 
         const std::size_t n = static_cast<std::size_t>(count);

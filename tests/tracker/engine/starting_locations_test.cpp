@@ -277,9 +277,20 @@ protected:
         for (const auto& d : c.dry_cells) dry(d[0], d[1], d[2]);
         int j = c.j, i = c.i, k = c.k;
         float x = c.x, y = c.y, zl = 0.0f, z = 0.0f;
-        tracker::getijk(i, j, k, x, y, c.z, zl, z, c.ycode, c.xcode, c.zcode, kHnoflo, xf, yf,
-                        ztop, zbot, head, laycon, ncon, kNcol, kNrow, kNlay, igrid == 1 ? 2 : 24,
-                        igrid, kHdry, c.release);
+        tracker::GridGeometry grid;
+        grid.IGRID = igrid;
+        grid.NCOL = kNcol;
+        grid.NROW = kNrow;
+        grid.NLAY = kNlay;
+        grid.LENZ = igrid == 1 ? 2 : 24;
+        grid.LAYCON = laycon;
+        grid.NCON = ncon;
+        grid.ZTOP = ztop;
+        grid.ZBOT = zbot;
+        grid.XF = xf;
+        grid.YF = yf;
+        tracker::getijk(i, j, k, x, y, c.z, zl, z, c.ycode, c.xcode, c.zcode, grid, head, kHnoflo,
+                        kHdry, c.release);
         if (c.rejected) {
             EXPECT_TRUE(i == 0 || j == 0 || k == 0) << j << " " << i << " " << k;
             return;
