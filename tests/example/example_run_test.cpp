@@ -2,8 +2,8 @@
 // folder that the generator filled, replaying every answer.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -4,11 +4,11 @@
 // in every active cell to single-precision rounding.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -464,11 +464,8 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
 
 void read_starting_locations(int& count, int direction, float stop_time, float TREF, float t0,
                              std::span<const float> perlen, std::span<const std::int32_t> nstp,
-                             std::span<const float> tsmult, std::span<const float> XF,
-                             std::span<const float> YF, std::span<const float> ZTOP,
-                             std::span<const float> ZBOT, std::span<float> HEAD,
-                             std::span<const std::int32_t> LAYCON,
-                             std::span<const std::int32_t> NCON, float HNOFLO, float HDRY,
+                             std::span<const float> tsmult, const GridGeometry& grid,
+                             std::span<float> HEAD, float HNOFLO, float HDRY,
                              ParticleArrays& particles, ParticleScratch& scratch) {
     const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
     const std::span<float> XP = particles.xp, YP = particles.yp, ZP = particles.zp,
@@ -476,22 +473,8 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
     const std::span<float> time_slot = particles.tslot;
     const std::span<std::int32_t> start_cell = particles.start_cells;
     const Idat1& d = idat1();
-    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
+    const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
     const int lst = d.iulist, loc = d.iuloc;
-    // The grid as getijk places locations in it (cell widths and porosities
-    // are not needed for that).
-    GridGeometry grid;
-    grid.IGRID = d.igrid;
-    grid.NCOL = ncol;
-    grid.NROW = nrow;
-    grid.NLAY = nlay;
-    grid.LENZ = d.nzdim;
-    grid.LAYCON = LAYCON;
-    grid.NCON = NCON;
-    grid.ZTOP = ZTOP;
-    grid.ZBOT = ZBOT;
-    grid.XF = XF;
-    grid.YF = YF;
     const int npartmax = d.npartmax;
     if (npartmax < 1) throw std::invalid_argument("read_starting_locations: NPARTMAX below 1");
     const std::size_t np = static_cast<std::size_t>(npartmax);

@@ -73,16 +73,13 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
 // ignored).  count := the number of particles; none stops the run.
 //
 // direction: 0 forward, 1 backward; stop_time: no location is released at or
-// after it; t0: the simulation start time.  Grid sizes, IGRID, the length of
-// the top and bottom arrays, NPARTMAX, NPER, the steady flag and the units
-// (LOCATIONS, listing, composite budget file) come from idat1.
+// after it; t0: the simulation start time.  The grid gives the sizes and what
+// getijk reads; NPARTMAX, NPER, the steady flag and the units (LOCATIONS,
+// listing, composite budget file) come from idat1.
 void read_starting_locations(int& count, int direction, float stop_time, float TREF, float t0,
                              std::span<const float> perlen, std::span<const std::int32_t> nstp,
-                             std::span<const float> tsmult, std::span<const float> XF,
-                             std::span<const float> YF, std::span<const float> ZTOP,
-                             std::span<const float> ZBOT, std::span<float> HEAD,
-                             std::span<const std::int32_t> LAYCON,
-                             std::span<const std::int32_t> NCON, float HNOFLO, float HDRY,
+                             std::span<const float> tsmult, const GridGeometry& grid,
+                             std::span<float> HEAD, float HNOFLO, float HDRY,
                              ParticleArrays& particles, ParticleScratch& scratch);
 
 }  // namespace tracker

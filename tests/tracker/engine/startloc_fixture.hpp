@@ -6,15 +6,16 @@
 // 30, row 3 at y 0 to 10), 2 layers of uniform elevation: layer 1 from 100
 // down to 50, a confining bed from 50 to 40, layer 2 from 40 to 0.  Both
 // layers confined; every head 75 unless a test dries a cell.
-#include <optional>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
+#include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/base/prompt_state.hpp"
@@ -114,6 +115,25 @@ protected:
     // Particle arrays.
     std::vector<std::int32_t> jp, ip, kp, cell;
     std::vector<float> xp, yp, zp, zlp, slot;
+    // The grid as the routines take them: the sizes and IGRID of idat1, the
+    // tables above.
+    tracker::GridGeometry grid() {
+        const auto& d = tracker::idat1();
+        tracker::GridGeometry g;
+        g.IGRID = d.igrid;
+        g.NCOL = d.ncol;
+        g.NROW = d.nrow;
+        g.NLAY = d.nlay;
+        g.NLAYCB = d.nlay + d.ncbl;
+        g.LENZ = d.nzdim;
+        g.LAYCON = laycon;
+        g.NCON = ncon;
+        g.ZTOP = ztop;
+        g.ZBOT = zbot;
+        g.XF = xf;
+        g.YF = yf;
+        return g;
+    }
     // The particle arrays as the routines take them.
     tracker::ParticleArrays particle_arrays() { return {xp, yp, zp, zlp, slot, jp, ip, kp, cell}; }
 

@@ -4,8 +4,8 @@
 // tests write.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 // run's units, with the keyboard and screen redirected to strings.  The
 // flow loading and the starting-location routines are replaced by fakes
 // that log their calls, so that the dialogue can be checked on its own.
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>

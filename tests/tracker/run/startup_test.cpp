@@ -2,8 +2,8 @@
 // layout of the master array.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 

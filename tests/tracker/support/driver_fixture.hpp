@@ -3,8 +3,8 @@
 // with layers 10 thick (IGRID 1), porosity 0.25, every array of one time
 // step, the particle arrays and the run's files on the program's own units.
 // With a face flow of 25 through every x face the velocity is exactly 1.
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
