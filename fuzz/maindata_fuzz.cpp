@@ -18,12 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::fresh_run();
     fuzz::write_file("main.dat", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     constexpr int in = 10, listing = 97;
-    // The shared records only: clearing the whole master array (which these
-    // readers do not use) would cost most of the time of a run.
-    tracker::idat1() = tracker::Idat1{};
-    tracker::maxsiz() = 0;
-    tracker::dfnams() = tracker::Dfnams{};
-    tracker::idat2() = tracker::Idat2{};
+    // A fresh run that leaves the master array alone: clearing it (these
+    // readers do not use it) would cost most of the time of a run.
+    tracker::RunContext run(tracker::MasterArray::as_left);
     tracker::Idat1& d = tracker::idat1();
     d.ncol = 3;
     d.nrow = (sel & 8) ? 1 : 2;

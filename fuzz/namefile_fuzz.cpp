@@ -17,13 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_file("names.nam", fuzz::confined(data, size));
     // Files for the name file to name.
     for (const char* f : {"main.dat", "heads.bin", "budget.bin", "locs.dat"}) fuzz::write_file(f, "x\n");
-    // The shared records only: clearing the whole master array (which these
-    // readers do not use) would cost most of the time of a run.
-    tracker::idat1() = tracker::Idat1{};
-    tracker::maxsiz() = 0;
-    tracker::dfnams() = tracker::Dfnams{};
-    tracker::idat2() = tracker::Idat2{};
-    tracker::reset_prompt_state();
+    // A fresh run that leaves the master array alone: clearing it (these
+    // readers do not use it) would cost most of the time of a run.
+    tracker::RunContext run(tracker::MasterArray::as_left);
     tracker::sparam(tracker::ki_interactive, 1);
     tracker::sparam(tracker::ki_recording, 0);
     tracker::sparam(tracker::ki_echo, 0);

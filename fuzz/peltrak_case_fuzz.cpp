@@ -58,8 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& e : std::filesystem::directory_iterator("."))
         if (e.path().extension() == ".rsp") response = e.path().filename().string();
     if (response.empty()) return 0;
-    tracker::reset_prompt_state();
-    tracker::reset_run_state();
     arrayio::set_nunopn(91);
     std::string program = "peltrak";
     char* argv[] = {program.data(), response.data(), nullptr};

@@ -21,13 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr float hnoflo = 999.0f, hdry = -888.0f;
     fuzz::fresh_run();
     fuzz::write_file("locs.dat", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-    tracker::reset_prompt_state();
-    // The shared records only: clearing the whole master array (which these
-    // readers do not use) would cost most of the time of a run.
-    tracker::idat1() = tracker::Idat1{};
-    tracker::maxsiz() = 0;
-    tracker::dfnams() = tracker::Dfnams{};
-    tracker::idat2() = tracker::Idat2{};
+    // A fresh run that leaves the master array alone: clearing it (these
+    // readers do not use it) would cost most of the time of a run.
+    tracker::RunContext run(tracker::MasterArray::as_left);
     auto& d = tracker::idat1();
     d.ncol = ncol;
     d.nrow = nrow;
@@ -50,6 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<float> xf{10, 20, 30, 40}, yf{30, 20, 10}, ztop{100, 40}, zbot{50, 0};
     const std::vector<std::int32_t> laycon{0, 0}, ncon{1, 0};
     std::vector<float> head(ncol * nrow * nlay, 75.0f);
+    tracker::GridGeometry grid;
+    grid.IGRID = d.igrid;
+    grid.NCOL = d.ncol;
+    grid.NROW = d.nrow;
+    grid.NLAY = d.nlay;
+    grid.NLAYCB = d.nlay + d.ncbl;
+    grid.LENZ = d.nzdim;
+    grid.LAYCON = laycon;
+    grid.NCON = ncon;
+    grid.ZTOP = ztop;
+    grid.ZBOT = zbot;
+    grid.XF = xf;
+    grid.YF = yf;
     if (sel & 2) head[5] = hdry;
     const std::vector<float> perlen{2.0f}, tsmult{1.0f};
     const std::vector<std::int32_t> nstp{2};
@@ -59,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::guarded([&] {
         int count = 0;
         tracker::read_starting_locations(count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen, nstp, tsmult,
-                                         xf, yf, ztop, zbot, head, laycon, ncon, hnoflo, hdry,
-                                         particles, records);
+                                         grid, head, hnoflo, hdry, particles, records);
     });
     return 0;
 }

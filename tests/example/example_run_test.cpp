@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,10 +36,13 @@ std::vector<std::string> words_of(const std::string& line) {
 
 class ExampleRunTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.emplace();
         platform::units().attach_screen(&screen_);
         platform::units().attach_keyboard(&keyboard_);  // nothing may be asked
     }
@@ -46,8 +50,7 @@ protected:
         TempDirTest::TearDown();
         platform::units().attach_screen(nullptr);
         platform::units().attach_keyboard(nullptr);
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.reset();
     }
 
     // Runs the program on the variant's response file; returns the exit

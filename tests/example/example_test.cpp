@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,17 +48,19 @@ int at(int j, int i, int k) { return ex::cell_index(j, i, k); }
 
 class ExampleModelTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.emplace();
         platform::units().attach_screen(&screen_);
     }
     void TearDown() override {
         TempDirTest::TearDown();
         platform::units().attach_screen(nullptr);
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.reset();
     }
 
     // Writes the variant into the working folder, starts the tracker on its

@@ -105,8 +105,6 @@ protected:
     static Outcome peltrak(const std::string& response, long limit = -1) {
         return in_child(
             [&] {
-                tracker::reset_prompt_state();
-                tracker::reset_run_state();
                 arrayio::set_nunopn(91);
                 std::string program = "peltrak", rsp = response;
                 char* argv[] = {program.data(), rsp.data(), nullptr};

@@ -16,42 +16,6 @@
 
 namespace tracker {
 
-// ---------------------------------------------------------------------------
-// State of the layer.
-
-namespace {
-std::vector<std::string>& arguments() {
-    static std::vector<std::string> args;
-    return args;
-}
-}  // namespace
-
-Keyinp& keyinp() {
-    static Keyinp k;
-    return k;
-}
-
-std::string& fildir() {
-    static std::string directory;
-    return directory;
-}
-
-void set_command_line(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int k = 1; k < argc; ++k) args.emplace_back(argv[k] ? argv[k] : "");
-    set_command_line(std::move(args));
-}
-
-void set_command_line(std::vector<std::string> args) { arguments() = std::move(args); }
-
-const std::vector<std::string>& command_line() { return arguments(); }
-
-void reset_prompt_state() {
-    keyinp() = Keyinp{};
-    fildir().clear();
-    arguments().clear();
-}
-
 void gparam(int index, int& value) {
     if (index >= 1 && index <= 8) value = keyinp()(index);
 }

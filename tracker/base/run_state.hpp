@@ -1,9 +1,9 @@
 #pragma once
-// Run state of the particle tracker that lives for the whole run: the master
-// work array `A` and the shared records `idat1`, `maxsiz`, `dfnams` and
-// `idat2`.  One instance of each exists; every part of the tracker reaches it
-// through the accessors below.  (The help directory `fildir` and the
-// prompted-input state `keyinp` live in prompt_state.hpp.)
+// Run state of the particle tracker: the master work array `A` (one per
+// process) and the shared records `idat1`, `maxsiz`, `dfnams` and `idat2`,
+// which belong to a run object, `RunContext`, together with the
+// prompted-input state of prompt_state.hpp.  Every part of the tracker reaches
+// the records of the run in progress through the accessors below.
 //
 // Every array of the run is a slice of `A`, addressed by a 1-based start index
 // handed out by `space` (startup.hpp).  Real and integer slices occupy the same
@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "tracker/base/prompt_state.hpp"
 
 namespace tracker {
 
@@ -97,14 +99,44 @@ struct Idat2 {
     std::array<int, 4> values{};
 };
 
+// The state of one run: the shared records and the prompted-input state.  A
+// run object starts with every record in its zero state (blank names) and,
+// except for the first run of the process (whose master array is still zero),
+// clears the master array.  While it lives it is the run in progress; the
+// one it replaced comes back when it ends, so runs never see each other's
+// state.
+// Whether a new run clears the master array (a harness whose routines do not
+// use it may leave it as the last run left it, for speed).
+enum class MasterArray { cleared, as_left };
+
+class RunContext {
+public:
+    explicit RunContext(MasterArray a = MasterArray::cleared);
+    ~RunContext();
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+
+    Idat1 idat1;
+    // Byte limit of a new composite budget file (64-bit: the limit may pass 2^31).
+    std::int64_t maxsiz = 0;
+    Dfnams dfnams;
+    Idat2 idat2;
+    PromptState prompt;
+
+private:
+    RunContext* previous_;
+};
+
+// True while a run object lives.
+bool run_in_progress();
+// The run in progress; asking with none in progress is a programming error
+// and throws std::logic_error.
+RunContext& current_run();
+
 Idat1& idat1();
-// Byte limit of a new composite budget file (64-bit: the limit may pass 2^31).
 std::int64_t& maxsiz();
 Dfnams& dfnams();
 Idat2& idat2();
-
-// Resets every record to its zero state (blank names) and clears `A`.
-void reset_run_state();
 
 // The master array `A`: LENA four-byte words, allocated once, zero at start.
 std::span<std::uint32_t> a_words();

@@ -138,16 +138,18 @@ void facdiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int3
 void genpar(int& count, int nrel, float TREF, float t0, float first, float last, float interval,
             int chflag, int placement, int batch, int store, int NY, int NX, int NZ,
             std::span<const int> face_flags, std::span<const int> face_counts, int NPARTMAX,
-            int NCOL, int NROW, int NLAY, int steady, int top_layer,
+            const GridGeometry& grid, int steady, int top_layer,
             std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
-            std::span<std::int32_t> JP, std::span<std::int32_t> IP, std::span<std::int32_t> KP,
-            std::span<float> XP, std::span<float> YP, std::span<float> ZLP, float HNOFLO,
-            float HDRY, std::span<const float> perlen, std::span<const std::int32_t> nstp,
-            std::span<const float> tsmult, std::span<float> time_slot,
-            std::span<std::int32_t> start_cell, std::span<const float> XF,
-            std::span<const float> YF, int NPER, ParticleScratch& scratch, int locations_unit,
-            int cbf_unit, int listing_unit, int JMIN, int JMAX, int IMIN, int IMAX, int KMIN,
-            int KMAX, float stop_time) {
+            ParticleArrays& particles, float HNOFLO, float HDRY, std::span<const float> perlen,
+            std::span<const std::int32_t> nstp, std::span<const float> tsmult, int NPER,
+            ParticleScratch& scratch, int locations_unit, int cbf_unit, int listing_unit,
+            int JMIN, int JMAX, int IMIN, int IMAX, int KMIN, int KMAX, float stop_time) {
+    const int NCOL = grid.NCOL, NROW = grid.NROW, NLAY = grid.NLAY;
+    const std::span<const float> XF = grid.XF, YF = grid.YF;
+    const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
+    const std::span<float> XP = particles.xp, YP = particles.yp, ZLP = particles.zlp;
+    const std::span<float> time_slot = particles.tslot;
+    const std::span<std::int32_t> start_cell = particles.start_cells;
     if (NCOL < 1 || NROW < 1 || NLAY < 1)
         throw std::invalid_argument("genpar: grid sizes must be at least 1");
     const std::size_t cells = static_cast<std::size_t>(NCOL) * NROW * NLAY;
@@ -278,16 +280,12 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
 void generate_starting_locations(int& count, int direction, int store, float TREF, float t0,
                                  float stop_time, std::span<const float> perlen,
                                  std::span<const std::int32_t> nstp,
-                                 std::span<const float> tsmult, std::span<const float> XF,
-                                 std::span<const float> YF, std::span<const std::int32_t> IBOUND,
-                                 std::span<float> HEAD, float HNOFLO, float HDRY,
-                                 ParticleArrays& particles, ParticleScratch& scratch) {
-    const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
-    const std::span<float> XP = particles.xp, YP = particles.yp, ZLP = particles.zlp;
-    const std::span<float> time_slot = particles.tslot;
-    const std::span<std::int32_t> start_cell = particles.start_cells;
+                                 std::span<const float> tsmult, const GridGeometry& grid,
+                                 std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
+                                 float HNOFLO, float HDRY, ParticleArrays& particles,
+                                 ParticleScratch& scratch) {
     const Idat1& d = idat1();
-    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
+    const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
     static const platform::Format subregion =
         platform::Format::compile("(' ENTER DATA FOR SUBREGION ',I2,' :')");
     static const platform::Format used =
@@ -424,10 +422,9 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
         }
 
         genpar(count, nrel, TREF, t0, first, last, interval, chflag, placement, d.ibatch, store,
-               n[1], n[0], n[2], flags, counts, d.npartmax, ncol, nrow, nlay, d.isteady,
-               top_layer, IBOUND, HEAD, JP, IP, KP, XP, YP, ZLP, HNOFLO, HDRY, perlen, nstp,
-               tsmult, time_slot, start_cell, XF, YF, d.nper, scratch, d.iuloc, d.iucbf,
-               d.iulist, b[0], b[1], b[2], b[3], b[4], b[5], stop_time);
+               n[1], n[0], n[2], flags, counts, d.npartmax, grid, d.isteady, top_layer, IBOUND,
+               HEAD, particles, HNOFLO, HDRY, perlen, nstp, tsmult, d.nper, scratch, d.iuloc,
+               d.iucbf, d.iulist, b[0], b[1], b[2], b[3], b[4], b[5], stop_time);
 
         pkrmpt(one_line(platform::format_text(used, count, d.npartmax)));
         int another = 0;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
 
 namespace tracker {
@@ -30,16 +31,16 @@ namespace tracker {
 // minimum are asked again; replayed ones stop the run with a message on the
 // listing and the screen.  store: 1 when the locations also go to the
 // starting-locations file open on the LOCATIONS unit, which is closed at the
-// end.  direction 0 forward, 1 backward (always one release at 0).  Grid
-// sizes, NPARTMAX, NPER, the steady and batch flags and the units come from
-// idat1.
+// end.  direction 0 forward, 1 backward (always one release at 0).  The grid
+// gives the sizes and the face tables XF and YF; NPARTMAX, NPER, the steady
+// and batch flags and the units come from idat1.
 void generate_starting_locations(int& count, int direction, int store, float TREF, float t0,
                                  float stop_time, std::span<const float> perlen,
                                  std::span<const std::int32_t> nstp,
-                                 std::span<const float> tsmult, std::span<const float> XF,
-                                 std::span<const float> YF, std::span<const std::int32_t> IBOUND,
-                                 std::span<float> HEAD, float HNOFLO, float HDRY,
-                                 ParticleArrays& particles, ParticleScratch& scratch);
+                                 std::span<const float> tsmult, const GridGeometry& grid,
+                                 std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
+                                 float HNOFLO, float HDRY, ParticleArrays& particles,
+                                 ParticleScratch& scratch);
 
 // Generates one subregion over all its releases: release m (1 to 1 + nrel)
 // at first + (m-1)*interval (at most last).  face_flags holds six flags
@@ -50,22 +51,20 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
 // 1) generates release 1 and appends copies of it for the later releases; a
 // transient run generates every release anew with the heads of its step.
 // The bounds of a non-empty range must lie in the grid, and further
-// releases (nrel above 0) need a positive interval.  The particle arrays,
-// time slots and start cells hold at least NPARTMAX values.  batch is kept
+// releases (nrel above 0) need a positive interval.  Of the grid, genpar
+// reads the sizes and the face tables XF and YF.  The particle arrays, time
+// slots and start cells hold at least NPARTMAX values (genpar leaves the
+// global z alone).  batch is kept
 // for its callers; the particle-limit message goes out in every mode.
 void genpar(int& count, int nrel, float TREF, float t0, float first, float last, float interval,
             int chflag, int placement, int batch, int store, int NY, int NX, int NZ,
             std::span<const int> face_flags, std::span<const int> face_counts, int NPARTMAX,
-            int NCOL, int NROW, int NLAY, int steady, int top_layer,
+            const GridGeometry& grid, int steady, int top_layer,
             std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
-            std::span<std::int32_t> JP, std::span<std::int32_t> IP, std::span<std::int32_t> KP,
-            std::span<float> XP, std::span<float> YP, std::span<float> ZLP, float HNOFLO,
-            float HDRY, std::span<const float> perlen, std::span<const std::int32_t> nstp,
-            std::span<const float> tsmult, std::span<float> time_slot,
-            std::span<std::int32_t> start_cell, std::span<const float> XF,
-            std::span<const float> YF, int NPER, ParticleScratch& scratch, int locations_unit,
-            int cbf_unit, int listing_unit, int JMIN, int JMAX, int IMIN, int IMAX, int KMIN,
-            int KMAX, float stop_time);
+            ParticleArrays& particles, float HNOFLO, float HDRY, std::span<const float> perlen,
+            std::span<const std::int32_t> nstp, std::span<const float> tsmult, int NPER,
+            ParticleScratch& scratch, int locations_unit, int cbf_unit, int listing_unit,
+            int JMIN, int JMAX, int IMIN, int IMAX, int KMIN, int KMAX, float stop_time);
 
 // Appends the NX*NY*NZ particles of cell (J, I, K), z outermost, x
 // innermost, in local coordinates.

@@ -180,11 +180,12 @@ void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, f
 }
 
 void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, float& z, int ycode,
-            int xcode, int zcode, float HNOFLO, std::span<const float> XF,
-            std::span<const float> YF, std::span<const float> ZTOP, std::span<const float> ZBOT,
-            std::span<const float> HEAD, std::span<const std::int32_t> LAYCON,
-            std::span<const std::int32_t> NCON, int NCOL, int NROW, int NLAY, int lenz, int IGRID,
-            float HDRY, float release_time) {
+            int xcode, int zcode, const GridGeometry& grid, std::span<const float> HEAD,
+            float HNOFLO, float HDRY, float release_time) {
+    const int NCOL = grid.NCOL, NROW = grid.NROW, NLAY = grid.NLAY;
+    const int lenz = grid.LENZ, IGRID = grid.IGRID;
+    const std::span<const float> XF = grid.XF, YF = grid.YF, ZTOP = grid.ZTOP, ZBOT = grid.ZBOT;
+    const std::span<const std::int32_t> LAYCON = grid.LAYCON, NCON = grid.NCON;
     zl = local_z_unknown;
     z = local_z_unknown;
     if (NCOL < 1 || NROW < 1 || NLAY < 1)
@@ -463,11 +464,8 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
 
 void read_starting_locations(int& count, int direction, float stop_time, float TREF, float t0,
                              std::span<const float> perlen, std::span<const std::int32_t> nstp,
-                             std::span<const float> tsmult, std::span<const float> XF,
-                             std::span<const float> YF, std::span<const float> ZTOP,
-                             std::span<const float> ZBOT, std::span<float> HEAD,
-                             std::span<const std::int32_t> LAYCON,
-                             std::span<const std::int32_t> NCON, float HNOFLO, float HDRY,
+                             std::span<const float> tsmult, const GridGeometry& grid,
+                             std::span<float> HEAD, float HNOFLO, float HDRY,
                              ParticleArrays& particles, ParticleScratch& scratch) {
     const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
     const std::span<float> XP = particles.xp, YP = particles.yp, ZP = particles.zp,
@@ -475,7 +473,7 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
     const std::span<float> time_slot = particles.tslot;
     const std::span<std::int32_t> start_cell = particles.start_cells;
     const Idat1& d = idat1();
-    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
+    const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
     const int lst = d.iulist, loc = d.iuloc;
     const int npartmax = d.npartmax;
     if (npartmax < 1) throw std::invalid_argument("read_starting_locations: NPARTMAX below 1");
@@ -552,8 +550,7 @@ void read_starting_locations(int& count, int direction, float stop_time, float T
         }
 
         float zl = 0.0f, z = 0.0f;
-        getijk(i, j, k, x, y, zin, zl, z, ycode, xcode, zcode, HNOFLO, XF, YF, ZTOP, ZBOT, HEAD,
-               LAYCON, NCON, ncol, nrow, nlay, d.nzdim, d.igrid, HDRY, release);
+        getijk(i, j, k, x, y, zin, zl, z, ycode, xcode, zcode, grid, HEAD, HNOFLO, HDRY, release);
         if (i == 0 || j == 0 || k == 0) continue;
 
         const std::size_t n = static_cast<std::size_t>(count);

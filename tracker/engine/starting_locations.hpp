@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
 
 namespace tracker {
@@ -53,15 +54,13 @@ void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, f
 // uniform layer elevations, a coordinate code other than 0, 1 and 2) with one
 // of I, J, K set to 0.  J, I and K are checked before they index an array.  zl: local z, or
 // 1.0E30 when the release step computes it from the global z; z: the global
-// z given (Z code 1 or 2), else 1.0E30.  XF, YF: column-face and row-face
-// tables; ZTOP, ZBOT hold one value per layer when IGRID is 1, else one per
-// cell (lenz values).
+// z given (Z code 1 or 2), else 1.0E30.  Of the grid, getijk reads the sizes,
+// IGRID, the column-face and row-face tables XF and YF, LAYCON, NCON, and
+// ZTOP and ZBOT (one value per layer when IGRID is 1, else one per cell: LENZ
+// values).
 void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, float& z, int ycode,
-            int xcode, int zcode, float HNOFLO, std::span<const float> XF,
-            std::span<const float> YF, std::span<const float> ZTOP, std::span<const float> ZBOT,
-            std::span<const float> HEAD, std::span<const std::int32_t> LAYCON,
-            std::span<const std::int32_t> NCON, int NCOL, int NROW, int NLAY, int lenz, int IGRID,
-            float HDRY, float release_time);
+            int xcode, int zcode, const GridGeometry& grid, std::span<const float> HEAD,
+            float HNOFLO, float HDRY, float release_time);
 
 // The reading loop of the set-up (starting-location option 1): reads every
 // location of the file open on the LOCATIONS unit, places it with getijk and
@@ -74,16 +73,13 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
 // ignored).  count := the number of particles; none stops the run.
 //
 // direction: 0 forward, 1 backward; stop_time: no location is released at or
-// after it; t0: the simulation start time.  Grid sizes, IGRID, the length of
-// the top and bottom arrays, NPARTMAX, NPER, the steady flag and the units
-// (LOCATIONS, listing, composite budget file) come from idat1.
+// after it; t0: the simulation start time.  The grid gives the sizes and what
+// getijk reads; NPARTMAX, NPER, the steady flag and the units (LOCATIONS,
+// listing, composite budget file) come from idat1.
 void read_starting_locations(int& count, int direction, float stop_time, float TREF, float t0,
                              std::span<const float> perlen, std::span<const std::int32_t> nstp,
-                             std::span<const float> tsmult, std::span<const float> XF,
-                             std::span<const float> YF, std::span<const float> ZTOP,
-                             std::span<const float> ZBOT, std::span<float> HEAD,
-                             std::span<const std::int32_t> LAYCON,
-                             std::span<const std::int32_t> NCON, float HNOFLO, float HDRY,
+                             std::span<const float> tsmult, const GridGeometry& grid,
+                             std::span<float> HEAD, float HNOFLO, float HDRY,
                              ParticleArrays& particles, ParticleScratch& scratch);
 
 }  // namespace tracker

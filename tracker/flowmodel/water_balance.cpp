@@ -36,7 +36,9 @@ void balnce(std::span<const float> qx, std::span<const float> qy, std::span<cons
             std::span<const std::int32_t> ibound, std::span<const float> head, int ncol, int nrow,
             int nlay, int& count, int iout, int silent, float tol, int kper, int kstp, int steady,
             float hdry) {
-    static std::array<Offender, balnce_list_size> list;
+    // The first offenders of this call, in grid order; only the entries
+    // below `count` are read back.
+    std::array<Offender, balnce_list_size> list;
     count = 0;
     float largest = 0.0f;
     // Cell of the largest error; the first cell of the grid when no cell has

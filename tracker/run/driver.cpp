@@ -299,21 +299,7 @@ void TrackingRun::next_interval() {
 }
 
 void TrackingRun::prepare_cell_loop() {
-    g.IGRID = d.igrid;
-    g.NCOL = ncol;
-    g.NROW = nrow;
-    g.NLAY = nlay;
-    g.NLAYCB = nlay + d.ncbl;
-    g.LENZ = d.nzdim;
-    g.LAYCON = a.laycon;
-    g.NCON = a.ncon;
-    g.ZBOT = a.zbot;
-    g.ZTOP = a.ztop;
-    g.XF = a.xf;
-    g.YF = a.yf;
-    g.DELR = a.delr;
-    g.DELC = a.delc;
-    g.POROSITY = a.porosity;
+    g = grid_geometry(a, d);
     f.IBOUND = a.ibound;
     f.HEAD = a.head;
     f.QX = a.qx;

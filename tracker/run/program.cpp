@@ -1,11 +1,13 @@
 #include "tracker/run/program.hpp"
 
+#include <optional>
 #include <string>
 
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/run/driver.hpp"
 #include "tracker/base/prompt_state.hpp"
+#include "tracker/base/run_state.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace tracker {
@@ -29,6 +31,9 @@ int peltrak_program(int argc, char** argv) {
         ReasonsOnScreen() { platform::set_stop_reasons_on_screen(true); }
         ~ReasonsOnScreen() { platform::set_stop_reasons_on_screen(false); }
     } reasons_on_screen;
+    // A run of its own unless the caller (a test) has set one up.
+    std::optional<RunContext> own_run;
+    if (!run_in_progress()) own_run.emplace();
     set_command_line(argc, argv);
     try {
         StartupResult result;

@@ -64,4 +64,24 @@ RunArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float h
     return a;
 }
 
+GridGeometry grid_geometry(const RunArrays& a, const Idat1& d) {
+    GridGeometry g;
+    g.IGRID = d.igrid;
+    g.NCOL = d.ncol;
+    g.NROW = d.nrow;
+    g.NLAY = d.nlay;
+    g.NLAYCB = d.nlay + d.ncbl;
+    g.LENZ = d.nzdim;
+    g.LAYCON = a.laycon;
+    g.NCON = a.ncon;
+    g.ZBOT = a.zbot;
+    g.ZTOP = a.ztop;
+    g.XF = a.xf;
+    g.YF = a.yf;
+    g.DELR = a.delr;
+    g.DELC = a.delc;
+    g.POROSITY = a.porosity;
+    return g;
+}
+
 }  // namespace tracker

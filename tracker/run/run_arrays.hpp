@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tracker/base/run_state.hpp"
+#include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/flowmodel/heads_and_flows.hpp"
 #include "tracker/run/startup.hpp"
@@ -29,5 +30,9 @@ struct RunArrays : FlowModelArrays, ParticleArrays {
 // The slices of `A` by the layout of start-up.
 RunArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
                         std::string_view version);
+
+// The grid of the run: the sizes and IGRID of `d`, and the views of `a` on
+// the layer types, elevations, face tables, cell widths and porosities.
+GridGeometry grid_geometry(const RunArrays& a, const Idat1& d);
 
 }  // namespace tracker

@@ -93,13 +93,14 @@ inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
     s.read_locations = [&scratch](RunArrays& a, RunOptions& o) {
         read_starting_locations(o.particle_count, o.direction, o.stop_time, o.tref, o.t0, a.perlen,
-                                a.nstp, a.tsmult, a.xf, a.yf, a.ztop, a.zbot, a.head, a.laycon,
-                                a.ncon, a.hnoflo, a.hdry, a, scratch);
+                                a.nstp, a.tsmult, grid_geometry(a, idat1()), a.head, a.hnoflo,
+                                a.hdry, a, scratch);
     };
     s.generate_locations = [&scratch](RunArrays& a, RunOptions& o) {
         generate_starting_locations(o.particle_count, o.direction, o.store, o.tref, o.t0,
-                                    o.stop_time, a.perlen, a.nstp, a.tsmult, a.xf, a.yf, a.ibound,
-                                    a.head, a.hnoflo, a.hdry, a, scratch);
+                                    o.stop_time, a.perlen, a.nstp, a.tsmult,
+                                    grid_geometry(a, idat1()), a.ibound, a.head, a.hnoflo, a.hdry,
+                                    a, scratch);
     };
     return s;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary working directory with the keyboard and screen redirected to
 // strings and the prompted-input state reset.
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,10 +19,13 @@ inline const std::string kTitle = "PELTRAK Version 3.00 (V3, Release 2, 6-2000)"
 
 class PromptTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.emplace();
         tracker::idat1().iulist = 97;
         platform::units().attach_screen(&screen_);
         keyboard("");
@@ -32,7 +36,7 @@ protected:
         platform::units().close(87);
         platform::units().close(89);
         TempDirTest::TearDown();
-        tracker::reset_prompt_state();
+        run_.reset();
     }
 
     void keyboard(const std::string& text) {

@@ -148,7 +148,7 @@ TEST_F(Questions, ReplayFailuresStopWithMessageAndLabel) {
         EXPECT_EQ(screen(), c.text);
         finish();
         EXPECT_EQ(read_file("summary.pel"), c.text);
-        reset_prompt_state();
+        tracker::current_run().prompt = tracker::PromptState{};
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(Questions, ReplayChoiceAndEndOfFile) {
     EXPECT_EQ(stop->status(), 0);
     EXPECT_EQ(screen(), "  ROUTINE (GETST2) : INVALID CHARACTER RESPONSE. STOP.\n");
     finish();
-    reset_prompt_state();
+    tracker::current_run().prompt = tracker::PromptState{};
 
     // The file ends right after a marker: the input layer's error.
     replay("* Q\n@RESPONSE:\n");
@@ -168,7 +168,7 @@ TEST_F(Questions, ReplayChoiceAndEndOfFile) {
     ASSERT_TRUE(eof);
     EXPECT_NE(eof->status(), 0);
     finish();
-    reset_prompt_state();
+    tracker::current_run().prompt = tracker::PromptState{};
 
     // No marker where one is expected.
     replay("* Q\n@RESPONSE:\n1\n* NEXT\n");

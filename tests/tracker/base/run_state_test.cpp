@@ -4,12 +4,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tracker/base/prompt_state.hpp"
 #include "tracker/base/run_state.hpp"
 
 namespace {
 
 TEST(RunState, Idat1PositionsMatchTheNamedFields) {
-    tracker::reset_run_state();
+    tracker::RunContext run;
     tracker::Idat1& d = tracker::idat1();
     for (int pos = 1; pos <= 34; ++pos) d.at(pos) = 100 + pos;
     EXPECT_EQ(d.ncol, 101);
@@ -27,13 +28,51 @@ TEST(RunState, Idat1PositionsMatchTheNamedFields) {
     EXPECT_EQ(d.isteady, 134);
     EXPECT_THROW(d.at(0), std::out_of_range);
     EXPECT_THROW(d.at(35), std::out_of_range);
-    tracker::reset_run_state();
-    EXPECT_EQ(tracker::idat1().nper, 0);
-    EXPECT_EQ(tracker::dfnams()[tracker::Deferred::timeseries], std::string(80, ' '));
+}
+
+// Each run object starts from zero records, blank names, empty prompt state
+// and a clear master array, and hands the run back to the one it replaced.
+TEST(RunState, EachRunStartsFreshAndTheReplacedRunComesBack) {
+    EXPECT_FALSE(tracker::run_in_progress());
+    EXPECT_THROW(tracker::idat1(), std::logic_error);
+    {
+        tracker::RunContext outer;
+        tracker::idat1().nper = 7;
+        tracker::maxsiz() = 99;
+        tracker::dfnams()[tracker::Deferred::timeseries] = "ts.out";
+        tracker::idat2().values[1] = 3;
+        tracker::keyinp()(tracker::ki_silent) = 1;
+        tracker::fildir() = "hd/";
+        tracker::set_command_line({"a.rsp"});
+        tracker::a_int(5, 1)[0] = 42;
+        {
+            tracker::RunContext inner;
+            EXPECT_EQ(&tracker::current_run(), &inner);
+            EXPECT_EQ(tracker::idat1().nper, 0);
+            EXPECT_EQ(tracker::maxsiz(), 0);
+            EXPECT_EQ(tracker::dfnams()[tracker::Deferred::timeseries], std::string(80, ' '));
+            EXPECT_EQ(tracker::idat2().values[1], 0);
+            EXPECT_EQ(tracker::keyinp()(tracker::ki_silent), 0);
+            EXPECT_TRUE(tracker::fildir().empty());
+            EXPECT_TRUE(tracker::command_line().empty());
+            EXPECT_EQ(tracker::a_int(5, 1)[0], 0);
+            tracker::a_int(5, 1)[0] = 43;
+        }
+        EXPECT_EQ(&tracker::current_run(), &outer);
+        EXPECT_EQ(tracker::idat1().nper, 7);
+        EXPECT_EQ(tracker::fildir(), "hd/");
+        {
+            // A harness may leave the master array as the last run left it.
+            tracker::RunContext kept(tracker::MasterArray::as_left);
+            EXPECT_EQ(tracker::a_int(5, 1)[0], 43);
+            EXPECT_EQ(tracker::idat1().nper, 0);
+        }
+    }
+    EXPECT_FALSE(tracker::run_in_progress());
 }
 
 TEST(RunState, RealAndIntegerViewsShareTheWordsAtOneBasedStarts) {
-    tracker::reset_run_state();
+    tracker::RunContext run;
     auto r = tracker::a_real(3, 2);
     r[0] = 1.5f;
     r[1] = -2.0f;

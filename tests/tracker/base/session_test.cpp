@@ -96,7 +96,7 @@ protected:
     // A new run of the program in the same directory.
     void new_run() {
         finish();
-        reset_prompt_state();
+        tracker::current_run().prompt = tracker::PromptState{};
         screen();
         keyboard("");
     }

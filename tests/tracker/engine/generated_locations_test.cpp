@@ -50,12 +50,16 @@ protected:
                   int store = 0, float stop_time = kBig, int placement = 0,
                   std::array<int, 6> flags = {}, std::array<int, 12> counts = {}) {
         const auto& d = tracker::idat1();
+        tracker::GridGeometry g = grid();
+        g.NCOL = kNcol;
+        g.NROW = kNrow;
+        g.NLAY = kNlay;
+        tracker::ParticleArrays parts = particle_arrays();
         tracker::genpar(count, nrel, 0.0f, 0.0f, first, last, interval, chflag, placement, 0, store,
-                        ny, nx, nz, flags, counts, d.npartmax, kNcol, kNrow, kNlay, d.isteady,
-                        top_layer, ibound, head, jp, ip, kp, xp, yp, zlp, kHnoflo, kHdry, perlen,
-                        nstp, tsmult, slot, cell, xf, yf, d.nper, scratch, kLocations, kCbf,
-                        kListing, bounds[0], bounds[1], bounds[2], bounds[3], bounds[4],
-                        bounds[5], stop_time);
+                        ny, nx, nz, flags, counts, d.npartmax, g, d.isteady, top_layer, ibound,
+                        head, parts, kHnoflo, kHdry, perlen, nstp, tsmult, d.nper, scratch,
+                        kLocations, kCbf, kListing, bounds[0], bounds[1], bounds[2], bounds[3],
+                        bounds[4], bounds[5], stop_time);
     }
     void open_store(const std::string& name = "genlocs.dat") {
         platform::units().open(kLocations, {name, platform::Status::new_file,
@@ -160,8 +164,8 @@ TEST_F(Generate, SteadyRepeatedReleasesCopyTheFirstAndAreStored) {
                                         platform::Form::formatted, platform::Access::sequential});
     int again = 0;
     tracker::ParticleArrays parts = particle_arrays();
-    tracker::read_starting_locations(again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult, xf, yf,
-                                     ztop, zbot, head, laycon, ncon, kHnoflo, kHdry, parts, scratch);
+    tracker::read_starting_locations(again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult, grid(), head,
+                                     kHnoflo, kHdry, parts, scratch);
     ASSERT_EQ(again, 8);
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(xp[n], x_generated[n]);
@@ -284,7 +288,7 @@ protected:
     // Ends a run and begins the next in the same directory.
     void new_run() {
         platform::units().close_all();
-        tracker::reset_prompt_state();
+        tracker::current_run().prompt = tracker::PromptState{};
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,
                                           platform::Access::sequential});
@@ -296,8 +300,8 @@ protected:
         int count = -1;
         tracker::ParticleArrays parts = particle_arrays();
         tracker::generate_starting_locations(count, direction, store, 0.0f, 0.0f, kBig, perlen,
-                                             nstp, tsmult, xf, yf, ibound, head, kHnoflo, kHdry,
-                                             parts, scratch);
+                                             nstp, tsmult, grid(), ibound, head, kHnoflo,
+                                             kHdry, parts, scratch);
         return count;
     }
     struct Particle {

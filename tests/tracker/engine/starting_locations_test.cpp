@@ -42,8 +42,7 @@ protected:
         int count = -1;
         tracker::ParticleArrays parts = particle_arrays();
         tracker::read_starting_locations(count, direction, stop_time, tref, 0.0f, perlen, nstp,
-                                         tsmult, xf, yf, ztop, zbot, head, laycon, ncon, kHnoflo,
-                                         kHdry, parts, scratch);
+                                         tsmult, grid(), head, kHnoflo, kHdry, parts, scratch);
         return count;
     }
     tracker::ParticleRecord record(int n) { return scratch.read(n); }
@@ -277,9 +276,14 @@ protected:
         for (const auto& d : c.dry_cells) dry(d[0], d[1], d[2]);
         int j = c.j, i = c.i, k = c.k;
         float x = c.x, y = c.y, zl = 0.0f, z = 0.0f;
-        tracker::getijk(i, j, k, x, y, c.z, zl, z, c.ycode, c.xcode, c.zcode, kHnoflo, xf, yf,
-                        ztop, zbot, head, laycon, ncon, kNcol, kNrow, kNlay, igrid == 1 ? 2 : 24,
-                        igrid, kHdry, c.release);
+        tracker::GridGeometry g = grid();
+        g.NCOL = kNcol;
+        g.NROW = kNrow;
+        g.NLAY = kNlay;
+        g.IGRID = igrid;
+        g.LENZ = igrid == 1 ? 2 : 24;
+        tracker::getijk(i, j, k, x, y, c.z, zl, z, c.ycode, c.xcode, c.zcode, g, head, kHnoflo,
+                        kHdry, c.release);
         if (c.rejected) {
             EXPECT_TRUE(i == 0 || j == 0 || k == 0) << j << " " << i << " " << k;
             return;

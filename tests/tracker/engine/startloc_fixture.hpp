@@ -8,12 +8,14 @@
 // layers confined; every head 75 unless a test dries a cell.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
+#include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/base/prompt_state.hpp"
@@ -28,10 +30,13 @@ constexpr float kBig = 1.0E30f;
 
 class StartTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.emplace();
         auto& d = tracker::idat1();
         d.ncol = kNcol;
         d.nrow = kNrow;
@@ -60,8 +65,7 @@ protected:
         platform::units().attach_screen(nullptr);
         platform::units().attach_keyboard(nullptr);
         TempDirTest::TearDown();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.reset();
     }
 
     void resize_particles(int n) {
@@ -111,6 +115,25 @@ protected:
     // Particle arrays.
     std::vector<std::int32_t> jp, ip, kp, cell;
     std::vector<float> xp, yp, zp, zlp, slot;
+    // The grid as the routines take them: the sizes and IGRID of idat1, the
+    // tables above.
+    tracker::GridGeometry grid() {
+        const auto& d = tracker::idat1();
+        tracker::GridGeometry g;
+        g.IGRID = d.igrid;
+        g.NCOL = d.ncol;
+        g.NROW = d.nrow;
+        g.NLAY = d.nlay;
+        g.NLAYCB = d.nlay + d.ncbl;
+        g.LENZ = d.nzdim;
+        g.LAYCON = laycon;
+        g.NCON = ncon;
+        g.ZTOP = ztop;
+        g.ZBOT = zbot;
+        g.XF = xf;
+        g.YF = yf;
+        return g;
+    }
     // The particle arrays as the routines take them.
     tracker::ParticleArrays particle_arrays() { return {xp, yp, zp, zlp, slot, jp, ip, kp, cell}; }
 

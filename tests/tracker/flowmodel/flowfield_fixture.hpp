@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,13 @@ constexpr int listing_unit = 97;
 
 class FlowFieldTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_run_state();
+        run_.emplace();
         tracker::idat1().iulist = listing_unit;
         platform::OpenRequest req;
         req.name = "summary.pel";

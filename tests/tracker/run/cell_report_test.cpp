@@ -158,7 +158,7 @@ TEST_F(CeldatTest, ReplayedCellOutsideTheGridStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         platform::units().close_all();
-        tracker::reset_prompt_state();
+        tracker::current_run().prompt = tracker::PromptState{};
         testing_support::write_file("pltrk.rsp", "@[" + kVersion + "]\n@RESPONSE:\n" + c.answer + "\n");
         tracker::set_command_line({"pltrk.rsp"});
         std::string name = "pltrk.rsp";

@@ -5,6 +5,7 @@
 // flow loading and the starting-location routines are replaced by fakes
 // that log their calls, so that the dialogue can be checked on its own.
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,10 @@ struct Arrays {
 
 class DatinTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
         platform::units().attach_screen(&screen_);
@@ -141,8 +146,7 @@ protected:
     }
     void TearDown() override {
         TempDirTest::TearDown();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.reset();
     }
 
     void keyboard(const std::string& text) {
@@ -169,8 +173,7 @@ protected:
     void start_run(std::vector<std::string> args, int nper, const std::string& options = "none",
                    std::vector<std::pair<tracker::Deferred, std::string>> names = {}) {
         platform::units().close_all();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.emplace();
         auto& d = tracker::idat1();
         d.ncol = ncol;
         d.nrow = nrow;

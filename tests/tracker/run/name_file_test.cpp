@@ -1,6 +1,7 @@
 // The tracker's name file: listing, model files, deferred files, refusals.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -23,17 +24,23 @@ std::string version_line() { return tracker::version_text() + "\n"; }
 
 class NameFileTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_run_state();
-        tracker::reset_prompt_state();
-        // A keyboard run that records nothing and shows no prompts.
+        new_run();
+        units().attach_screen(&screen);
+    }
+    // A fresh keyboard run that records nothing and shows no prompts.
+    void new_run() {
+        run_.emplace();
         tracker::sparam(tracker::ki_interactive, 1);
         tracker::sparam(tracker::ki_recording, 0);
         tracker::sparam(tracker::ki_echo, 0);
         tracker::sparam(tracker::ki_help_unit_1, -1);
         tracker::sparam(tracker::ki_help_unit_2, -1);
-        units().attach_screen(&screen);
     }
     // Runs `files` with the name file given; the keyboard answers the
     // name-file question (and any re-prompt) from `keyboard_text`.
@@ -197,7 +204,7 @@ TEST_F(NameFileTest, RefusesUnitsThatAreReservedOrInUse) {
     write_file("wel.dat", "x\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        tracker::reset_run_state();
+        new_run();
         iunit = {};
         listing_unit = 97;
         screen.str("");
@@ -237,7 +244,7 @@ TEST_F(NameFileTest, EveryEntryTypeRefusesTheUnitsTheProgramConnects) {
             const std::string entry =
                 type + " " + std::to_string(unit) + (list ? " out.lst" : " any.dat");
             SCOPED_TRACE(entry);
-            tracker::reset_run_state();
+            new_run();
             iunit = {};
             listing_unit = 97;
             screen.str("");
@@ -277,7 +284,7 @@ TEST_F(NameFileTest, UnitsOfDeferredEntriesAreInUseForEveryOtherType) {
             if (type == d) continue;
             const std::string entry = type + " 30 any.dat";
             SCOPED_TRACE(std::string(d) + " then " + entry);
-            tracker::reset_run_state();
+            new_run();
             iunit = {};
             listing_unit = 97;
             const auto stop =

@@ -1,6 +1,7 @@
 // Layout of the master array from record 1 of the main data file.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,9 +23,13 @@ constexpr int listing_unit = 97;
 
 class SpaceTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_run_state();
+        run_.emplace();
         tracker::maxsiz() = tracker::default_maxsiz;
         tracker::idat1().iulist = listing_unit;
         tracker::idat1().iumain = main_unit;
@@ -155,7 +160,7 @@ TEST_F(SpaceTest, RequestedParticlesAreCappedByTheCapacity) {
 TEST_F(SpaceTest, MissingOrNonPositiveParticleCountTakesTheDefault) {
     for (const char* tail : {"", " 0", " -5"}) {
         SCOPED_TRACE(tail);
-        tracker::reset_run_state();
+        run_.emplace();
         tracker::idat1().iulist = listing_unit;
         tracker::idat1().iumain = main_unit;
         main_file(std::string("3 2 2 1 0 0 0 -999. 1.E30") + tail);
@@ -222,7 +227,7 @@ TEST_F(SpaceTest, GridTooLargeForTheMasterArrayStops) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
-        tracker::reset_run_state();
+        run_.emplace();
         tracker::idat1().iulist = listing_unit;
         tracker::idat1().iumain = main_unit;
         screen.str("");
@@ -243,7 +248,7 @@ TEST_F(SpaceTest, ZeroOrNegativeGridSizesStopBeforeTheLayout) {
     for (const char* record : {"0 2 2 0 0 0 0 0. 1.", "3 -2 2 0 0 0 0 0. 1.", "3 2 0 0 0 0 0 0. 1.",
                                "3 2 2 -1 0 0 0 0. 1."}) {
         SCOPED_TRACE(record);
-        tracker::reset_run_state();
+        run_.emplace();
         tracker::idat1().iulist = listing_unit;
         tracker::idat1().iumain = main_unit;
         screen.str("");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -22,10 +23,13 @@ using testing_support::write_file;
 
 class StartupTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_run_state();
-        tracker::reset_prompt_state();
+        run_.emplace();
         units().attach_screen(&screen);
         write_file("main.dat", "3 2 2 1 0 0 0 -999. 1.E30 100\n");
     }

@@ -4,6 +4,7 @@
 // step, the particle arrays and the run's files on the program's own units.
 // With a face flow of 25 through every x face the velocity is exactly 1.
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,10 +158,13 @@ struct Model {
 
 class DriverTest : public testing_support::TempDirTest {
 protected:
+    // The run the test works in: a fresh one for each test and for each new
+    // run within it.
+    std::optional<tracker::RunContext> run_;
+
     void SetUp() override {
         TempDirTest::SetUp();
-        tracker::reset_prompt_state();
-        tracker::reset_run_state();
+        run_.emplace();
         auto& d = tracker::idat1();
         d.iulist = listing_unit;
         d.iuend = endpoint_unit;
@@ -186,7 +190,7 @@ protected:
     }
     void TearDown() override {
         TempDirTest::TearDown();
-        tracker::reset_prompt_state();
+        run_.reset();
     }
 
     static void open_text(int unit, const std::string& name) {
