@@ -163,6 +163,49 @@ struct Walker {
     }
 };
 
+// States of finished READ or WRITE statements, kept per thread for the next
+// ones, so that a program reading or writing record after record does not
+// allocate for each (their buffers keep their capacity).  Once the thread's
+// pool is gone, statements run by later destructors allocate as usual.
+template <class State>
+class StatePool {
+public:
+    // A kept state, or nullptr when there is none.
+    static State* take() {
+        if (closed()) return nullptr;
+        Pool& p = pool();
+        return p.n > 0 ? p.free[--p.n] : nullptr;
+    }
+    // Keeps `st` for a later statement; false when the pool is full or gone.
+    static bool give(State* st) {
+        if (closed()) return false;
+        Pool& p = pool();
+        if (p.n >= Pool::size) return false;
+        p.free[p.n++] = st;
+        return true;
+    }
+
+private:
+    struct Pool {
+        static constexpr int size = 4;  // statements open at one time on a thread, nested
+        State* free[size] = {};
+        int n = 0;
+        ~Pool() {
+            for (int k = 0; k < n; ++k) delete free[k];
+            n = 0;
+            closed() = true;
+        }
+    };
+    static bool& closed() {
+        thread_local bool c = false;
+        return c;
+    }
+    static Pool& pool() {
+        thread_local Pool p;
+        return p;
+    }
+};
+
 std::string descriptor_name(const Insn& in);
 
 }  // namespace fmt_detail

@@ -215,34 +215,8 @@ struct FormattedReader::State {
     std::optional<Format> format;
     const Format::Program* prog = nullptr;
 
-    // States of finished statements are kept per thread for the next ones,
-    // so that a program reading record after record, or word after word,
-    // does not allocate for each (their buffers keep their capacity).
-    struct Pool {
-        static constexpr int size = 4;  // statements open at one time on a thread, nested
-        State* free[size] = {};
-        int n = 0;
-        ~Pool() {
-            for (int k = 0; k < n; ++k) delete free[k];
-            n = 0;
-            closed() = true;
-        }
-    };
-    // Set once the thread's pool is gone.
-    static bool& closed() {
-        thread_local bool c = false;
-        return c;
-    }
-    static Pool& pool() {
-        thread_local Pool p;
-        return p;
-    }
     static State* acquire(const Format& f) {
-        State* st = nullptr;
-        if (!closed()) {
-            Pool& p = pool();
-            if (p.n > 0) st = p.free[--p.n];
-        }
+        State* st = fmt_detail::StatePool<State>::take();
         if (!st) st = new State;
         if (st->prog != &f.program()) {
             st->format.emplace(f);
@@ -260,13 +234,8 @@ struct FormattedReader::State {
         // Buffers that grew for an unusually long record go back to the heap.
         constexpr std::size_t keep_capacity = std::size_t(1) << 16;
         if (st->line.capacity() <= keep_capacity && st->scratch.capacity() <= keep_capacity &&
-            !closed()) {
-            Pool& p = pool();
-            if (p.n < Pool::size) {
-                p.free[p.n++] = st;
-                return;
-            }
-        }
+            fmt_detail::StatePool<State>::give(st))
+            return;
         delete st;
     }
     LineSource* src = nullptr;

@@ -431,33 +431,8 @@ struct FormattedWriter::State {
     // A buffer larger than this goes back to the heap rather than the pool.
     static constexpr std::size_t keep_capacity = std::size_t(1) << 16;
 
-    struct Pool {
-        static constexpr int size = 4;  // statements open at one time on a thread, nested
-        State* free[size] = {};
-        int n = 0;
-        ~Pool() {
-            for (int k = 0; k < n; ++k) delete free[k];
-            n = 0;
-            closed() = true;
-        }
-    };
-    // Set once the thread's pool is gone (statements written by destructors
-    // that run after it then allocate as usual).
-    static bool& closed() {
-        thread_local bool c = false;
-        return c;
-    }
-    static Pool& pool() {
-        thread_local Pool p;
-        return p;
-    }
-
     static State* acquire(const Format& f) {
-        State* st = nullptr;
-        if (!closed()) {
-            Pool& p = pool();
-            if (p.n > 0) st = p.free[--p.n];
-        }
+        State* st = fmt_detail::StatePool<State>::take();
         if (!st) st = new State;
         if (st->prog != &f.program()) {
             st->format.emplace(f);
@@ -475,13 +450,7 @@ struct FormattedWriter::State {
     static void release(State* st) {
         if (!st) return;
         if (st->out.capacity() > keep_capacity) st->out.release();
-        if (!closed()) {
-            Pool& p = pool();
-            if (p.n < Pool::size) {
-                p.free[p.n++] = st;
-                return;
-            }
-        }
+        if (fmt_detail::StatePool<State>::give(st)) return;
         delete st;
     }
 
