@@ -231,8 +231,8 @@ private:
     }
     void record(float x, float y, float zl, float z, float t, int j, int i, int k) const {
         if (o_.output_mode == 1)
-            writpl(o_.pathline_unit, o_.particle_format, p_.particle, x, y, zl, z, t, j, i, k,
-                   o_.cumulative_step, g_.NROW, g_.NCOL);
+            writpl({o_.pathline_unit, o_.particle_format, g_.NROW, g_.NCOL}, p_.particle,
+                   {j, i, k, x, y, zl, z}, t, o_.cumulative_step);
     }
     // Stops the run when a move in cell (j, i, k) gave a position or time
     // that is not finite.

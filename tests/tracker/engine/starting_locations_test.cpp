@@ -463,8 +463,9 @@ protected:
         tracker::filhdr(kEndpointUnit, kVersion + std::string(80 - kVersion.size(), ' '), format,
                         0.0f);
         for (const Final& f : finals)
-            tracker::writep(kEndpointUnit, format, 1, f.j, f.i, f.k, f.x, f.y, f.zl, 70.0f, 12.5f,
-                            5.0f, 5.0f, 0.5f, 1, 1, 1, 1, 1, f.ipcode, 0.0f, kNrow, kNcol);
+            tracker::writep({kEndpointUnit, format, kNrow, kNcol},
+                            {1, {f.j, f.i, f.k, f.x, f.y, f.zl, 70.0f}, 12.5f,
+                             {1, 1, 1, 5.0f, 5.0f, 0.5f}, 1, 1, f.ipcode, 0.0f});
         platform::units().close(kEndpointUnit);
         std::string text = read_file("endpoint");
         text.insert(text.find('\n'), words);
