@@ -67,8 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tracker::ParticleArrays particles{xp, yp, zp, zlp, slot, jp, ip, kp, cell};
     fuzz::guarded([&] {
         int count = 0;
-        tracker::read_starting_locations(count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen, nstp, tsmult,
-                                         grid, head, hnoflo, hdry, particles, records);
+        tracker::LocationOptions options;
+        options.direction = sel & 1;
+        options.NPARTMAX = d.npartmax;
+        options.steady = d.isteady;
+        options.NPER = d.nper;
+        options.perlen = perlen;
+        options.nstp = nstp;
+        options.tsmult = tsmult;
+        options.locations_unit = locations;
+        options.listing_unit = listing;
+        options.cbf_unit = d.iucbf;
+        tracker::read_starting_locations(count, options, grid, {head, hnoflo, hdry}, particles,
+                                         records);
     });
     return 0;
 }

@@ -164,8 +164,7 @@ TEST_F(Generate, SteadyRepeatedReleasesCopyTheFirstAndAreStored) {
                                         platform::Form::formatted, platform::Access::sequential});
     int again = 0;
     tracker::ParticleArrays parts = particle_arrays();
-    tracker::read_starting_locations(again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult, grid(), head,
-                                     kHnoflo, kHdry, parts, scratch);
+    tracker::read_starting_locations(again, options(), grid(), heads(), parts, scratch);
     ASSERT_EQ(again, 8);
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(xp[n], x_generated[n]);
