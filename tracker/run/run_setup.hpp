@@ -117,10 +117,9 @@ inline DatinServices standard_datin_services(ParticleScratch& scratch) {
                                 scratch);
     };
     s.generate_locations = [&scratch](RunArrays& a, RunOptions& o) {
-        generate_starting_locations(o.particle_count, o.direction, o.store, o.tref, o.t0,
-                                    o.stop_time, a.perlen, a.nstp, a.tsmult,
-                                    grid_geometry(a, idat1()), a.ibound, a.head, a.hnoflo, a.hdry,
-                                    a, scratch);
+        generate_starting_locations(o.particle_count, location_options(o, a, idat1()),
+                                    grid_geometry(a, idat1()), a.ibound,
+                                    {a.head, a.hnoflo, a.hdry}, a, scratch);
     };
     return s;
 }
