@@ -21,11 +21,12 @@
 
 #include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
+#include "tracker/base/prompted_input.hpp"
 
 namespace tracker {
 
 // The subregion dialogue of the set-up (starting-location option 2): asks
-// the subregions through the prompted-input layer, generates each with
+// the subregions through the run's dialogue `dlg`, generates each with
 // genpar and returns the particle count.  Bounds, particle counts and face
 // counts typed at the keyboard that lie outside the grid or below their
 // minimum are asked again; replayed ones stop the run with a message on the
@@ -34,13 +35,12 @@ namespace tracker {
 // end.  direction 0 forward, 1 backward (always one release at 0).  The grid
 // gives the sizes and the face tables XF and YF; NPARTMAX, NPER, the steady
 // and batch flags and the units come from idat1.
-void generate_starting_locations(int& count, int direction, int store, float TREF, float t0,
-                                 float stop_time, std::span<const float> perlen,
-                                 std::span<const std::int32_t> nstp,
-                                 std::span<const float> tsmult, const GridGeometry& grid,
-                                 std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
-                                 float HNOFLO, float HDRY, ParticleArrays& particles,
-                                 ParticleScratch& scratch);
+void generate_starting_locations(Dialogue& dlg, int& count, int direction, int store, float TREF,
+                                 float t0, float stop_time, std::span<const float> perlen,
+                                 std::span<const std::int32_t> nstp, std::span<const float> tsmult,
+                                 const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
+                                 std::span<float> HEAD, float HNOFLO, float HDRY,
+                                 ParticleArrays& particles, ParticleScratch& scratch);
 
 // Generates one subregion over all its releases: release m (1 to 1 + nrel)
 // at first + (m-1)*interval (at most last).  face_flags holds six flags
