@@ -69,9 +69,9 @@ protected:
     // does, and loads the flow field with the given flow-data option.
     Loaded load(Variant v, int option) {
         ex::write_example(dir(), v);
-        tracker::set_command_line({"example.rsp"});
+        run_->dialogue.set_command_line({"example.rsp"});
         Loaded l;
-        tracker::start_up(l.start);
+        tracker::start_up(*run_, l.start);
         auto& d = tracker::idat1();
         const tracker::Layout& lay = l.start.layout;
         const std::size_t nodes = static_cast<std::size_t>(d.ncol * d.nrow * d.nlay);

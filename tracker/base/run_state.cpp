@@ -95,21 +95,6 @@ std::int64_t& maxsiz() { return current_run().maxsiz; }
 Dfnams& dfnams() { return current_run().dfnams; }
 Idat2& idat2() { return current_run().idat2; }
 
-Keyinp& keyinp() { return current_run().prompt.keyinp; }
-std::string& fildir() { return current_run().prompt.fildir; }
-
-void set_command_line(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int k = 1; k < argc; ++k) args.emplace_back(argv[k] ? argv[k] : "");
-    set_command_line(std::move(args));
-}
-
-void set_command_line(std::vector<std::string> args) {
-    current_run().prompt.command_line = std::move(args);
-}
-
-const std::vector<std::string>& command_line() { return current_run().prompt.command_line; }
-
 std::span<std::uint32_t> a_words() {
     return {reinterpret_cast<std::uint32_t*>(a_storage), static_cast<std::size_t>(LENA)};
 }

@@ -2,7 +2,7 @@
 // Run state of the particle tracker: the master work array `A` (one per
 // process) and the shared records `idat1`, `maxsiz`, `dfnams` and `idat2`,
 // which belong to a run object, `RunContext`, together with the
-// prompted-input state of prompt_state.hpp.  Every part of the tracker reaches
+// dialogue of the run (prompted_input.hpp).  Every part of the tracker reaches
 // the records of the run in progress through the accessors below.
 //
 // Every array of the run is a slice of `A`, addressed by a 1-based start index
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompted_input.hpp"
 
 namespace tracker {
 
@@ -121,7 +121,7 @@ public:
     std::int64_t maxsiz = 0;
     Dfnams dfnams;
     Idat2 idat2;
-    PromptState prompt;
+    Dialogue dialogue;
 
 private:
     RunContext* previous_;

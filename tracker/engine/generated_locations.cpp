@@ -67,9 +67,9 @@ void need(std::size_t have, std::size_t want, const char* what) {
                                     " needed");
 }
 
-int keyinp_word(int word) {
+int keyinp_word(const Dialogue& dlg, int word) {
     int v = 0;
-    gparam(word, v);
+    dlg.gparam(word, v);
     return v;
 }
 
@@ -311,166 +311,184 @@ void genpar(int& count, const Subregion& region, const LocationOptions& options,
     releases.run();
 }
 
-void generate_starting_locations(int& count, const LocationOptions& options,
+namespace {
+
+std::string one_line(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// The bounds of a subregion: maximums outside the grid become the grid
+// sizes; KMIN 0 asks for the uppermost layer with a valid head.
+void ask_bounds(Dialogue& dlg, const GridGeometry& grid, Subregion& region) {
+    const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
+    std::array<std::int32_t, 6> b{};
+    const std::array<std::string_view, 2> bounds_prompt{
+        "DEFINE THE SUBREGION BY ENTERING THE MINIMUM AND MAXIMUM J,I,K COORDINATES.",
+        "  ENTER:  MINIMUM J, MAXIMUM J, MINIMUM I, MAXIMUM I, MINIMUM K, MAXIMUM K"};
+    dlg.ask_checked(bounds_prompt, 6, b, "2.1.14", [&](std::span<std::int32_t> v) -> std::string {
+        if (v[1] < 1 || v[1] > ncol) v[1] = ncol;
+        if (v[3] < 1 || v[3] > nrow) v[3] = nrow;
+        if (v[5] < 1 || v[5] > nlay) v[5] = nlay;
+        if (v[0] < 1 || v[0] > ncol) return outside_grid("MINIMUM J", v[0], 1, ncol);
+        if (v[2] < 1 || v[2] > nrow) return outside_grid("MINIMUM I", v[2], 1, nrow);
+        if (v[4] < 0 || v[4] > nlay) return outside_grid("MINIMUM K", v[4], 0, nlay);
+        return {};
+    });
+    if (b[4] == 0) {
+        region.top_layer = 1;
+        b[4] = 1;
+        b[5] = 1;
+    }
+    region.JMIN = b[0];
+    region.JMAX = b[1];
+    region.IMIN = b[2];
+    region.IMAX = b[3];
+    region.KMIN = b[4];
+    region.KMAX = b[5];
+}
+
+// NX, NY and NZ of particles within each cell (0 counts as 1).
+void ask_cell_counts(Dialogue& dlg, Subregion& region) {
+    std::array<std::int32_t, 3> n{1, 1, 1};
+    const std::array<std::string_view, 1> prompt{"ENTER A 3-D ARRAY OF PARTICLES: NX  NY  NZ"};
+    dlg.ask_checked(prompt, 3, n, "2.1.16", [](std::span<std::int32_t> v) {
+        const std::array<std::string_view, 3> names{"NX", "NY", "NZ"};
+        return below_zero(v, names);
+    });
+    for (std::int32_t& c : n)
+        if (c == 0) c = 1;
+    region.NX = n[0];
+    region.NY = n[1];
+    region.NZ = n[2];
+}
+
+// The faces to place particles on, typed on one line (numbers other than 1
+// to 6 are passed over), and the two counts of each.
+void ask_faces(Dialogue& dlg, int listing_unit, Subregion& region) {
+    dlg.pkrmpt("WHAT CELL FACES DO YOU WANT TO PLACE PARTICLES ON ?");
+    dlg.pkrmpt("  (ENTER ALL THE FACE NUMBERS ON A SINGLE LINE)");
+    std::string list;
+    dlg.getstr(list, 0, "2.1.47");
+    list.resize(face_list_width, ' ');
+    const bool keyboard = keyinp_word(dlg, ki_interactive) == 1;
+    const int iout = keyboard ? 0 : listing_unit;
+    const int in = keyboard ? 0 : keyinp_word(dlg, ki_scratch_unit);
+    int icol = 1;
+    for (;;) {
+        int istart = 0, istop = 0, face = 0;
+        float r = 0.0f;
+        arrayio::urword(list, icol, istart, istop, 2, face, r, iout, in);
+        if (istop < istart || list.substr(static_cast<std::size_t>(istart - 1),
+                                          static_cast<std::size_t>(istop - istart + 1))
+                                      .find_first_not_of(' ') == std::string::npos)
+            break;
+        if (face >= 1 && face <= 6) region.face_flags[static_cast<std::size_t>(face - 1)] = 1;
+    }
+    static const std::array<const char*, 6> face_prompt{
+        "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 1:  NY  NZ",
+        "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 2:  NY  NZ",
+        "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 3:  NX  NZ",
+        "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 4:  NX  NZ",
+        "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 5:  NX  NY",
+        "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 6:  NX  NY"};
+    static const std::array<std::array<std::string_view, 2>, 6> face_names{{
+        {"NY", "NZ"}, {"NY", "NZ"}, {"NX", "NZ"}, {"NX", "NZ"}, {"NX", "NY"}, {"NX", "NY"}}};
+    static const std::array<const char*, 6> face_label{"2.1.17", "2.1.18", "2.1.19",
+                                                      "2.1.20", "2.1.21", "2.1.22"};
+    for (std::size_t f = 0; f < 6; ++f) {
+        if (region.face_flags[f] == 0) continue;
+        std::array<std::int32_t, 2> c{};
+        const std::array<std::string_view, 1> prompt{face_prompt[f]};
+        const std::array<std::string_view, 2> names = face_names[f];
+        dlg.ask_checked(prompt, 2, c, face_label[f], [&names](std::span<std::int32_t> v) {
+            return below_zero(v, names);
+        });
+        region.face_counts[2 * f] = c[0];
+        region.face_counts[2 * f + 1] = c[1];
+    }
+}
+
+// Within the cells or on their faces, and how many particles.
+void ask_placement(Dialogue& dlg, int listing_unit, Subregion& region) {
+    dlg.pkrmpt("WHERE SHOULD THE PARTICLES BE LOCATED ?");
+    dlg.pkrmpt("  1 = WITHIN A CELL");
+    dlg.pkrmpt("  2 = ON ONE OR MORE OF THE CELL FACES");
+    std::int32_t where = 1;
+    dlg.geti(1, std::span(&where, 1), 3, 1, 2, "2.1.15");
+    region.placement = where - 1;
+    if (region.placement == 0)
+        ask_cell_counts(dlg, region);
+    else
+        ask_faces(dlg, listing_unit, region);
+}
+
+// The release times of multiple releases: a final time before the initial
+// one gives a single release at 0, an interval that is not positive a single
+// release at the initial time.
+void ask_release_times(Dialogue& dlg, Subregion& region) {
+    dlg.pkrmpt("SPECIFY THE TIME PERIOD FOR RELEASING PARTICLES:");
+    dlg.pkrmpt("  INITIAL TIME, FINAL TIME, RELEASE INTERVAL, & TIME CONVERSION FACTOR");
+    std::array<float, 4> v{};
+    dlg.getr(4, v, 0, 0.0f, 0.0f, "2.1.53A");
+    float first = v[0] * v[3], last = v[1] * v[3], interval = v[2] * v[3];
+    if (last < first) {
+        first = last = interval = 0.0f;
+    } else if (!(interval > 0.0f)) {
+        interval = 0.0f;
+    } else {
+        const float steps = (last - first) / interval;
+        region.nrel = steps > 0.0f ? (steps < static_cast<float>(INT_MAX / 2)
+                                          ? static_cast<int>(steps)
+                                          : INT_MAX / 2)
+                                   : 0;
+    }
+    region.first = first;
+    region.last = last;
+    region.interval = interval;
+}
+
+}  // namespace
+
+void generate_starting_locations(Dialogue& dlg, int& count, const LocationOptions& options,
                                  const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
                                  const HeadField& heads, ParticleArrays& particles,
                                  ParticleScratch& scratch) {
-    const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
-    const int direction = options.direction;
     static const platform::Format subregion =
         platform::Format::compile("(' ENTER DATA FOR SUBREGION ',I2,' :')");
     static const platform::Format used =
         platform::Format::compile("(1X,I6,' PARTICLES USED OUT OF ',I6,' MAXIMUM')");
-    auto one_line = [](std::string text) {
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    };
 
-    pkrmpt(" STARTING LOCATIONS WILL BE GENERATED FOR 3-D SUBREGIONS.");
-    pkrmpt(" ");
+    dlg.pkrmpt(" STARTING LOCATIONS WILL BE GENERATED FOR 3-D SUBREGIONS.");
+    dlg.pkrmpt(" ");
     int chflag = 0;
-    yesno("SHOULD PARTICLES BE PLACED IN CONSTANT HEAD CELLS ?", chflag, "2.1.46");
+    dlg.yesno("SHOULD PARTICLES BE PLACED IN CONSTANT HEAD CELLS ?", chflag, "2.1.46");
 
     count = 0;
     int number = 0;
     std::int32_t release_option = 1;
-    if (direction == 0) {
-        pkrmpt("SELECT AN OPTION FOR RELEASING PARTICLES:");
-        pkrmpt("  1 = SINGLE, INSTANTANEOUS RELEASE");
-        pkrmpt("  2 = MULTIPLE RELEASE TIMES");
-        geti(1, std::span(&release_option, 1), 3, 1, 2, "2.1.14A");
+    if (options.direction == 0) {
+        dlg.pkrmpt("SELECT AN OPTION FOR RELEASING PARTICLES:");
+        dlg.pkrmpt("  1 = SINGLE, INSTANTANEOUS RELEASE");
+        dlg.pkrmpt("  2 = MULTIPLE RELEASE TIMES");
+        dlg.geti(1, std::span(&release_option, 1), 3, 1, 2, "2.1.14A");
     }
 
     for (;;) {
         ++number;
-        pkrmpt(one_line(platform::format_text(subregion, number)));
-        pkrmpt(" ");
-
-        // Bounds: maximums outside the grid become the grid sizes; KMIN 0
-        // asks for the uppermost layer with a valid head.
-        std::array<std::int32_t, 6> b{};
-        const std::array<std::string_view, 2> bounds_prompt{
-            "DEFINE THE SUBREGION BY ENTERING THE MINIMUM AND MAXIMUM J,I,K COORDINATES.",
-            "  ENTER:  MINIMUM J, MAXIMUM J, MINIMUM I, MAXIMUM I, MINIMUM K, MAXIMUM K"};
-        ask_checked(bounds_prompt, 6, b, "2.1.14", [&](std::span<std::int32_t> v) -> std::string {
-            if (v[1] < 1 || v[1] > ncol) v[1] = ncol;
-            if (v[3] < 1 || v[3] > nrow) v[3] = nrow;
-            if (v[5] < 1 || v[5] > nlay) v[5] = nlay;
-            if (v[0] < 1 || v[0] > ncol) return outside_grid("MINIMUM J", v[0], 1, ncol);
-            if (v[2] < 1 || v[2] > nrow) return outside_grid("MINIMUM I", v[2], 1, nrow);
-            if (v[4] < 0 || v[4] > nlay) return outside_grid("MINIMUM K", v[4], 0, nlay);
-            return {};
-        });
-        int top_layer = 0;
-        if (b[4] == 0) {
-            top_layer = 1;
-            b[4] = 1;
-            b[5] = 1;
-        }
-
-        pkrmpt("WHERE SHOULD THE PARTICLES BE LOCATED ?");
-        pkrmpt("  1 = WITHIN A CELL");
-        pkrmpt("  2 = ON ONE OR MORE OF THE CELL FACES");
-        std::int32_t where = 1;
-        geti(1, std::span(&where, 1), 3, 1, 2, "2.1.15");
-        const int placement = where - 1;
-
-        std::array<std::int32_t, 3> n{1, 1, 1};
-        std::array<int, 6> flags{};
-        std::array<int, 12> counts{};
-        if (placement == 0) {
-            const std::array<std::string_view, 1> prompt{"ENTER A 3-D ARRAY OF PARTICLES: NX  NY  NZ"};
-            ask_checked(prompt, 3, n, "2.1.16", [](std::span<std::int32_t> v) {
-                const std::array<std::string_view, 3> names{"NX", "NY", "NZ"};
-                return below_zero(v, names);
-            });
-            for (std::int32_t& c : n)
-                if (c == 0) c = 1;
-        } else {
-            pkrmpt("WHAT CELL FACES DO YOU WANT TO PLACE PARTICLES ON ?");
-            pkrmpt("  (ENTER ALL THE FACE NUMBERS ON A SINGLE LINE)");
-            std::string list;
-            getstr(list, 0, "2.1.47");
-            list.resize(face_list_width, ' ');
-            const bool keyboard = keyinp_word(ki_interactive) == 1;
-            const int iout = keyboard ? 0 : options.listing_unit;
-            const int in = keyboard ? 0 : keyinp_word(ki_scratch_unit);
-            int icol = 1;
-            for (;;) {
-                int istart = 0, istop = 0, face = 0;
-                float r = 0.0f;
-                arrayio::urword(list, icol, istart, istop, 2, face, r, iout, in);
-                if (istop < istart || list.substr(static_cast<std::size_t>(istart - 1),
-                                                  static_cast<std::size_t>(istop - istart + 1))
-                                              .find_first_not_of(' ') == std::string::npos)
-                    break;
-                if (face >= 1 && face <= 6) flags[static_cast<std::size_t>(face - 1)] = 1;
-            }
-            static const std::array<const char*, 6> face_prompt{
-                "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 1:  NY  NZ",
-                "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 2:  NY  NZ",
-                "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 3:  NX  NZ",
-                "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 4:  NX  NZ",
-                "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 5:  NX  NY",
-                "ENTER A 2-D ARRAY OF PARTICLES FOR FACE 6:  NX  NY"};
-            static const std::array<std::array<std::string_view, 2>, 6> face_names{{
-                {"NY", "NZ"}, {"NY", "NZ"}, {"NX", "NZ"}, {"NX", "NZ"}, {"NX", "NY"}, {"NX", "NY"}}};
-            static const std::array<const char*, 6> face_label{"2.1.17", "2.1.18", "2.1.19",
-                                                              "2.1.20", "2.1.21", "2.1.22"};
-            for (std::size_t f = 0; f < 6; ++f) {
-                if (flags[f] == 0) continue;
-                std::array<std::int32_t, 2> c{};
-                const std::array<std::string_view, 1> prompt{face_prompt[f]};
-                const std::array<std::string_view, 2> names = face_names[f];
-                ask_checked(prompt, 2, c, face_label[f],
-                            [&names](std::span<std::int32_t> v) { return below_zero(v, names); });
-                counts[2 * f] = c[0];
-                counts[2 * f + 1] = c[1];
-            }
-        }
-
+        dlg.pkrmpt(one_line(platform::format_text(subregion, number)));
+        dlg.pkrmpt(" ");
         Subregion region;
-        region.JMIN = b[0];
-        region.JMAX = b[1];
-        region.IMIN = b[2];
-        region.IMAX = b[3];
-        region.KMIN = b[4];
-        region.KMAX = b[5];
-        region.top_layer = top_layer;
         region.chflag = chflag;
-        region.placement = placement;
-        region.NX = n[0];
-        region.NY = n[1];
-        region.NZ = n[2];
-        region.face_flags = flags;
-        region.face_counts = counts;
-        if (release_option == 2) {
-            pkrmpt("SPECIFY THE TIME PERIOD FOR RELEASING PARTICLES:");
-            pkrmpt("  INITIAL TIME, FINAL TIME, RELEASE INTERVAL, & TIME CONVERSION FACTOR");
-            std::array<float, 4> v{};
-            getr(4, v, 0, 0.0f, 0.0f, "2.1.53A");
-            float first = v[0] * v[3], last = v[1] * v[3], interval = v[2] * v[3];
-            if (last < first) {
-                first = last = interval = 0.0f;
-            } else if (!(interval > 0.0f)) {
-                interval = 0.0f;
-            } else {
-                const float steps = (last - first) / interval;
-                region.nrel = steps > 0.0f ? (steps < static_cast<float>(INT_MAX / 2)
-                                                  ? static_cast<int>(steps)
-                                                  : INT_MAX / 2)
-                                           : 0;
-            }
-            region.first = first;
-            region.last = last;
-            region.interval = interval;
-        }
+        ask_bounds(dlg, grid, region);
+        ask_placement(dlg, options.listing_unit, region);
+        if (release_option == 2) ask_release_times(dlg, region);
 
         genpar(count, region, options, grid, IBOUND, heads, particles, scratch);
 
-        pkrmpt(one_line(platform::format_text(used, count, options.NPARTMAX)));
+        dlg.pkrmpt(one_line(platform::format_text(used, count, options.NPARTMAX)));
         int another = 0;
-        yesno("DO YOU WANT TO SPECIFY ANOTHER SUBREGION ?", another, "2.1.53");
+        dlg.yesno("DO YOU WANT TO SPECIFY ANOTHER SUBREGION ?", another, "2.1.53");
         if (another != 1) break;
     }
     if (options.store == 1) platform::units().close(options.locations_unit);

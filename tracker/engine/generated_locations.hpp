@@ -23,6 +23,7 @@
 #include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/engine/starting_locations.hpp"
+#include "tracker/base/prompted_input.hpp"
 
 namespace tracker {
 
@@ -46,7 +47,7 @@ struct Subregion {
 };
 
 // The subregion dialogue of the set-up (starting-location option 2): asks
-// the subregions through the prompted-input layer, generates each with
+// the subregions through the run's dialogue `dlg`, generates each with
 // genpar and returns the particle count.  Bounds, particle counts and face
 // counts typed at the keyboard that lie outside the grid or below their
 // minimum are asked again; replayed ones stop the run with a message on the
@@ -54,7 +55,7 @@ struct Subregion {
 // the starting-locations file open on the LOCATIONS unit, which is closed at
 // the end.  Backward tracking (direction 1) always has one release at 0.
 // The grid gives the sizes and the face tables XF and YF.
-void generate_starting_locations(int& count, const LocationOptions& options,
+void generate_starting_locations(Dialogue& dlg, int& count, const LocationOptions& options,
                                  const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
                                  const HeadField& heads, ParticleArrays& particles,
                                  ParticleScratch& scratch);

@@ -181,7 +181,7 @@ void report_cell(const RunArrays& a, const CeldatSettings& c, const Report& r, i
 
 }  // namespace
 
-void celdat(RunArrays& a, const CeldatSettings& c) {
+void celdat(Dialogue& dlg, RunArrays& a, const CeldatSettings& c) {
     using platform::Format;
     using platform::format_text;
     static const auto f_notcbf = Format::compile("(1X,'PERIOD ',I4,' STEP ',I4,' NOT INCLUDED IN CBF.')");
@@ -199,9 +199,9 @@ void celdat(RunArrays& a, const CeldatSettings& c) {
     for (;;) {
         int kper = 1, kstp = 1, kstep = 1;
         if (transient) {
-            pkrmpt("ENTER: STRESS PERIOD & TIME STEP NUMBER");
+            dlg.pkrmpt("ENTER: STRESS PERIOD & TIME STEP NUMBER");
             std::array<std::int32_t, 2> ps{};
-            geti(2, ps, 0, 0, 0, "5.7.1");
+            dlg.geti(2, ps, 0, 0, 0, "5.7.1");
             kper = ps[0];
             kstp = ps[1];
             getstp(kper, kstp, a.nstp, c.nper, c.iout, kstep);
@@ -211,12 +211,13 @@ void celdat(RunArrays& a, const CeldatSettings& c) {
         static constexpr std::array<std::string_view, 1> cell_prompt{
             "ENTER J I K COORDINATES OF CELL:  J   I   K"};
         std::array<std::int32_t, 3> jik{};
-        ask_checked(cell_prompt, 3, jik, "5.7.2", [&](std::span<std::int32_t> v) -> std::string {
-            if (v[0] < 1 || v[0] > ncol) return outside_grid("J", v[0], 1, ncol);
-            if (v[1] < 1 || v[1] > nrow) return outside_grid("I", v[1], 1, nrow);
-            if (v[2] < 1 || v[2] > nlay) return outside_grid("K", v[2], 1, nlay);
-            return {};
-        });
+        dlg.ask_checked(cell_prompt, 3, jik, "5.7.2",
+                        [&](std::span<std::int32_t> v) -> std::string {
+                            if (v[0] < 1 || v[0] > ncol) return outside_grid("J", v[0], 1, ncol);
+                            if (v[1] < 1 || v[1] > nrow) return outside_grid("I", v[1], 1, nrow);
+                            if (v[2] < 1 || v[2] > nlay) return outside_grid("K", v[2], 1, nlay);
+                            return {};
+                        });
         const int j = jik[0], i = jik[1], k = jik[2];
 
         bool report = true;
@@ -237,7 +238,7 @@ void celdat(RunArrays& a, const CeldatSettings& c) {
         if (report) report_cell(a, c, r, j, i, k, kper, kstp, delt);
 
         int again = 0;
-        yesno(padded(" DO YOU WANT TO CHECK DATA FOR ANOTHER CELL ?"), again, "5.7.3");
+        dlg.yesno(padded(" DO YOU WANT TO CHECK DATA FOR ANOTHER CELL ?"), again, "5.7.3");
         if (again != 1) return;
     }
 }

@@ -5,6 +5,7 @@
 // and velocity on its six faces, its water balance and the velocity through
 // the confining bed under it.  The report goes to the listing, and to the
 // screen unless answers are replayed.
+#include "tracker/base/prompted_input.hpp"
 #include "tracker/run/run_arrays.hpp"
 
 namespace tracker {
@@ -22,8 +23,8 @@ struct CeldatSettings {
     int cbf_unit = 0;
 };
 
-// Asks for cells until the user says no.  A step read from the composite
+// Asks for cells through `dlg` until the user says no.  A step read from the composite
 // budget file replaces the loaded flow field, IBOUND and heads in `a`.
-void celdat(RunArrays& a, const CeldatSettings& c);
+void celdat(Dialogue& dlg, RunArrays& a, const CeldatSettings& c);
 
 }  // namespace tracker

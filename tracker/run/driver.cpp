@@ -74,11 +74,25 @@ struct EndpointTally {
 // step and the interval being tracked.
 class TrackingRun {
 public:
-    TrackingRun(RunArrays& arrays, const RunOptions& options, ParticleScratch& records)
-        : a(arrays), o(options), scratch(records), d(idat1()), u(platform::units()),
-          ncol(d.ncol), nrow(d.nrow), nlay(d.nlay), iout(d.iulist), steady(d.isteady),
-          outmode(o.output_mode), npart(o.particle_count), fmt(o.particle_format),
-          iuend(std::abs(d.iuend)), iupath(std::abs(d.iupath)), iutser(std::abs(d.iutser)) {}
+    TrackingRun(RunContext& run, RunArrays& arrays, const RunOptions& options,
+                ParticleScratch& records)
+        : a(arrays),
+          o(options),
+          scratch(records),
+          d(run.idat1),
+          dlg(run.dialogue),
+          u(platform::units()),
+          ncol(d.ncol),
+          nrow(d.nrow),
+          nlay(d.nlay),
+          iout(d.iulist),
+          steady(d.isteady),
+          outmode(o.output_mode),
+          npart(o.particle_count),
+          fmt(o.particle_format),
+          iuend(std::abs(d.iuend)),
+          iupath(std::abs(d.iupath)),
+          iutser(std::abs(d.iutser)) {}
 
     void run();
 
@@ -113,6 +127,7 @@ private:
     const RunOptions& o;
     ParticleScratch& scratch;
     const Idat1& d;
+    Dialogue& dlg;
     platform::UnitTable& u;
     const int ncol, nrow, nlay;
     const int iout;
@@ -150,14 +165,15 @@ void TrackingRun::run() {
     report_cells(check_budgets());
 
     int summary = 0;
-    yesno(padded("SUMMARIZE FINAL STATUS OF PARTICLES IN SUMMARY.PEL FILE ?"), summary, "3.1.3");
+    dlg.yesno(padded("SUMMARIZE FINAL STATUS OF PARTICLES IN SUMMARY.PEL FILE ?"), summary,
+              "3.1.3");
 
     if (d.ibatch == 0) {
         screen_line("");
         screen_line("NOW COMPUTING PARTICLE PATHS...");
         screen_line("");
     }
-    if (npart == 0) stop_reported("NUMBER OF PARTICLES = 0. RUN STOPPED.");
+    if (npart == 0) stop_reported("NUMBER OF PARTICLES = 0. RUN STOPPED.", iout);
 
     open_time_points();
     load_reference_step();
@@ -176,11 +192,11 @@ int TrackingRun::check_budgets() {
     static const auto f_range = Format::compile(
         "(1X,'COMPUTE BUDGETS FOR GRUNDEL CUMULATIVE TIME STEPS ',I6,' THROUGH ',I6)");
     int answer = 0;
-    yesno(padded("DO YOU WANT TO COMPUTE VOLUMETRIC BUDGETS FOR ALL CELLS ?"), answer, "3.1.4");
+    dlg.yesno(padded("DO YOU WANT TO COMPUTE VOLUMETRIC BUDGETS FOR ALL CELLS ?"), answer, "3.1.4");
     if (answer == 1) {
-        pkrmpt("SPECIFY AN ERROR TOLERANCE (IN PERCENT):");
+        dlg.pkrmpt("SPECIFY AN ERROR TOLERANCE (IN PERCENT):");
         std::array<float, 1> tol{};
-        getr(1, tol, 1, 0.0f, 0.0f, "3.1.1");
+        dlg.getr(1, tol, 1, 0.0f, 0.0f, "3.1.1");
         int count = 0;
         if (steady == 0) {
             int first = 0, last = 0, kper = 0, kstp = 0, ierr = 0, kstep = 0;
@@ -206,7 +222,7 @@ int TrackingRun::check_budgets() {
 
 // Cell data report.
 void TrackingRun::report_cells(int answer) {
-    yesno(padded(" DO YOU WANT TO CHECK DATA CELL BY CELL ?"), answer, "3.1.2");
+    dlg.yesno(padded(" DO YOU WANT TO CHECK DATA CELL BY CELL ?"), answer, "3.1.2");
     if (answer == 1) {
         CeldatSettings c;
         c.ncol = ncol;
@@ -220,7 +236,7 @@ void TrackingRun::report_cells(int answer) {
         c.steady = steady;
         c.nper = d.nper;
         c.cbf_unit = d.iucbf;
-        celdat(a, c);
+        celdat(dlg, a, c);
     }
 }
 
@@ -256,7 +272,7 @@ void TrackingRun::load_reference_step() {
         float delt = 0.0f;
         getstp(o.ref_kper, o.ref_kstp, a.nstp, d.nper, iout, kstep);
         read_step(a, kstep, delt, ierr, first, last, kper, kstp);
-        if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
+        if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.", iout);
         u.write_line(iout, "");
         u.write_lines(iout, format_text(f_initial, kper, kstp, kstep));
         step_end = o.direction == 0 ? (1.0f - o.ref_relative) * delt : o.ref_relative * delt;
@@ -600,11 +616,11 @@ void TrackingRun::write_travel_time_summary(const EndpointTally& e) {
 
 }  // namespace
 
-void track_particles(RunArrays& a, const RunOptions& o, ParticleScratch& scratch) {
-    TrackingRun(a, o, scratch).run();
+void track_particles(RunContext& run, RunArrays& a, const RunOptions& o, ParticleScratch& scratch) {
+    TrackingRun(run, a, o, scratch).run();
 }
 
-void driver(const StartupResult& start) {
+void driver(RunContext& run, const StartupResult& start) {
     (void)chop(start.version);
     RunArrays a = driver_arrays(start.layout, start.iunit, start.hdry, start.hnoflo, start.version);
 
@@ -612,9 +628,9 @@ void driver(const StartupResult& start) {
     RunOptions r;
     // The particle scratch records of this run.
     ParticleScratch scratch;
-    datin(a, r, standard_datin_services(scratch));
+    datin(run, a, r, standard_datin_services(scratch));
 
-    track_particles(a, r, scratch);
+    track_particles(run, a, r, scratch);
 }
 
 }  // namespace tracker

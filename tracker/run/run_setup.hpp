@@ -73,13 +73,13 @@ struct DatinServices {
     // Starts the particle scratch records (`unit` is the scratch unit of idat1).
     std::function<void(int unit)> open_scratch;
     // Starting-location option 1: reads the file open on the LOCATIONS unit.
-    std::function<void(RunArrays&, RunOptions&)> read_locations;
+    std::function<void(RunContext&, RunArrays&, RunOptions&)> read_locations;
     // Starting-location option 2: the subregion dialogue and the generation.
-    std::function<void(RunArrays&, RunOptions&)> generate_locations;
+    std::function<void(RunContext&, RunArrays&, RunOptions&)> generate_locations;
 };
 
 // The whole set-up; returns normally or stops the run.
-void datin(RunArrays& a, RunOptions& o, const DatinServices& services);
+void datin(RunContext& run, RunArrays& a, RunOptions& o, const DatinServices& services);
 
 // Default name of a particle output file: "endpoint", "pathline" or
 // "timesers", with ".bin" added for particle output format 2.
@@ -111,13 +111,13 @@ inline LocationOptions location_options(const RunOptions& o, const RunArrays& a,
 inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     DatinServices s;
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
-    s.read_locations = [&scratch](RunArrays& a, RunOptions& o) {
+    s.read_locations = [&scratch](RunContext&, RunArrays& a, RunOptions& o) {
         read_starting_locations(o.particle_count, location_options(o, a, idat1()),
                                 grid_geometry(a, idat1()), {a.head, a.hnoflo, a.hdry}, a,
                                 scratch);
     };
-    s.generate_locations = [&scratch](RunArrays& a, RunOptions& o) {
-        generate_starting_locations(o.particle_count, location_options(o, a, idat1()),
+    s.generate_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
+        generate_starting_locations(run.dialogue, o.particle_count, location_options(o, a, idat1()),
                                     grid_geometry(a, idat1()), a.ibound,
                                     {a.head, a.hnoflo, a.hdry}, a, scratch);
     };

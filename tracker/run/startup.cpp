@@ -304,8 +304,9 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
     write_formatted(lst, f2, next_free - 1, lena);
 }
 
-void start_up(StartupResult& result) {
+void start_up(RunContext& run, StartupResult& result) {
     Idat1& d = idat1();
+    Dialogue& dlg = run.dialogue;
     // Constants, defaults and the default units.
     result.version = version_text();
     const std::string title = result.version;
@@ -322,12 +323,12 @@ void start_up(StartupResult& result) {
     d.iutime = 98;
     d.iuspare = 99;
     d.iucbf = 90;
-    dfnams() = Dfnams{};
+    run.dfnams = Dfnams{};
 
     // Help files under the directory named in "pksearch", joined as written.
-    pksrch(help_directory_unit, fildir());
-    auto help_path = [](const char* file) {
-        const std::string& dir = fildir();
+    pksrch(help_directory_unit, dlg.fildir());
+    auto help_path = [&dlg](const char* file) {
+        const std::string& dir = dlg.fildir();
         const int n = chop(dir);
         return n > 0 ? dir.substr(0, static_cast<std::size_t>(n)) + file : std::string(file);
     };
@@ -335,19 +336,20 @@ void start_up(StartupResult& result) {
     const std::string help2 = help_path(help_file_2_name);
 
     const std::array<std::string, 1> banner = {result.version};
-    kis(response_unit, replay_scratch_unit, help_unit_1, help_unit_2, d.iulist, response_name,
-        help1, help2, banner, 1, title);
+    dlg.kis(response_unit, replay_scratch_unit, help_unit_1, help_unit_2, d.iulist, response_name,
+            help1, help2, banner, 1, title);
     int interactive = 1, silent = 0;
-    gparam(ki_interactive, interactive);
-    gparam(ki_silent, silent);
+    dlg.gparam(ki_interactive, interactive);
+    dlg.gparam(ki_silent, silent);
     d.ibatch = 1 - interactive;
     d.isilent = silent;
 
     d.nftype = number_of_file_types;
     result.iunit.fill(0);
     const auto types = file_type_table();
-    files(name_file_unit, d.iumain, d.iulist, d.ibatch, result.iunit, types, reserved_units,
-          result.version);
+    files(dlg, run.dfnams, name_file_unit, d.iumain, d.iulist, d.ibatch, result.iunit, types,
+          reserved_units, result.version);
+    dlg.set_listing(d.iulist);
 
     // Units given by the name file replace the defaults.
     const Iunit& iu = result.iunit;

@@ -103,6 +103,6 @@ struct StartupResult {
 // Start-up in order: constants and default units, help directory, the
 // prompted-input layer, the name file, the name-file units replacing the
 // defaults, and `space`.
-void start_up(StartupResult& result);
+void start_up(RunContext& run, StartupResult& result);
 
 }  // namespace tracker

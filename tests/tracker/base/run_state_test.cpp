@@ -41,9 +41,9 @@ TEST(RunState, EachRunStartsFreshAndTheReplacedRunComesBack) {
         tracker::maxsiz() = 99;
         tracker::dfnams()[tracker::Deferred::timeseries] = "ts.out";
         tracker::idat2().values[1] = 3;
-        tracker::keyinp()(tracker::ki_silent) = 1;
-        tracker::fildir() = "hd/";
-        tracker::set_command_line({"a.rsp"});
+        outer.dialogue.keyinp()(tracker::ki_silent) = 1;
+        outer.dialogue.fildir() = "hd/";
+        outer.dialogue.set_command_line({"a.rsp"});
         tracker::a_int(5, 1)[0] = 42;
         {
             tracker::RunContext inner;
@@ -52,15 +52,15 @@ TEST(RunState, EachRunStartsFreshAndTheReplacedRunComesBack) {
             EXPECT_EQ(tracker::maxsiz(), 0);
             EXPECT_EQ(tracker::dfnams()[tracker::Deferred::timeseries], std::string(80, ' '));
             EXPECT_EQ(tracker::idat2().values[1], 0);
-            EXPECT_EQ(tracker::keyinp()(tracker::ki_silent), 0);
-            EXPECT_TRUE(tracker::fildir().empty());
-            EXPECT_TRUE(tracker::command_line().empty());
+            EXPECT_EQ(inner.dialogue.keyinp()(tracker::ki_silent), 0);
+            EXPECT_TRUE(inner.dialogue.fildir().empty());
+            EXPECT_TRUE(inner.dialogue.command_line().empty());
             EXPECT_EQ(tracker::a_int(5, 1)[0], 0);
             tracker::a_int(5, 1)[0] = 43;
         }
         EXPECT_EQ(&tracker::current_run(), &outer);
         EXPECT_EQ(tracker::idat1().nper, 7);
-        EXPECT_EQ(tracker::fildir(), "hd/");
+        EXPECT_EQ(outer.dialogue.fildir(), "hd/");
         {
             // A harness may leave the master array as the last run left it.
             tracker::RunContext kept(tracker::MasterArray::as_left);

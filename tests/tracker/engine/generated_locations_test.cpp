@@ -297,15 +297,16 @@ TEST_F(Generate, TransientReleasesGenerateAnewWithTheirOwnHeads) {
 class Dialogue : public Generate {
 protected:
     void start(std::vector<std::string> args) {
-        tracker::set_command_line(std::move(args));
+        run_->dialogue.set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        tracker::kis(85, 86, 87, 89, kListing, name, "pltrk.hlp", "pltrk.shp", lines, 0, kTitle);
+        run_->dialogue.kis(85, 86, 87, 89, kListing, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+                           kTitle);
     }
     // Ends a run and begins the next in the same directory.
     void new_run() {
         platform::units().close_all();
-        tracker::current_run().prompt = tracker::PromptState{};
+        run_->dialogue = tracker::Dialogue{};
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,
                                           platform::Access::sequential});
@@ -318,7 +319,8 @@ protected:
         tracker::ParticleArrays parts = particle_arrays();
         tracker::LocationOptions o = options(direction);
         o.store = store;
-        tracker::generate_starting_locations(count, o, grid(), ibound, heads(), parts, scratch);
+        tracker::generate_starting_locations(run_->dialogue, count, o, grid(), ibound, heads(),
+                                             parts, scratch);
         return count;
     }
     struct Particle {

@@ -205,12 +205,12 @@ protected:
             tracker::dfnams()[slot] = name;
             tracker::dfnams()[slot].resize(80, ' ');
         }
-        tracker::set_command_line(std::move(args));
+        run_->dialogue.set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        tracker::kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
-                     kTitle);
-        d.ibatch = 1 - tracker::keyinp()(tracker::ki_interactive);
+        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+                           kTitle);
+        d.ibatch = 1 - run_->dialogue.keyinp()(tracker::ki_interactive);
         open_text(listing_unit, "summary.pel", platform::Status::replace);
         testing_support::write_file("main.dat", main_data(options, nper >= 1));
         open_text(main_unit, "main.dat", platform::Status::old_file);
@@ -228,12 +228,14 @@ protected:
                           std::to_string(h.zone[0]));
         };
         s.open_scratch = [this](int unit) { log.push_back("scratch " + std::to_string(unit)); };
-        s.read_locations = [this](tracker::RunArrays&, tracker::RunOptions& o) {
+        s.read_locations = [this](tracker::RunContext&, tracker::RunArrays&,
+                                  tracker::RunOptions& o) {
             log.push_back(std::string("read locations, unit open: ") +
                           (platform::units().is_connected(locations_unit) ? "yes" : "no"));
             o.particle_count = 5;
         };
-        s.generate_locations = [this](tracker::RunArrays&, tracker::RunOptions& o) {
+        s.generate_locations = [this](tracker::RunContext&, tracker::RunArrays&,
+                                      tracker::RunOptions& o) {
             log.push_back("generate store=" + std::to_string(o.store));
             if (o.store == 1) platform::units().close(locations_unit);
             o.particle_count = 7;
@@ -246,7 +248,7 @@ protected:
                                          const tracker::Iunit& iunit = {}) {
         tracker::RunArrays a = arrays.view(iunit);
         const tracker::DatinServices s = fakes();
-        return testing_support::catch_stop([&] { tracker::datin(a, o, s); });
+        return testing_support::catch_stop([&] { tracker::datin(*run_, a, o, s); });
     }
 
     std::istringstream keyboard_;

@@ -36,11 +36,11 @@ protected:
     // A fresh keyboard run that records nothing and shows no prompts.
     void new_run() {
         run_.emplace();
-        tracker::sparam(tracker::ki_interactive, 1);
-        tracker::sparam(tracker::ki_recording, 0);
-        tracker::sparam(tracker::ki_echo, 0);
-        tracker::sparam(tracker::ki_help_unit_1, -1);
-        tracker::sparam(tracker::ki_help_unit_2, -1);
+        run_->dialogue.sparam(tracker::ki_interactive, 1);
+        run_->dialogue.sparam(tracker::ki_recording, 0);
+        run_->dialogue.sparam(tracker::ki_echo, 0);
+        run_->dialogue.sparam(tracker::ki_help_unit_1, -1);
+        run_->dialogue.sparam(tracker::ki_help_unit_2, -1);
     }
     // Runs `files` with the name file given; the keyboard answers the
     // name-file question (and any re-prompt) from `keyboard_text`.
@@ -51,8 +51,9 @@ protected:
         units().attach_keyboard(&keyboard);
         const auto types = tracker::file_type_table();
         return catch_stop([&] {
-            tracker::files(tracker::name_file_unit, main_unit, listing_unit, batch, iunit, types,
-                           tracker::reserved_units, tracker::version_text());
+            tracker::files(run_->dialogue, run_->dfnams, tracker::name_file_unit, main_unit,
+                           listing_unit, batch, iunit, types, tracker::reserved_units,
+                           tracker::version_text());
         });
     }
     std::string closed_file(int unit, const std::string& name) {
@@ -323,7 +324,7 @@ TEST_F(NameFileTest, ReplayRunWithMissingNameFileLeavesTheMessage) {
                "@RESPONSE:\n"
                "missing.nam\n");
     tracker::StartupResult result;
-    const auto stop = catch_stop([&] { tracker::start_up(result); });
+    const auto stop = catch_stop([&] { tracker::start_up(*run_, result); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     EXPECT_EQ(tracker::idat1().ibatch, 1);

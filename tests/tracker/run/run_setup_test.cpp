@@ -298,7 +298,7 @@ TEST_F(DatinTest, ReplayedValuesOutsideTheGridStop) {
         write_file("pltrk.rsp", rsp);
         start_run({"pltrk.rsp"}, c.nper, "none",
                   {{Deferred::cbf, "old.cbf"}, {Deferred::locations, "start.loc"}});
-        ASSERT_EQ(tracker::keyinp()(tracker::ki_interactive), 0);
+        ASSERT_EQ(run_->dialogue.keyinp()(tracker::ki_interactive), 0);
         Arrays arrays(c.nper < 1 ? 1 : c.nper);
         const std::vector<std::int32_t> before = arrays.zone;
         RunOptions o;
@@ -367,7 +367,7 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     tracker::DatinServices s = tracker::standard_datin_services(scratch);
     s.load_flows = [](tracker::FlowModelArrays&, int, int, int, std::string_view) {};
     RunOptions o;
-    const auto stop = testing_support::catch_stop([&] { tracker::datin(a, o, s); });
+    const auto stop = testing_support::catch_stop([&] { tracker::datin(*run_, a, o, s); });
     ASSERT_FALSE(stop) << stop->message() << screen();
     ASSERT_EQ(o.particle_count, 1);
     EXPECT_EQ(arrays.jp[0], 2);

@@ -39,7 +39,7 @@ protected:
         write_file("names.nam", names);
         keyboard.str("\nnames.nam\n");
         units().attach_keyboard(&keyboard);
-        return catch_stop([&] { tracker::start_up(result); });
+        return catch_stop([&] { tracker::start_up(*run_, result); });
     }
 
     std::ostringstream screen;
@@ -106,10 +106,10 @@ TEST_F(StartupTest, HelpFilesAreLookedForInTheDirectoryFromPksearch) {
     write_file("pksearch", "hd/\n");
     const auto stop = start("MAIN 10 main.dat\n");
     ASSERT_FALSE(stop.has_value()) << stop->message();
-    EXPECT_EQ(tracker::fildir().substr(0, 3), "hd/");
+    EXPECT_EQ(run_->dialogue.fildir().substr(0, 3), "hd/");
     int help1 = 0, help2 = 0;
-    tracker::gparam(tracker::ki_help_unit_1, help1);
-    tracker::gparam(tracker::ki_help_unit_2, help2);
+    run_->dialogue.gparam(tracker::ki_help_unit_1, help1);
+    run_->dialogue.gparam(tracker::ki_help_unit_2, help2);
     EXPECT_EQ(help1, 87);
     EXPECT_EQ(help2, -1);  // hd/pltrk.shp does not exist
 }

@@ -180,11 +180,11 @@ protected:
         d.igrid = 1;
         platform::units().attach_screen(&screen_);
         keyboard("");
-        tracker::set_command_line({"i"});
+        run_->dialogue.set_command_line({"i"});
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kVersion};
-        tracker::kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
-                     kVersion);
+        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+                           kVersion);
         open_text(listing_unit, "summary.pel");
         screen();
     }
@@ -235,7 +235,7 @@ protected:
         tracker::RunArrays a = m.arrays();
         tracker::RunOptions run_options = o;
         run_options.output_mode = outmode_;
-        tracker::track_particles(a, run_options, m.scratch);
+        tracker::track_particles(*run_, a, run_options, m.scratch);
         platform::units().close_all();
         return testing_support::read_file("summary.pel");
     }
