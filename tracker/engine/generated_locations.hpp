@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <span>
 
-#include "tracker/engine/cell_tracking.hpp"
+#include "tracker/base/prompted_input.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/engine/starting_locations.hpp"
-#include "tracker/base/prompted_input.hpp"
+#include "tracker/flowmodel/grid.hpp"
 
 namespace tracker {
 

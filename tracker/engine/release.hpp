@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "tracker/engine/cell_tracking.hpp"
+#include "tracker/flowmodel/grid.hpp"
 
 namespace tracker {
 

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <span>
 
-#include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
+#include "tracker/flowmodel/grid.hpp"
 
 namespace tracker {
 
