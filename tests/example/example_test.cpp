@@ -72,14 +72,14 @@ protected:
         run_->dialogue.set_command_line({"example.rsp"});
         Loaded l;
         tracker::start_up(*run_, l.start);
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         const tracker::Layout& lay = l.start.layout;
         const std::size_t nodes = static_cast<std::size_t>(d.ncol * d.nrow * d.nlay);
         const std::size_t area = static_cast<std::size_t>(d.ncol * d.nrow);
         const int iout = d.iulist;
         const tracker::Iunit& iu = l.start.iunit;
 
-        tracker::mdhead(iout);
+        tracker::mdhead(run_->idat1, iout);
         // First lines of the recharge and well files.
         {
             std::string line = platform::units().read_line(iu[tracker::ft_rch]) + " ";
@@ -90,8 +90,8 @@ protected:
                 arrayio::urword(line, col, s, e, 2, n, r, iout, iu[tracker::ft_rch]);
                 w = n;
             }
-            tracker::idat2().values[2] = words[0];
-            tracker::idat2().values[0] = words[2];
+            run_->idat2.values[2] = words[0];
+            run_->idat2.values[0] = words[2];
             platform::units().read_line(iu[tracker::ft_wel]);
         }
         int xsection = 0, format = -1;
@@ -117,7 +117,7 @@ protected:
         m.nstp = tracker::a_int(lay.lcnstp, d.nper);
         m.tsmult = tracker::a_real(lay.lctsmult, d.nper);
         float t0 = -1.0f;
-        tracker::mdread(d.iumain, iout, xsection, m, t0);
+        tracker::mdread(run_->idat1, d.iumain, iout, xsection, m, t0);
         EXPECT_EQ(t0, 0.0f);
 
         // The grid as the main data file describes it.
@@ -162,7 +162,7 @@ protected:
         a.zone = m.zone;
         a.hdry = l.start.hdry;
         a.hnoflo = l.start.hnoflo;
-        tracker::hqdata(a, 1, 1, option, "example.cbf");
+        tracker::hqdata(*run_, a, 1, 1, option, "example.cbf");
 
         l.qx = a.qx;
         l.qy = a.qy;
@@ -207,10 +207,11 @@ protected:
     }
 
     // The tracker's own water-balance check at a tolerance of 1.0E-4 percent.
-    static int balnce_count(const Loaded& l, int kper, int kstp, int steady) {
+    int balnce_count(const Loaded& l, int kper, int kstp, int steady) {
         int count = -1;
-        tracker::balnce(l.qx, l.qy, l.qz, l.qss, l.qsto, l.ibound, l.head, ex::ncol, ex::nrow, ex::nlay,
-                        count, tracker::idat1().iulist, 1, 1.0e-4f, kper, kstp, steady, l.start.hdry);
+        tracker::balnce(l.qx, l.qy, l.qz, l.qss, l.qsto, l.ibound, l.head, ex::ncol, ex::nrow,
+                        ex::nlay, count, run_->idat1.iulist, 1, 1.0e-4f, kper, kstp, steady,
+                        l.start.hdry);
         return count;
     }
 
@@ -306,8 +307,8 @@ TEST_F(ExampleModelTest, RealTextReadsBackAsTheSameValue) {
 
 TEST_F(ExampleModelTest, SteadyModelIsReadByTheTrackerAndEveryCellBalances) {
     const Loaded l = load(Variant::steady, 1);
-    EXPECT_EQ(tracker::idat1().isteady, 1);
-    EXPECT_EQ(tracker::idat1().ibatch, 1);
+    EXPECT_EQ(run_->idat1.isteady, 1);
+    EXPECT_EQ(run_->idat1.ibatch, 1);
     EXPECT_EQ(l.start.hdry, ex::hdry);
     EXPECT_EQ(l.start.hnoflo, ex::hnoflo);
     const std::vector<ex::PeriodField> fields = ex::model_fields(Variant::steady);
@@ -340,17 +341,17 @@ TEST_F(ExampleModelTest, WithoutTheWellTheHeadsAreTheClosedFormField) {
 
 TEST_F(ExampleModelTest, TransientModelBuildsACompositeBudgetFileWhoseStepsBalance) {
     Loaded l = load(Variant::transient, 3);
-    EXPECT_EQ(tracker::idat1().isteady, 0);
-    EXPECT_EQ(tracker::idat1().nper, 2);
+    EXPECT_EQ(run_->idat1.isteady, 0);
+    EXPECT_EQ(run_->idat1.nper, 2);
     const std::vector<ex::PeriodField> fields = ex::model_fields(Variant::transient);
     int first = 0, last = 0;
     for (int step = 1; step <= 5; ++step) {
         SCOPED_TRACE("cumulative step " + std::to_string(step));
         int kstep = step, ierr = -1, kper = 0, kstp = 0;
         float delt = 0.0f, totim = 0.0f;
-        tracker::readhq(l.qx, l.qy, l.qz, l.qss, l.qsto, l.head, l.ibound, ex::ncol, ex::nrow, ex::nlay,
-                        tracker::idat1().iucbf, kstep, delt, totim, ierr, l.nstp, 2, first, last, kper, kstp,
-                        1, tracker::idat1().iulist);
+        tracker::readhq(l.qx, l.qy, l.qz, l.qss, l.qsto, l.head, l.ibound, ex::ncol, ex::nrow,
+                        ex::nlay, run_->idat1.iucbf, kstep, delt, totim, ierr, l.nstp, 2, first,
+                        last, kper, kstp, 1, run_->idat1.iulist);
         ASSERT_EQ(ierr, 0);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(last, 5);

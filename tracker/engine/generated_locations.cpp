@@ -88,9 +88,10 @@ std::string below_zero(std::span<std::int32_t> values, std::span<const std::stri
 
 void voldiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
             std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int NY, int NX, int NZ, int NPARTMAX, int& count, int /*batch*/) {
+            std::span<float> ZLP, int NY, int NX, int NZ, int NPARTMAX, int& count, int /*batch*/,
+            int listing_unit) {
     const std::size_t capacity = capacity_of(JP, IP, KP, XP, YP, ZLP);
-    const int lst = idat1().iulist;
+    const int lst = listing_unit;
     for (int iz = 1; iz <= NZ; ++iz)
         for (int iy = 1; iy <= NY; ++iy)
             for (int ix = 1; ix <= NX; ++ix) {
@@ -106,11 +107,11 @@ void voldiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int3
 
 void facdiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
             std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int face, int n1, int n2, int NPARTMAX, int& count,
-            int /*batch*/) {
+            std::span<float> ZLP, int face, int n1, int n2, int NPARTMAX, int& count, int /*batch*/,
+            int listing_unit) {
     if (face < 1 || face > 6) throw std::invalid_argument("facdiv: face number outside 1 to 6");
     const std::size_t capacity = capacity_of(JP, IP, KP, XP, YP, ZLP);
-    const int lst = idat1().iulist;
+    const int lst = listing_unit;
     const float normal = face % 2 == 1 ? low_face : high_face;
     for (int a = 1; a <= n1; ++a)
         for (int b = 1; b <= n2; ++b) {
@@ -216,14 +217,14 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
                         if (chflag == 0 && IBOUND[cell_at(j, i, layer, NCOL, NROW)] < 0) continue;
                         if (placement == 0) {
                             voldiv(j, i, layer, JP, IP, KP, XP, YP, ZLP, NY, NX, NZ, NPARTMAX,
-                                   count, batch);
+                                   count, batch, listing_unit);
                         } else {
                             for (int face = 1; face <= 6; ++face)
                                 if (face_flags[static_cast<std::size_t>(face - 1)] != 0)
                                     facdiv(j, i, layer, JP, IP, KP, XP, YP, ZLP, face,
                                            face_counts[static_cast<std::size_t>(2 * face - 2)],
                                            face_counts[static_cast<std::size_t>(2 * face - 1)],
-                                           NPARTMAX, count, batch);
+                                           NPARTMAX, count, batch, listing_unit);
                         }
                     }
         } else {
@@ -277,13 +278,13 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
     }
 }
 
-void generate_starting_locations(Dialogue& dlg, int& count, int direction, int store, float TREF,
-                                 float t0, float stop_time, std::span<const float> perlen,
-                                 std::span<const std::int32_t> nstp, std::span<const float> tsmult,
-                                 const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
-                                 std::span<float> HEAD, float HNOFLO, float HDRY,
-                                 ParticleArrays& particles, ParticleScratch& scratch) {
-    const Idat1& d = idat1();
+void generate_starting_locations(Dialogue& dlg, const Idat1& d, int& count, int direction,
+                                 int store, float TREF, float t0, float stop_time,
+                                 std::span<const float> perlen, std::span<const std::int32_t> nstp,
+                                 std::span<const float> tsmult, const GridGeometry& grid,
+                                 std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
+                                 float HNOFLO, float HDRY, ParticleArrays& particles,
+                                 ParticleScratch& scratch) {
     const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
     static const platform::Format subregion =
         platform::Format::compile("(' ENTER DATA FOR SUBREGION ',I2,' :')");

@@ -9,10 +9,11 @@
 // is read back from it.  Option 2 (transient, reuse): an existing composite
 // budget file is opened and the reference step is read from it.
 //
-// Grid sizes, unit numbers and the silent and steady flags come from
-// idat1(), the byte limit of a new composite budget file from maxsiz(), the
-// recharge and evapotranspiration options from idat2().  The composite
-// budget file stays open on idat1().iucbf for the rest of the run.
+// Grid sizes, unit numbers and the silent and steady flags come from the
+// run's idat1, the byte limit of a new composite budget file from its
+// maxsiz, the recharge and evapotranspiration options from its idat2.  The
+// composite budget file stays open on unit idat1.iucbf for the rest of the
+// run.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -45,7 +46,8 @@ struct FlowModelArrays : FlowStepArrays {
 // cbf_name is the composite budget file's name (up to its first blank).  On
 // return the arrays hold the reference step (options 2, 3) or the steady
 // step (option 1).  Every failure writes its message and stops the run.
-void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view cbf_name);
+void hqdata(RunContext& run, FlowModelArrays& a, int kper, int kstp, int option,
+            std::string_view cbf_name);
 
 // IBOUND from the zone array at the start of a time step: -1 where IBOUND
 // is negative, otherwise 1 where the zone code is not 0, else 0.

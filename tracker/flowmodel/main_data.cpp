@@ -73,8 +73,7 @@ int first_nonpositive(std::span<const float> widths, int n) {
 // cells (pinched out, say) may have any values.  The thickness of a layer
 // with LAYCON 1 and cell elevations is its saturated thickness, known only
 // from the heads (where it is checked).
-void check_active_cells(int iout, const MainDataArrays& a) {
-    const Idat1& d = idat1();
+void check_active_cells(const Idat1& d, int iout, const MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const bool uniform = d.igrid == 1;
     const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
@@ -132,8 +131,7 @@ void write_codes(int iout, std::span<const std::int32_t> codes) {
 
 }  // namespace
 
-void mdhead(int iout) {
-    const Idat1& d = idat1();
+void mdhead(const Idat1& d, int iout) {
     static const Format f1 =
         Format::compile("(I5,' COLUMNS',I5,' ROWS',I5,' LAYERS',I5,' CONFINING LAYERS')");
     static const Format f2 = Format::compile("(' IGRID (GRID TYPE CODE) IS',I2)");
@@ -157,8 +155,7 @@ void mdopts(int in, int iout, int nrow, int& xsection, int& format) {
 namespace {
 
 // Every array mdread fills must hold the grid that idat1 describes.
-void check_array_sizes(const MainDataArrays& a) {
-    const Idat1& d = idat1();
+void check_array_sizes(const Idat1& d, const MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, ncbl = d.ncbl;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     const std::int64_t nodes = layer_cells * nlay;
@@ -183,8 +180,7 @@ void check_array_sizes(const MainDataArrays& a) {
     }
 }
 
-void read_layer_codes(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_layer_codes(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int nlay = d.nlay, ncbl = d.ncbl;
     // Record 3: layer type codes.
     ureadi(a.laycon, nlay, in, iout);
@@ -214,8 +210,7 @@ void read_layer_codes(int in, int iout, MainDataArrays& a) {
     }
 }
 
-void read_cell_widths(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_cell_widths(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow;
     // Records 5 and 6, and the face tables.
     arrayio::u1drel(a.delr, title24("DELR"), ncol, in, iout);
@@ -230,8 +225,7 @@ void read_cell_widths(int in, int iout, MainDataArrays& a) {
     for (int i = nrow - 1; i >= 1; --i) a.yf[at(i)] = a.yf[at(i + 1)] + a.delc[at(i)];
 }
 
-void read_elevations(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_elevations(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, ncbl = d.ncbl;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     const bool uniform = d.igrid == 1;
@@ -265,8 +259,7 @@ void read_elevations(int in, int iout, MainDataArrays& a) {
     }
 }
 
-void read_ibound(int in, int iout, int xsection, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_ibound(const Idat1& d, int in, int iout, int xsection, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     const std::int64_t nodes = layer_cells * nlay;
@@ -301,8 +294,7 @@ void read_ibound(int in, int iout, int xsection, MainDataArrays& a) {
     }
 }
 
-void read_porosity(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_porosity(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     // Record 9: porosity of each layer, then of its confining bed.
@@ -317,8 +309,7 @@ void read_porosity(int in, int iout, MainDataArrays& a) {
     }
 }
 
-void read_time_tables(int in, int iout, MainDataArrays& a, float& t0) {
-    const Idat1& d = idat1();
+void read_time_tables(const Idat1& d, int in, int iout, MainDataArrays& a, float& t0) {
     // Records 10 and 11: the time tables of a transient run.
     {
         arrayio::LineWords w(in, 132, iout);
@@ -369,17 +360,17 @@ void read_time_tables(int in, int iout, MainDataArrays& a, float& t0) {
 
 }  // namespace
 
-void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
-    check_array_sizes(a);
+void mdread(const Idat1& d, int in, int iout, int xsection, MainDataArrays& a, float& t0) {
+    check_array_sizes(d, a);
     t0 = 0.0f;
-    read_layer_codes(in, iout, a);
-    read_cell_widths(in, iout, a);
-    read_elevations(in, iout, a);
-    read_ibound(in, iout, xsection, a);
-    read_porosity(in, iout, a);
-    check_active_cells(iout, a);
-    if (idat1().isteady != 0) return;
-    read_time_tables(in, iout, a, t0);
+    read_layer_codes(d, in, iout, a);
+    read_cell_widths(d, in, iout, a);
+    read_elevations(d, in, iout, a);
+    read_ibound(d, in, iout, xsection, a);
+    read_porosity(d, in, iout, a);
+    check_active_cells(d, iout, a);
+    if (d.isteady != 0) return;
+    read_time_tables(d, in, iout, a, t0);
 }
 
 void mdrange(int in, int iout, std::span<const std::int32_t> nstp, int nper, int& first,

@@ -4,9 +4,8 @@
 
 namespace tracker {
 
-RunArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float hnoflo,
-                        std::string_view version) {
-    const Idat1& d = idat1();
+RunArrays driver_arrays(const Idat1& d, const Layout& l, const Iunit& iunit, float hdry,
+                        float hnoflo, std::string_view version) {
     const std::size_t ncol = static_cast<std::size_t>(d.ncol), nrow = static_cast<std::size_t>(d.nrow),
                       nlay = static_cast<std::size_t>(d.nlay);
     const std::size_t nodes = ncol * nrow * nlay;

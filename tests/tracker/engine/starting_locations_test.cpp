@@ -41,8 +41,9 @@ protected:
     int read(int direction = 0, float stop_time = kBig, float tref = 0.0f) {
         int count = -1;
         tracker::ParticleArrays parts = particle_arrays();
-        tracker::read_starting_locations(count, direction, stop_time, tref, 0.0f, perlen, nstp,
-                                         tsmult, grid(), head, kHnoflo, kHdry, parts, scratch);
+        tracker::read_starting_locations(run_->idat1, count, direction, stop_time, tref, 0.0f,
+                                         perlen, nstp, tsmult, grid(), head, kHnoflo, kHdry, parts,
+                                         scratch);
         return count;
     }
     tracker::ParticleRecord record(int n) { return scratch.read(n); }
@@ -221,7 +222,7 @@ TEST_F(ReadLocations, TransientRunLoadsTheHeadsOfEachReleaseStep) {
     // Two stored steps of length 1; layer 1 unconfined, so its heads are
     // stored.  Cell (1,1,1) is dry in step 1 only.
     laycon = {1, 0};
-    auto& d = tracker::idat1();
+    auto& d = run_->idat1;
     d.isteady = 0;
     platform::OpenRequest req{"cbf.dat", platform::Status::replace, platform::Form::unformatted,
                               platform::Access::direct, tracker::cbf_record_length(kNcol)};

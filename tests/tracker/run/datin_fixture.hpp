@@ -174,7 +174,7 @@ protected:
                    std::vector<std::pair<tracker::Deferred, std::string>> names = {}) {
         platform::units().close_all();
         run_.emplace();
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.ncol = ncol;
         d.nrow = nrow;
         d.nlay = nlay;
@@ -202,8 +202,8 @@ protected:
         d.nper = nper < 1 ? 1 : nper;
         d.isteady = nper < 1 ? 1 : 0;
         for (auto& [slot, name] : names) {
-            tracker::dfnams()[slot] = name;
-            tracker::dfnams()[slot].resize(80, ' ');
+            run_->dfnams[slot] = name;
+            run_->dfnams[slot].resize(80, ' ');
         }
         run_->dialogue.set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
@@ -221,8 +221,8 @@ protected:
     // Fakes of the routines of other parts, logging their calls.
     tracker::DatinServices fakes() {
         tracker::DatinServices s;
-        s.load_flows = [this](tracker::FlowModelArrays& h, int kper, int kstp, int option,
-                              std::string_view cbf) {
+        s.load_flows = [this](tracker::RunContext&, tracker::FlowModelArrays& h, int kper, int kstp,
+                              int option, std::string_view cbf) {
             log.push_back("flows " + std::to_string(kper) + " " + std::to_string(kstp) + " " +
                           std::to_string(option) + " [" + std::string(cbf) + "] zone1=" +
                           std::to_string(h.zone[0]));

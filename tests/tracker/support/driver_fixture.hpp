@@ -165,7 +165,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.iulist = listing_unit;
         d.iuend = endpoint_unit;
         d.iupath = pathline_unit;
@@ -202,7 +202,7 @@ protected:
     // Grid sizes of the model into idat1, the output mode for run(), and
     // the particle files of the output mode.
     void prepare(const Model& m, int outmode) {
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.ncol = m.ncol;
         d.nrow = m.nrow;
         d.nlay = m.nlay;
@@ -272,7 +272,7 @@ protected:
                                   static_cast<int>(q.size()));
         // The driver reads the reference step itself.
         m.uniform_x(0.0f);
-        tracker::idat1().isteady = 0;
+        run_->idat1.isteady = 0;
     }
 
     std::istringstream keyboard_;
