@@ -113,9 +113,10 @@ protected:
         m.ibound = tracker::a_int(lay.lcibou, nodes);
         m.zone = tracker::a_int(lay.lczone, nodes);
         m.porosity = tracker::a_real(lay.lcporo, static_cast<std::size_t>(d.ncol * d.nrow * d.nlaycb));
-        m.perlen = tracker::a_real(lay.lcperlen, d.nper);
-        m.nstp = tracker::a_int(lay.lcnstp, d.nper);
-        m.tsmult = tracker::a_real(lay.lctsmult, d.nper);
+        m.steps.perlen = tracker::a_real(lay.lcperlen, d.nper);
+        m.steps.nstp = tracker::a_int(lay.lcnstp, d.nper);
+        m.steps.tsmult = tracker::a_real(lay.lctsmult, d.nper);
+        m.steps.nper = d.nper;
         float t0 = -1.0f;
         tracker::mdread(run_->idat1, d.iumain, iout, xsection, m, t0);
         EXPECT_EQ(t0, 0.0f);
@@ -147,18 +148,18 @@ protected:
         a.qss = tracker::a_real(lay.lcqss, nodes);
         a.delr = m.delr;
         a.delc = m.delc;
-        a.wel = tracker::a_real(lay.lcwel, static_cast<std::size_t>(std::max(d.lenwel, 1)));
-        a.drn = tracker::a_real(lay.lcdrn, 1);
-        a.riv = tracker::a_real(lay.lcriv, 1);
-        a.ghb = tracker::a_real(lay.lcghb, 1);
-        a.str = tracker::a_real(lay.lcstr, 1);
+        a.lists.wel = tracker::a_real(lay.lcwel, static_cast<std::size_t>(std::max(d.lenwel, 1)));
+        a.lists.drn = tracker::a_real(lay.lcdrn, 1);
+        a.lists.riv = tracker::a_real(lay.lcriv, 1);
+        a.lists.ghb = tracker::a_real(lay.lcghb, 1);
+        a.lists.str = tracker::a_real(lay.lcstr, 1);
         a.rech = tracker::a_real(lay.lcrech, area);
         a.irch = tracker::a_int(lay.lcirch, area);
         a.counts = tracker::a_int(lay.lclstcnt, 10);
         a.laycon = m.laycon;
-        a.perlen = m.perlen;
-        a.nstp = m.nstp;
-        a.tsmult = m.tsmult;
+        a.steps.perlen = m.steps.perlen;
+        a.steps.nstp = m.steps.nstp;
+        a.steps.tsmult = m.steps.tsmult;
         a.zone = m.zone;
         a.hdry = l.start.hdry;
         a.hnoflo = l.start.hnoflo;
@@ -172,7 +173,7 @@ protected:
         l.head = a.head;
         l.ibound = m.ibound;
         l.zone = m.zone;
-        l.nstp = m.nstp;
+        l.nstp = m.steps.nstp;
         return l;
     }
 

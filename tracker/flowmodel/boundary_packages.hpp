@@ -25,6 +25,14 @@
 
 namespace tracker {
 
+// The boundary lists of the run, views on the master array made once where
+// it is laid out.  Each is exactly as long as laid out (the list lengths of
+// idat1, at least one word): the length is the list's capacity, and the STR
+// list ends with the stream control values.
+struct BoundaryLists {
+    std::span<float> wel, drn, riv, ghb, str;
+};
+
 // The grid and the flow-field arrays shared by every reader.
 struct PackageGrid {
     int ncol = 0;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "tracker/base/run_state.hpp"
+#include "tracker/flowmodel/boundary_packages.hpp"
 
 namespace tracker {
 
@@ -23,10 +24,7 @@ struct FlowStepArrays {
     std::span<float> qsto;                 // storage array (out)
     std::span<float> qss;                  // source/sink array (out)
     std::span<float> delr, delc;           // NCOL, NROW
-    // Boundary lists, each exactly as long as laid out (idat1 list
-    // lengths): the length is the list's capacity, and the STR list ends
-    // with the stream control values.
-    std::span<float> wel, drn, riv, ghb, str;
+    BoundaryLists lists;
     std::span<float> rech;                 // recharge rates, NCOL*NROW
     std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
     std::span<std::int32_t> counts;        // saved list counts, 10, indexed like IUNIT

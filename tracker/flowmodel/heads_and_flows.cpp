@@ -236,7 +236,7 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
     const int periods = option == 3 ? d.nper : 1;
     const bool transient = d.isteady == 0;
     int first = 0, last = 0;
-    if (transient) mdrange(d.iumain, iout, a.nstp, d.nper, first, last);
+    if (transient) mdrange(d.iumain, iout, a.steps.nstp, d.nper, first, last);
     if (option == 3) open_new_cbf(d, run.maxsiz, a, first, last, name, reclen);
 
     FlowSettings f;
@@ -256,9 +256,10 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
     float total = 0.0f;
     for (int p = 1; p <= periods; ++p) {
         const std::size_t pp = static_cast<std::size_t>(p - 1);
-        const int steps = transient ? a.nstp[pp] : 1;
-        StepLengths lengths = option == 3 ? StepLengths(a.perlen[pp], a.nstp[pp], a.tsmult[pp])
-                                          : StepLengths(0.0f, 1, 1.0f);
+        const int steps = transient ? a.steps.nstp[pp] : 1;
+        StepLengths lengths =
+            option == 3 ? StepLengths(a.steps.perlen[pp], a.steps.nstp[pp], a.steps.tsmult[pp])
+                        : StepLengths(0.0f, 1, 1.0f);
         for (int s = 1; s <= steps; ++s) {
             rsetib(a.ibound, a.zone, ncol, nrow, nlay);
             bool stored = true;
@@ -273,7 +274,8 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
                 if (stored) {
                     ++blocks;
                     makehq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, a.laycon, ncol, nrow,
-                           nlay, blocks, d.iucbf, p, s, delt, total, a.nstp[pp], run.maxsiz, iout);
+                           nlay, blocks, d.iucbf, p, s, delt, total, a.steps.nstp[pp], run.maxsiz,
+                           iout);
                 }
             }
         }
@@ -286,11 +288,11 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
 void read_reference_step(const Idat1& d, FlowModelArrays& a, int kper, int kstp) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
     int kstep = 0;
-    getstp(kper, kstp, a.nstp, d.nper, iout, kstep);
+    getstp(kper, kstp, a.steps.nstp, d.nper, iout, kstep);
     int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
     float delt = 0.0f, totim = 0.0f;
     readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf, kstep,
-           delt, totim, ierr, a.nstp, d.nper, first, last, p, s, 1, iout);
+           delt, totim, ierr, a.steps.nstp, d.nper, first, last, p, s, 1, iout);
     if (ierr == 1) stop_on_screen(d, "TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
     if (ierr == 2) stop_on_screen(d, "TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
 }

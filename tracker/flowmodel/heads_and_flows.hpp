@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "tracker/base/run_state.hpp"
+#include "tracker/base/time_steps.hpp"
 #include "tracker/flowmodel/flow_assembly.hpp"
 
 namespace tracker {
@@ -34,9 +35,7 @@ struct FlowModelArrays : FlowStepArrays {
     // with them every loaded step takes the cells of layers whose saturated
     // top follows the head as dry when that top is not above the bottom.
     std::span<float> ztop, zbot;
-    std::span<float> perlen;               // NPER
-    std::span<std::int32_t> nstp;          // NPER
-    std::span<float> tsmult;               // NPER
+    TimeSteps steps;
     std::span<std::int32_t> zone;          // zone code per cell
     float hnoflo = 0.0f;
 };

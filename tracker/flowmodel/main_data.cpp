@@ -174,9 +174,9 @@ void check_array_sizes(const Idat1& d, const MainDataArrays& a) {
     need(a.zone.size(), nodes, "the zone array");
     need(a.porosity.size(), layer_cells * (nlay + ncbl), "the porosity");
     if (d.isteady == 0) {
-        need(a.perlen.size(), d.nper, "the period lengths");
-        need(a.nstp.size(), d.nper, "the step counts");
-        need(a.tsmult.size(), d.nper, "the step multipliers");
+        need(a.steps.perlen.size(), d.nper, "the period lengths");
+        need(a.steps.nstp.size(), d.nper, "the step counts");
+        need(a.steps.tsmult.size(), d.nper, "the step multipliers");
     }
 }
 
@@ -322,20 +322,21 @@ void read_time_tables(const Idat1& d, int in, int iout, MainDataArrays& a, float
     std::int64_t steps = 0;
     for (int p = 1; p <= d.nper; ++p) {
         arrayio::LineWords w(in, 132, iout);
-        a.perlen[at(p)] = w.real();
-        a.nstp[at(p)] = w.integer();
-        a.tsmult[at(p)] = w.real();
-        write_formatted(iout, f_per, p, a.perlen[at(p)], a.nstp[at(p)], a.tsmult[at(p)]);
+        a.steps.perlen[at(p)] = w.real();
+        a.steps.nstp[at(p)] = w.integer();
+        a.steps.tsmult[at(p)] = w.real();
+        write_formatted(iout, f_per, p, a.steps.perlen[at(p)], a.steps.nstp[at(p)],
+                        a.steps.tsmult[at(p)]);
         // A period needs at least one step: its steps are what the flow
         // model stored and what every later step count refers to.
-        if (a.nstp[at(p)] < 1) {
+        if (a.steps.nstp[at(p)] < 1) {
             static const Format f = Format::compile(
                 "(1X,'STRESS PERIOD',I4,' HAS',I11,' TIME STEPS; AT LEAST 1 IS NEEDED. STOP.')");
-            stop_reported(platform::format_text(f, p, a.nstp[at(p)]), iout);
+            stop_reported(platform::format_text(f, p, a.steps.nstp[at(p)]), iout);
         }
         // The run cannot hold more steps than a particle record can number;
         // refused before the time-step summary or any flow is written.
-        steps += a.nstp[at(p)];
+        steps += a.steps.nstp[at(p)];
         if (steps > max_time_steps) {
             static const Format f = Format::compile(
                 "(1X,'STRESS PERIODS 1 TO',I6,' HOLD',I11,' TIME STEPS; A RUN HOLDS AT MOST',I6,"
@@ -348,8 +349,8 @@ void read_time_tables(const Idat1& d, int in, int iout, MainDataArrays& a, float
         Format::compile("(' PERIOD',I4,' STEP',I4,': DELT =',E14.6,' TIME AT END OF STEP =',E14.6)");
     float time = t0;
     for (int p = 1; p <= d.nper; ++p) {
-        StepLengths lengths(a.perlen[at(p)], a.nstp[at(p)], a.tsmult[at(p)]);
-        for (int s = 1; s <= a.nstp[at(p)]; ++s) {
+        StepLengths lengths(a.steps.perlen[at(p)], a.steps.nstp[at(p)], a.steps.tsmult[at(p)]);
+        for (int s = 1; s <= a.steps.nstp[at(p)]; ++s) {
             const float delt = lengths.next();
             time += delt;
             write_formatted(iout, f_step, p, s, delt, time);

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "tracker/base/run_state.hpp"
+#include "tracker/base/time_steps.hpp"
 
 namespace tracker {
 
@@ -24,7 +25,7 @@ void mdopts(int in, int iout, int nrow, int& xsection, int& format);
 // The arrays that records 3 to 11 fill (master-array slices).  Sizes:
 // laycon, ncon, delz, delzcb NLAY; delr, xf NCOL; delc, yf NROW; ztop, zbot
 // NLAY (IGRID 1) or NCOL*NROW*NLAY; ibound, zone NCOL*NROW*NLAY; porosity
-// NCOL*NROW*(NLAY+NCBL); perlen, nstp, tsmult NPER.
+// NCOL*NROW*(NLAY+NCBL); the time steps NPER.
 struct MainDataArrays {
     std::span<std::int32_t> laycon;
     std::span<std::int32_t> ncon;
@@ -39,9 +40,7 @@ struct MainDataArrays {
     std::span<std::int32_t> ibound;
     std::span<std::int32_t> zone;
     std::span<float> porosity;
-    std::span<float> perlen;
-    std::span<std::int32_t> nstp;
-    std::span<float> tsmult;
+    TimeSteps steps;
 };
 
 // Records 3 to 11 on unit `in`, with their listing on `iout`.  Grid sizes,

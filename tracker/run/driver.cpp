@@ -51,7 +51,7 @@ void read_step(const Idat1& d, RunArrays& a, int kstep, float& delt, int& ierr, 
     float totim = 0.0f;
     int step = kstep;
     readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, d.ncol, d.nrow, d.nlay, d.iucbf, step,
-           delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 1, d.iulist);
+           delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 1, d.iulist);
 }
 
 // The listing line of a time point that does not follow the one before it.
@@ -201,7 +201,8 @@ int TrackingRun::check_budgets() {
             int first = 0, last = 0, kper = 0, kstp = 0, ierr = 0, kstep = 0;
             float delt = 0.0f, totim = 0.0f;
             readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf,
-                   kstep, delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 0, iout);
+                   kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 0,
+                   iout);
             u.write_line(iout, "");
             u.write_lines(iout, format_text(f_range, first, last));
             for (int ks = first; ks <= last; ++ks) {
@@ -269,7 +270,7 @@ void TrackingRun::load_reference_step() {
     if (steady == 0) {
         int kper = o.ref_kper, kstp = o.ref_kstp, ierr = 0;
         float delt = 0.0f;
-        getstp(o.ref_kper, o.ref_kstp, a.nstp, d.nper, iout, kstep);
+        getstp(o.ref_kper, o.ref_kstp, a.steps.nstp, d.nper, iout, kstep);
         read_step(d, a, kstep, delt, ierr, first, last, kper, kstp);
         if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.", iout);
         u.write_line(iout, "");

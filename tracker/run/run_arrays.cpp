@@ -43,18 +43,19 @@ RunArrays driver_arrays(const Idat1& d, const Layout& l, const Iunit& iunit, flo
     a.kp = a_int(l.lckp, np);
     a.qss = a_real(l.lcqss, nodes);
     a.qsto = a_real(l.lcqsto, nodes);
-    a.wel = a_real(l.lcwel, list_len(d.lenwel));
-    a.drn = a_real(l.lcdrn, list_len(d.lendrn));
-    a.riv = a_real(l.lcriv, list_len(d.lenriv));
-    a.ghb = a_real(l.lcghb, list_len(d.lenghb));
-    a.str = a_real(l.lcstr, list_len(d.lenstr));
+    a.lists.wel = a_real(l.lcwel, list_len(d.lenwel));
+    a.lists.drn = a_real(l.lcdrn, list_len(d.lendrn));
+    a.lists.riv = a_real(l.lcriv, list_len(d.lenriv));
+    a.lists.ghb = a_real(l.lcghb, list_len(d.lenghb));
+    a.lists.str = a_real(l.lcstr, list_len(d.lenstr));
     a.rech = a_real(l.lcrech, ncol * nrow);
     a.irch = a_int(l.lcirch, ncol * nrow);
     a.counts = a_int(l.lclstcnt, static_cast<std::size_t>(d.nlstcnt > 0 ? d.nlstcnt : 10));
     a.start_cells = a_int(l.lcstcel, np);
-    a.perlen = a_real(l.lcperlen, nper);
-    a.nstp = a_int(l.lcnstp, nper);
-    a.tsmult = a_real(l.lctsmult, nper);
+    a.steps.perlen = a_real(l.lcperlen, nper);
+    a.steps.nstp = a_int(l.lcnstp, nper);
+    a.steps.tsmult = a_real(l.lctsmult, nper);
+    a.steps.nper = d.nper;
     a.zone = a_int(l.lczone, nodes);
     a.hdry = hdry;
     a.hnoflo = hnoflo;
@@ -80,6 +81,7 @@ GridGeometry grid_geometry(const RunArrays& a, const Idat1& d) {
     g.DELR = a.delr;
     g.DELC = a.delc;
     g.POROSITY = a.porosity;
+    g.IBOUND = a.ibound;
     return g;
 }
 

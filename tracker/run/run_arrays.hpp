@@ -32,7 +32,8 @@ RunArrays driver_arrays(const Idat1& d, const Layout& layout, const Iunit& iunit
                         float hnoflo, std::string_view version);
 
 // The grid of the run: the sizes and IGRID of `d`, and the views of `a` on
-// the layer types, elevations, face tables, cell widths and porosities.
+// the layer types, elevations, face tables, cell widths, porosities and
+// IBOUND.
 GridGeometry grid_geometry(const RunArrays& a, const Idat1& d);
 
 }  // namespace tracker

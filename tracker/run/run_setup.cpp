@@ -112,10 +112,10 @@ void package_first_lines(int iout, Idat2& idat2, RunArrays& a) {
     if (iu[ft_str] > 0) {
         first_line_words(iout, iu[ft_str], stream, n, r);
         // The stream control values are the last four words of the STR list.
-        if (a.str.size() < 4)
+        if (a.lists.str.size() < 4)
             throw std::invalid_argument("datin: the STR list has no room for its control values");
-        const std::size_t base = a.str.size() - 4;
-        for (std::size_t v = 0; v < 4; ++v) a.str[base + v] = r[v + 1];
+        const std::size_t base = a.lists.str.size() - 4;
+        for (std::size_t v = 0; v < 4; ++v) a.lists.str[base + v] = r[v + 1];
     }
 }
 
@@ -312,14 +312,13 @@ void reference_time(const Idat1& d, const RunArrays& a, RunOptions& o) {
         // loaded; TREF keeps its value until then.
         int error = 0;
         float t = o.tref;
-        getabt(a.perlen, a.nstp, a.tsmult, d.nper, o.ref_relative, o.t0, t, o.ref_kper,
-               o.ref_kstp, error);
+        getabt(a.steps, o.ref_relative, o.t0, t, o.ref_kper, o.ref_kstp, error);
         if (error == 0) o.tref = t;
     } else {
         o.ref_relative = o.tref;
         int error = 0;
-        getps(a.perlen, a.nstp, a.tsmult, d.nper, o.ref_relative, o.t0, o.ref_kper, o.ref_kstp,
-              error);
+        getps(a.steps.perlen, a.steps.nstp, a.steps.tsmult, d.nper, o.ref_relative, o.t0,
+              o.ref_kper, o.ref_kstp, error);
         if (error != 0) {
             stop_reported("SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ", d.iulist);
         }
@@ -443,9 +442,8 @@ void datin(RunContext& run, RunArrays& a, RunOptions& o, const DatinServices& se
     mdopts(d.iumain, iout, d.nrow, o.xsection, o.particle_format);
     open_particle_files(d, run.dfnams, dlg, o);
 
-    MainDataArrays m{a.laycon, a.ncon,  a.delr,   a.delc,     a.xf,     a.yf,
-                     a.delz,   a.delzcb, a.ztop,  a.zbot,     a.ibound, a.zone,
-                     a.porosity, a.perlen, a.nstp, a.tsmult};
+    MainDataArrays m{a.laycon, a.ncon, a.delr, a.delc,   a.xf,   a.yf,       a.delz,
+                     a.delzcb, a.ztop, a.zbot, a.ibound, a.zone, a.porosity, a.steps};
     float t0 = 0.0f;
     mdread(d, d.iumain, iout, o.xsection, m, t0);
     if (d.isteady != 1) {

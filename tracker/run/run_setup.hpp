@@ -93,14 +93,14 @@ inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
     s.read_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
         read_starting_locations(run.idat1, o.particle_count, o.direction, o.stop_time, o.tref, o.t0,
-                                a.perlen, a.nstp, a.tsmult, grid_geometry(a, run.idat1), a.head,
-                                a.hnoflo, a.hdry, a, scratch);
+                                a.steps.perlen, a.steps.nstp, a.steps.tsmult,
+                                grid_geometry(a, run.idat1), a.head, a.hnoflo, a.hdry, a, scratch);
     };
     s.generate_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
         generate_starting_locations(run.dialogue, run.idat1, o.particle_count, o.direction, o.store,
-                                    o.tref, o.t0, o.stop_time, a.perlen, a.nstp, a.tsmult,
-                                    grid_geometry(a, run.idat1), a.ibound, a.head, a.hnoflo, a.hdry,
-                                    a, scratch);
+                                    o.tref, o.t0, o.stop_time, a.steps.perlen, a.steps.nstp,
+                                    a.steps.tsmult, grid_geometry(a, run.idat1), a.ibound, a.head,
+                                    a.hnoflo, a.hdry, a, scratch);
     };
     return s;
 }
