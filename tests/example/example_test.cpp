@@ -136,6 +136,9 @@ protected:
         EXPECT_FLOAT_EQ(m.porosity[static_cast<std::size_t>(ex::nodes) + 3], 0.3f);  // the bed
 
         tracker::FlowModelArrays a;
+        a.ncol = d.ncol;
+        a.nrow = d.nrow;
+        a.nlay = d.nlay;
         a.head = tracker::a_real(lay.lchead, nodes);
         a.qx = tracker::a_real(lay.lcqx, static_cast<std::size_t>(d.ncolp1 * d.nrow * d.nlay));
         a.qy = tracker::a_real(lay.lcqy, static_cast<std::size_t>(d.ncol * d.nrowp1 * d.nlay));
@@ -210,9 +213,9 @@ protected:
     // The tracker's own water-balance check at a tolerance of 1.0E-4 percent.
     int balnce_count(const Loaded& l, int kper, int kstp, int steady) {
         int count = -1;
-        tracker::balnce(l.qx, l.qy, l.qz, l.qss, l.qsto, l.ibound, l.head, ex::ncol, ex::nrow,
-                        ex::nlay, count, run_->idat1.iulist, 1, 1.0e-4f, kper, kstp, steady,
-                        l.start.hdry);
+        tracker::balnce(tracker::FlowField{ex::ncol, ex::nrow, ex::nlay, l.head, l.qx, l.qy, l.qz,
+                                           l.ibound, l.qsto, l.qss},
+                        count, run_->idat1.iulist, 1, 1.0e-4f, kper, kstp, steady, l.start.hdry);
         return count;
     }
 
@@ -350,9 +353,10 @@ TEST_F(ExampleModelTest, TransientModelBuildsACompositeBudgetFileWhoseStepsBalan
         SCOPED_TRACE("cumulative step " + std::to_string(step));
         int kstep = step, ierr = -1, kper = 0, kstp = 0;
         float delt = 0.0f, totim = 0.0f;
-        tracker::readhq(l.qx, l.qy, l.qz, l.qss, l.qsto, l.head, l.ibound, ex::ncol, ex::nrow,
-                        ex::nlay, run_->idat1.iucbf, kstep, delt, totim, ierr, l.nstp, 2, first,
-                        last, kper, kstp, 1, run_->idat1.iulist);
+        tracker::readhq(tracker::FlowField{ex::ncol, ex::nrow, ex::nlay, l.head, l.qx, l.qy, l.qz,
+                                           l.ibound, l.qsto, l.qss},
+                        run_->idat1.iucbf, kstep, delt, totim, ierr, l.nstp, 2, first, last, kper,
+                        kstp, 1, run_->idat1.iulist);
         ASSERT_EQ(ierr, 0);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(last, 5);

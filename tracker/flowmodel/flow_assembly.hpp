@@ -9,20 +9,16 @@
 
 #include "tracker/base/run_state.hpp"
 #include "tracker/flowmodel/boundary_packages.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace tracker {
 
 // The master-array views flows reads and fills: the flow field of the
-// step, the work buffer, IBOUND, heads, cell widths and the boundary lists.
-struct FlowStepArrays {
-    std::span<float> head;                 // NCOL*NROW*NLAY
-    std::span<float> qx, qy, qz;           // face flows (out)
+// step, the work buffer, cell widths and the boundary lists.
+struct FlowStepArrays : FlowField {
     std::span<float> buff;                 // work buffer, NCOL*NROW*NLAY
     Iunit iunit{};
-    std::span<std::int32_t> ibound;        // updated: weak-sink marks
     std::span<std::int32_t> pkflags;       // package cell flags
-    std::span<float> qsto;                 // storage array (out)
-    std::span<float> qss;                  // source/sink array (out)
     std::span<float> delr, delc;           // NCOL, NROW
     BoundaryLists lists;
     std::span<float> rech;                 // recharge rates, NCOL*NROW

@@ -21,6 +21,19 @@
 
 namespace tracker {
 
+// The flow field of the loaded time step as views on the master array, with
+// the grid sizes that lay it out: the face flows, the source/sink and
+// storage arrays, IBOUND and the heads (NCOL*NROW*NLAY each, the face flows
+// one column, row or layer more).
+struct FlowField {
+    int ncol = 0, nrow = 0, nlay = 0;
+    std::span<float> head;
+    std::span<float> qx, qy, qz;     // face flows
+    std::span<std::int32_t> ibound;  // updated by the assembly: weak-sink marks
+    std::span<float> qsto;           // storage array
+    std::span<float> qss;            // source/sink array
+};
+
 // 0-based offsets of element (J, I, K) (1-based) in each array.
 inline std::size_t cell_at(int j, int i, int k, int ncol, int nrow) {
     return (static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(nrow) +

@@ -273,9 +273,8 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
                 total = total + delt;
                 if (stored) {
                     ++blocks;
-                    makehq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, a.laycon, ncol, nrow,
-                           nlay, blocks, d.iucbf, p, s, delt, total, a.steps.nstp[pp], run.maxsiz,
-                           iout);
+                    makehq(a, a.laycon, blocks, d.iucbf, p, s, delt, total, a.steps.nstp[pp],
+                           run.maxsiz, iout);
                 }
             }
         }
@@ -291,8 +290,7 @@ void read_reference_step(const Idat1& d, FlowModelArrays& a, int kper, int kstp)
     getstp(kper, kstp, a.steps.nstp, d.nper, iout, kstep);
     int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
     float delt = 0.0f, totim = 0.0f;
-    readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf, kstep,
-           delt, totim, ierr, a.steps.nstp, d.nper, first, last, p, s, 1, iout);
+    readhq(a, d.iucbf, kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, p, s, 1, iout);
     if (ierr == 1) stop_on_screen(d, "TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
     if (ierr == 2) stop_on_screen(d, "TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
 }

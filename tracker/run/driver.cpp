@@ -50,8 +50,8 @@ void read_step(const Idat1& d, RunArrays& a, int kstep, float& delt, int& ierr, 
                int& last, int& kper, int& kstp) {
     float totim = 0.0f;
     int step = kstep;
-    readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, d.ncol, d.nrow, d.nlay, d.iucbf, step,
-           delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 1, d.iulist);
+    readhq(a, d.iucbf, step, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 1,
+           d.iulist);
 }
 
 // The listing line of a time point that does not follow the one before it.
@@ -200,21 +200,18 @@ int TrackingRun::check_budgets() {
         if (steady == 0) {
             int first = 0, last = 0, kper = 0, kstp = 0, ierr = 0, kstep = 0;
             float delt = 0.0f, totim = 0.0f;
-            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf,
-                   kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 0,
-                   iout);
+            readhq(a, d.iucbf, kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper,
+                   kstp, 0, iout);
             u.write_line(iout, "");
             u.write_lines(iout, format_text(f_range, first, last));
             for (int ks = first; ks <= last; ++ks) {
                 int f2 = 0, l2 = 0;
                 read_step(d, a, ks, delt, ierr, f2, l2, kper, kstp);
                 if (ierr != 0) continue;
-                balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count,
-                       iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
+                balnce(a, count, iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
             }
         } else {
-            balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count, iout,
-                   d.isilent, tol[0], 1, 1, 1, a.hdry);
+            balnce(a, count, iout, d.isilent, tol[0], 1, 1, 1, a.hdry);
         }
     }
     return answer;

@@ -14,6 +14,9 @@ RunArrays driver_arrays(const Idat1& d, const Layout& l, const Iunit& iunit, flo
     const std::size_t nzdim = static_cast<std::size_t>(d.nzdim);
     auto list_len = [](int words) { return static_cast<std::size_t>(words > 0 ? words : 1); };
     RunArrays a;
+    a.ncol = d.ncol;
+    a.nrow = d.nrow;
+    a.nlay = d.nlay;
     a.qx = a_real(l.lcqx, qx_size(d.ncol, d.nrow, d.nlay));
     a.qy = a_real(l.lcqy, qy_size(d.ncol, d.nrow, d.nlay));
     a.qz = a_real(l.lcqz, qz_size(d.ncol, d.nrow, d.nlay));

@@ -256,8 +256,9 @@ TEST_F(Generate, TransientReleasesGenerateAnewWithTheirOwnHeads) {
     for (int step = 1; step <= 2; ++step) {
         std::vector<float> h(n, 75.0f);
         if (step == 1) h[0] = kHdry;  // cell (1,1,1) dry in step 1
-        tracker::makehq(qx, qy, qz, qss, qsto, h, ibound, laycon, kNcol, kNrow, kNlay, step, kCbf,
-                        1, step, 1.0f, static_cast<float>(step), 2, 15000000, kListing);
+        tracker::makehq(tracker::FlowField{kNcol, kNrow, kNlay, h, qx, qy, qz, ibound, qsto, qss},
+                        laycon, step, kCbf, 1, step, 1.0f, static_cast<float>(step), 2, 15000000,
+                        kListing);
     }
     tracker::cbf_write_counts(kCbf, 1, 2);
 

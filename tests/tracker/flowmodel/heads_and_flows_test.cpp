@@ -89,6 +89,9 @@ class HqdataTest : public DriverTest {
 protected:
     tracker::FlowModelArrays args(Model& m) {
         tracker::FlowModelArrays a;
+        a.ncol = m.ncol;
+        a.nrow = m.nrow;
+        a.nlay = m.nlay;
         a.head = m.head;
         a.qx = m.qx;
         a.qy = m.qy;
@@ -207,8 +210,9 @@ TEST_F(HqdataTest, TransientBuildsTheCompositeBudgetFileAndReadsTheReferenceStep
     // of 2.
     int kstep = 3, ierr = -1, first = 0, last = 0, kper = 0, kstp = 0;
     float delt = 0.0f, totim = 0.0f;
-    tracker::readhq(m.qx, m.qy, m.qz, m.qss, m.qsto, m.head, m.ibound, 3, 2, 1, cbf_unit, kstep,
-                    delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1, listing_unit);
+    tracker::readhq(tracker::FlowField{3, 2, 1, m.head, m.qx, m.qy, m.qz, m.ibound, m.qsto, m.qss},
+                    cbf_unit, kstep, delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1,
+                    listing_unit);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 3);
@@ -449,8 +453,9 @@ TEST_F(HqdataTest, CrossSectionHeadRecordsGiveEachStoredStepItsOwnHeads) {
     EXPECT_EQ(m.head[m.n(2, 1, 1)], 22.0f);
     int kstep = 1, ierr = -1, first = 0, last = 0, kper = 0, kstp = 0;
     float delt = 0.0f, totim = 0.0f;
-    tracker::readhq(m.qx, m.qy, m.qz, m.qss, m.qsto, m.head, m.ibound, 2, 1, 2, cbf_unit, kstep,
-                    delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1, listing_unit);
+    tracker::readhq(tracker::FlowField{2, 1, 2, m.head, m.qx, m.qy, m.qz, m.ibound, m.qsto, m.qss},
+                    cbf_unit, kstep, delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1,
+                    listing_unit);
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(m.head[m.n(1, 1, 1)], 11.0f);
     EXPECT_EQ(m.head[m.n(2, 1, 1)], 12.0f);

@@ -85,6 +85,9 @@ struct Arrays {
 
     tracker::RunArrays view(const tracker::Iunit& iunit) {
         tracker::RunArrays a;
+        a.ncol = static_cast<int>(ncol);
+        a.nrow = static_cast<int>(nrow);
+        a.nlay = static_cast<int>(nlay);
         a.laycon = laycon;
         a.ncon = ncon;
         a.head = head;

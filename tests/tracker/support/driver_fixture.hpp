@@ -107,6 +107,9 @@ struct Model {
 
     tracker::RunArrays arrays() {
         tracker::RunArrays a;
+        a.ncol = ncol;
+        a.nrow = nrow;
+        a.nlay = nlay;
         a.qx = qx;
         a.qy = qy;
         a.qz = qz;
@@ -263,10 +266,10 @@ protected:
         for (std::size_t b = 0; b < q.size(); ++b) {
             m.uniform_x(q[b]);
             total += delt;
-            tracker::makehq(m.qx, m.qy, m.qz, m.qss, m.qsto, m.head, m.ibound, m.laycon, m.ncol,
-                            m.nrow, m.nlay, static_cast<int>(b + 1), cbf_unit, 1,
-                            static_cast<int>(b + 1), delt, total, static_cast<int>(q.size()),
-                            100000000, listing_unit);
+            tracker::makehq(tracker::FlowField{m.ncol, m.nrow, m.nlay, m.head, m.qx, m.qy, m.qz,
+                                               m.ibound, m.qsto, m.qss},
+                            m.laycon, static_cast<int>(b + 1), cbf_unit, 1, static_cast<int>(b + 1),
+                            delt, total, static_cast<int>(q.size()), 100000000, listing_unit);
         }
         tracker::cbf_write_counts(cbf_unit, tracker::cbf_head_layers(m.laycon, m.nlay),
                                   static_cast<int>(q.size()));
