@@ -285,7 +285,7 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
 
 // Options 2 and 3: the reference step read back from the composite budget file.
 void read_reference_step(const Idat1& d, FlowModelArrays& a, int kper, int kstp) {
-    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
+    const int iout = d.iulist;
     int kstep = 0;
     getstp(kper, kstp, a.steps.nstp, d.nper, iout, kstep);
     int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
