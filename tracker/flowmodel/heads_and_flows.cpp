@@ -49,15 +49,15 @@ void load_heads(const Idat1& d, FlowModelArrays& a, int kper, int kstp) {
         static const auto f_read = platform::Format::compile(
             "(' HEADS WERE READ FOR LAYER',I4,', STRESS PERIOD',I4,' TIME STEP',I5)");
         const std::size_t layer_size = static_cast<std::size_t>(ncol) * nrow;
-        int ks = 0, kp = 0, nc = 0, nr = 0, layer = 0, iend = 0;
-        float pertim = 0.0f, totim = 0.0f;
+        LayerHeader h;
+        int &ks = h.kstp, &kp = h.kper, &layer = h.layer;
+        int iend = 0;
         if (xsection == 1) {
             // One record holds every layer of the single row, one row of the
             // record per layer.  The record of this step is searched for, so
             // that each stored step gets its own heads.
             for (;;) {
-                getlay(a.buff, ks, kp, pertim, totim, head_text, nc, nr, layer, ncol, nlay, unit,
-                       iout, iend);
+                getlay(a.buff, h, head_text, ncol, nlay, unit, iout, iend);
                 if (iend == 1) break;
                 if (kp != kper || ks != kstp) continue;
                 for (int k = 1; k <= nlay; ++k) {
@@ -81,8 +81,7 @@ void load_heads(const Idat1& d, FlowModelArrays& a, int kper, int kstp) {
             int wanted = steady ? 0 : next_wanted(0);
             if (steady || wanted != 0) {
                 for (;;) {
-                    getlay(a.buff, ks, kp, pertim, totim, head_text, nc, nr, layer, ncol, nrow,
-                           unit, iout, iend);
+                    getlay(a.buff, h, head_text, ncol, nrow, unit, iout, iend);
                     if (iend == 1) break;
                     if (kp != kper || ks != kstp) continue;
                     if (layer < 1 || layer > nlay) continue;
