@@ -102,8 +102,7 @@ void load_heads(const Idat1& d, FlowModelArrays& a, int kper, int kstp) {
     const std::size_t zsize = d.igrid == 1 ? static_cast<std::size_t>(nlay)
                                            : static_cast<std::size_t>(ncol) * nrow * nlay;
     if (a.ztop.size() >= zsize && a.zbot.size() >= zsize) {
-        const int thin = dry_thin_cells(a.head, a.ibound, a.laycon, a.ztop, a.zbot, d.igrid,
-                                        a.hdry, ncol, nrow, nlay);
+        const int thin = dry_thin_cells(a, a.laycon, a.ztop, a.zbot, d.igrid, a.hdry);
         static const auto f_thin = platform::Format::compile(
             "(1X,I8,' ACTIVE CELLS HAVE NO SATURATED THICKNESS AND ARE TAKEN AS DRY')");
         if (thin > 0) platform::write_formatted(iout, f_thin, thin);
@@ -122,10 +121,12 @@ void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, 
     }
 }
 
-int dry_thin_cells(std::span<float> head, std::span<std::int32_t> ibound,
-                   std::span<const std::int32_t> laycon, std::span<const float> ztop,
-                   std::span<const float> zbot, int igrid, float hdry, int ncol, int nrow,
-                   int nlay) {
+int dry_thin_cells(const FlowField& f, std::span<const std::int32_t> laycon,
+                   std::span<const float> ztop, std::span<const float> zbot, int igrid,
+                   float hdry) {
+    const std::span<float> head = f.head;
+    const std::span<std::int32_t> ibound = f.ibound;
+    const int ncol = f.ncol, nrow = f.nrow, nlay = f.nlay;
     const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
     int count = 0;
     for (int k = 1; k <= nlay; ++k) {

@@ -53,16 +53,15 @@ void hqdata(RunContext& run, FlowModelArrays& a, int kper, int kstp, int option,
 void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, int ncol,
             int nrow, int nlay);
 
-// Takes as dry every active cell of a layer with LAYCON above 0 whose
+// Takes as dry every active cell of the flow field `f` in a layer with
+// LAYCON above 0 whose
 // saturated top (the head for LAYCON 1, the lower of ZTOP and the head
 // above 1) is not above its bottom: its IBOUND := 0 and its head := hdry,
 // exactly as for a cell whose head is HDRY, so that nothing is tracked
 // through a cell of no or negative thickness.  ztop and zbot hold NLAY
 // values (igrid 1) or one per cell.  Returns the number of cells so taken.
-int dry_thin_cells(std::span<float> head, std::span<std::int32_t> ibound,
-                   std::span<const std::int32_t> laycon, std::span<const float> ztop,
-                   std::span<const float> zbot, int igrid, float hdry, int ncol, int nrow,
-                   int nlay);
+int dry_thin_cells(const FlowField& f, std::span<const std::int32_t> laycon,
+                   std::span<const float> ztop, std::span<const float> zbot, int igrid, float hdry);
 
 // Makes every cell of `layer` whose head equals hdry or hnoflo exactly
 // inactive.

@@ -74,7 +74,10 @@ TEST(ZoneIbound, CellsWithoutSaturatedThicknessAreDry) {
         std::vector<std::int32_t> ibound = c.ibound;
         ibound.insert(ibound.end(), {1, 1, 1, 1});
         const std::vector<std::int32_t> laycon{c.laycon, 0};
-        EXPECT_EQ(tracker::dry_thin_cells(head, ibound, laycon, ztop, zbot, 1, kDry, 4, 1, 2), c.want_count);
+        EXPECT_EQ(
+            tracker::dry_thin_cells(tracker::FlowField{4, 1, 2, head, {}, {}, {}, ibound, {}, {}},
+                                    laycon, ztop, zbot, 1, kDry),
+            c.want_count);
         for (std::size_t n = 0; n < 4; ++n) {
             EXPECT_EQ(ibound[n], c.want_ibound[n]) << "cell " << n + 1;
             const float want_head = c.want_ibound[n] == 0 && c.ibound[n] != 0 ? kDry : c.head[n];
