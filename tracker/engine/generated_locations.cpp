@@ -84,9 +84,9 @@ std::string below_zero(std::span<std::int32_t> values, std::span<const std::stri
 class SubregionReleases {
 public:
     SubregionReleases(int& count, const Subregion& region, const LocationOptions& options,
-                      const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
-                      const HeadField& heads, ParticleArrays& particles, ParticleScratch& scratch)
-        : count_(count), r_(region), o_(options), g_(grid), IBOUND_(IBOUND), h_(heads),
+                      const GridGeometry& grid, const HeadField& heads, ParticleArrays& particles,
+                      ParticleScratch& scratch)
+        : count_(count), r_(region), o_(options), g_(grid), IBOUND_(grid.IBOUND), h_(heads),
           p_(particles), scratch_(scratch), step_heads_(options, grid, heads) {}
 
     // Checks the grid, the arrays and the bounds, and takes the capacity of
@@ -304,9 +304,9 @@ void facdiv(int J, int I, int K, int face, int n1, int n2, ParticleArrays& parti
 }
 
 void genpar(int& count, const Subregion& region, const LocationOptions& options,
-            const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
-            const HeadField& heads, ParticleArrays& particles, ParticleScratch& scratch) {
-    SubregionReleases releases(count, region, options, grid, IBOUND, heads, particles, scratch);
+            const GridGeometry& grid, const HeadField& heads, ParticleArrays& particles,
+            ParticleScratch& scratch) {
+    SubregionReleases releases(count, region, options, grid, heads, particles, scratch);
     releases.check();
     releases.run();
 }
@@ -451,9 +451,8 @@ void ask_release_times(Dialogue& dlg, Subregion& region) {
 }  // namespace
 
 void generate_starting_locations(Dialogue& dlg, int& count, const LocationOptions& options,
-                                 const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
-                                 const HeadField& heads, ParticleArrays& particles,
-                                 ParticleScratch& scratch) {
+                                 const GridGeometry& grid, const HeadField& heads,
+                                 ParticleArrays& particles, ParticleScratch& scratch) {
     static const platform::Format subregion =
         platform::Format::compile("(' ENTER DATA FOR SUBREGION ',I2,' :')");
     static const platform::Format used =
@@ -484,7 +483,7 @@ void generate_starting_locations(Dialogue& dlg, int& count, const LocationOption
         ask_placement(dlg, options.listing_unit, region);
         if (release_option == 2) ask_release_times(dlg, region);
 
-        genpar(count, region, options, grid, IBOUND, heads, particles, scratch);
+        genpar(count, region, options, grid, heads, particles, scratch);
 
         dlg.pkrmpt(one_line(platform::format_text(used, count, options.NPARTMAX)));
         int another = 0;

@@ -54,22 +54,22 @@ struct Subregion {
 // listing and the screen.  When options.store is 1 the locations also go to
 // the starting-locations file open on the LOCATIONS unit, which is closed at
 // the end.  Backward tracking (direction 1) always has one release at 0.
-// The grid gives the sizes and the face tables XF and YF.
+// The grid gives the sizes, the face tables XF and YF and IBOUND.
 void generate_starting_locations(Dialogue& dlg, int& count, const LocationOptions& options,
-                                 const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
-                                 const HeadField& heads, ParticleArrays& particles,
-                                 ParticleScratch& scratch);
+                                 const GridGeometry& grid, const HeadField& heads,
+                                 ParticleArrays& particles, ParticleScratch& scratch);
 
 // Generates one subregion over all its releases.  A steady run generates
 // release 1 and appends copies of it for the later releases; a transient
 // run generates every release anew with the heads of its step.  Of the
-// grid, genpar reads the sizes and the face tables XF and YF.  The particle
+// grid, genpar reads the sizes, the face tables XF and YF and IBOUND (no
+// particles in constant-head cells unless region.chflag is 1).  The particle
 // arrays, time slots and start cells hold at least NPARTMAX values (genpar
 // leaves the global z alone).  The particle-limit message goes out in every
 // mode.
 void genpar(int& count, const Subregion& region, const LocationOptions& options,
-            const GridGeometry& grid, std::span<const std::int32_t> IBOUND,
-            const HeadField& heads, ParticleArrays& particles, ParticleScratch& scratch);
+            const GridGeometry& grid, const HeadField& heads, ParticleArrays& particles,
+            ParticleScratch& scratch);
 
 // Appends the NX*NY*NZ particles of cell (J, I, K), z outermost, x
 // innermost, in local coordinates.  Beyond options.NPARTMAX particles the

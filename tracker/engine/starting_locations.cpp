@@ -517,13 +517,14 @@ void getijk(StartingLocation& location, float& zl, float& z, const GridGeometry&
 int ReleaseStepHeads::load(float release_time) {
     float t = o_.TREF + release_time;
     int p = 0, s = 0, error = 0;
-    getps(o_.perlen, o_.nstp, o_.tsmult, o_.NPER, t, o_.t0, p, s, error);
+    const TimeSteps& ts = o_.steps;
+    getps(ts.perlen, ts.nstp, ts.tsmult, ts.nper, t, o_.t0, p, s, error);
     if (error != 0) return error;
     if (p != kper_last_ || s != kstp_last_) {
         kper_last_ = p;
         kstp_last_ = s;
         int kstep = 0, ierr = 0, first = 0, last = 0, kper = p, kstp = s;
-        cbfhed(heads_.HEAD, g_.NCOL, g_.NROW, g_.NLAY, o_.cbf_unit, kstep, ierr, o_.nstp, o_.NPER,
+        cbfhed(heads_.HEAD, g_.NCOL, g_.NROW, g_.NLAY, o_.cbf_unit, kstep, ierr, ts.nstp, ts.nper,
                first, last, kper, kstp, 2, o_.listing_unit);
     }
     return 0;

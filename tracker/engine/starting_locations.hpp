@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/base/time_steps.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/flowmodel/grid.hpp"
 
@@ -32,12 +33,7 @@ struct LocationOptions {
     int store = 0;              // generated locations: 1 also to the LOCATIONS unit
     int NPARTMAX = 0;           // particle capacity
     int steady = 0;             // 1 steady-state run
-    // The time tables (NPER values each), by which a release time finds its
-    // time step.
-    int NPER = 0;
-    std::span<const float> perlen;
-    std::span<const std::int32_t> nstp;
-    std::span<const float> tsmult;
+    TimeSteps steps;            // by which a release time finds its time step
     int locations_unit = 0;     // LOCATIONS
     int listing_unit = 0;
     int cbf_unit = 0;           // composite budget file

@@ -7,8 +7,9 @@
 namespace tracker {
 
 // The grid: sizes, layer codes and elevations (one value per layer when
-// IGRID is 1, else one per cell), face tables, cell widths and porosity
-// (NLAY layers, then the confining beds).  Arrays are indexed as laid out in
+// IGRID is 1, else one per cell), face tables, cell widths, porosity (NLAY
+// layers, then the confining beds) and IBOUND as the main data file gives
+// it and each loaded step updates it.  Arrays are indexed as laid out in
 // the master array, 1-based indices mapping to 0-based offsets.
 struct GridGeometry {
     int IGRID = 0;
@@ -23,6 +24,7 @@ struct GridGeometry {
     std::span<const float> DELR;           // NCOL
     std::span<const float> DELC;           // NROW
     std::span<const float> POROSITY;       // NCOL*NROW*NLAYCB
+    std::span<const std::int32_t> IBOUND;  // NCOL*NROW*NLAY
 };
 
 }  // namespace tracker

@@ -204,7 +204,7 @@ void celdat(Dialogue& dlg, RunArrays& a, const CeldatSettings& c) {
             dlg.geti(2, ps, 0, 0, 0, "5.7.1");
             kper = ps[0];
             kstp = ps[1];
-            getstp(kper, kstp, a.nstp, c.nper, c.iout, kstep);
+            getstp(kper, kstp, a.steps.nstp, c.nper, c.iout, kstep);
         }
         // A cell outside the grid is asked again at the keyboard; replayed,
         // it stops the run.
@@ -224,8 +224,8 @@ void celdat(Dialogue& dlg, RunArrays& a, const CeldatSettings& c) {
         if (transient && kstep != loaded) {
             int ierr = 0, first = 0, last = 0, p = kper, s = kstp, step = kstep;
             float totim = 0.0f, d = 0.0f;
-            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, c.cbf_unit,
-                   step, d, totim, ierr, a.nstp, c.nper, first, last, p, s, 1, c.iout);
+            readhq(a, c.cbf_unit, step, d, totim, ierr, a.steps.nstp, c.nper, first, last, p, s, 1,
+                   c.iout);
             if (ierr != 0) {
                 r.both(format_text(f_notcbf, kper, kstp));
                 report = false;

@@ -46,13 +46,12 @@ void apply_zones(std::span<std::int32_t> ibound, std::span<const std::int32_t> z
 enum class StopState { running, pending, ended };
 
 // One stored step read back into the flow arrays.
-void read_step(RunArrays& a, int kstep, float& delt, int& ierr, int& first, int& last,
-               int& kper, int& kstp) {
-    const Idat1& d = idat1();
+void read_step(const Idat1& d, RunArrays& a, int kstep, float& delt, int& ierr, int& first,
+               int& last, int& kper, int& kstp) {
     float totim = 0.0f;
     int step = kstep;
-    readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, d.ncol, d.nrow, d.nlay, d.iucbf, step,
-           delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 1, d.iulist);
+    readhq(a, d.iucbf, step, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 1,
+           d.iulist);
 }
 
 // The listing line of a time point that does not follow the one before it.
@@ -201,20 +200,18 @@ int TrackingRun::check_budgets() {
         if (steady == 0) {
             int first = 0, last = 0, kper = 0, kstp = 0, ierr = 0, kstep = 0;
             float delt = 0.0f, totim = 0.0f;
-            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf,
-                   kstep, delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 0, iout);
+            readhq(a, d.iucbf, kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper,
+                   kstp, 0, iout);
             u.write_line(iout, "");
             u.write_lines(iout, format_text(f_range, first, last));
             for (int ks = first; ks <= last; ++ks) {
                 int f2 = 0, l2 = 0;
-                read_step(a, ks, delt, ierr, f2, l2, kper, kstp);
+                read_step(d, a, ks, delt, ierr, f2, l2, kper, kstp);
                 if (ierr != 0) continue;
-                balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count,
-                       iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
+                balnce(a, count, iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
             }
         } else {
-            balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count, iout,
-                   d.isilent, tol[0], 1, 1, 1, a.hdry);
+            balnce(a, count, iout, d.isilent, tol[0], 1, 1, 1, a.hdry);
         }
     }
     return answer;
@@ -270,8 +267,8 @@ void TrackingRun::load_reference_step() {
     if (steady == 0) {
         int kper = o.ref_kper, kstp = o.ref_kstp, ierr = 0;
         float delt = 0.0f;
-        getstp(o.ref_kper, o.ref_kstp, a.nstp, d.nper, iout, kstep);
-        read_step(a, kstep, delt, ierr, first, last, kper, kstp);
+        getstp(o.ref_kper, o.ref_kstp, a.steps.nstp, d.nper, iout, kstep);
+        read_step(d, a, kstep, delt, ierr, first, last, kper, kstp);
         if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.", iout);
         u.write_line(iout, "");
         u.write_lines(iout, format_text(f_initial, kper, kstp, kstep));
@@ -450,7 +447,7 @@ bool TrackingRun::load_next_step() {
     int ierr = 0, f2 = 0, l2 = 0, kper = 0, kstp = 0;
     float delt = 0.0f;
     try {
-        read_step(a, kstep, delt, ierr, f2, l2, kper, kstp);
+        read_step(d, a, kstep, delt, ierr, f2, l2, kper, kstp);
     } catch (const platform::IoError&) {
         ierr = 3;
     }
@@ -622,7 +619,8 @@ void track_particles(RunContext& run, RunArrays& a, const RunOptions& o, Particl
 
 void driver(RunContext& run, const StartupResult& start) {
     (void)chop(start.version);
-    RunArrays a = driver_arrays(start.layout, start.iunit, start.hdry, start.hnoflo, start.version);
+    RunArrays a = driver_arrays(run.idat1, start.layout, start.iunit, start.hdry, start.hnoflo,
+                                start.version);
 
     // The set-up dialogue fills the arrays and asks the run options.
     RunOptions r;

@@ -28,7 +28,7 @@ namespace tracker {
 // list and the travel-time summary.  `scratch` holds the particle scratch
 // records that the set-up wrote; the run options, the output mode among
 // them, are those the set-up asked.  Grid sizes, units and flags come from
-// idat1().  Stops the run itself when there is no particle or the
+// the run's idat1.  Stops the run itself when there is no particle or the
 // reference step is not stored.
 void track_particles(RunContext& run, RunArrays& a, const RunOptions& o, ParticleScratch& scratch);
 

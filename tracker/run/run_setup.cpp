@@ -74,7 +74,7 @@ std::string trimmed(std::string_view text) {
 
 // Reads the first line of a package file (up to 132 characters) and its
 // words: codes 2 (integer) or 3 (real), one per word.
-void first_line_words(int unit, std::span<const int> codes, std::span<int> ints,
+void first_line_words(int iout, int unit, std::span<const int> codes, std::span<int> ints,
                       std::span<float> reals) {
     std::string line = platform::units().read_line(unit);
     if (line.size() > 132) line.resize(132);
@@ -83,13 +83,13 @@ void first_line_words(int unit, std::span<const int> codes, std::span<int> ints,
     for (std::size_t w = 0; w < codes.size(); ++w) {
         int istart = 0, istop = 0, n = 0;
         float r = 0.0f;
-        arrayio::urword(line, icol, istart, istop, codes[w], n, r, idat1().iulist, unit);
+        arrayio::urword(line, icol, istart, istop, codes[w], n, r, iout, unit);
         ints[w] = n;
         reals[w] = r;
     }
 }
 
-void package_first_lines(RunArrays& a) {
+void package_first_lines(int iout, Idat2& idat2, RunArrays& a) {
     const Iunit& iu = a.iunit;
     std::array<int, 7> n{};
     std::array<float, 7> r{};
@@ -97,36 +97,36 @@ void package_first_lines(RunArrays& a) {
     static constexpr std::array<int, 1> one_int{2};
     static constexpr std::array<int, 7> stream{2, 3, 3, 3, 3, 3, 2};
     if (iu[ft_rch] > 0) {
-        first_line_words(iu[ft_rch], three_ints, n, r);
-        idat2().values[2] = n[0];
-        idat2().values[0] = n[2];
+        first_line_words(iout, iu[ft_rch], three_ints, n, r);
+        idat2.values[2] = n[0];
+        idat2.values[0] = n[2];
     }
-    if (iu[ft_wel] > 0) first_line_words(iu[ft_wel], one_int, n, r);
+    if (iu[ft_wel] > 0) first_line_words(iout, iu[ft_wel], one_int, n, r);
     if (iu[ft_evt] > 0) {
-        first_line_words(iu[ft_evt], three_ints, n, r);
-        idat2().values[3] = n[0];
-        idat2().values[1] = n[2];
+        first_line_words(iout, iu[ft_evt], three_ints, n, r);
+        idat2.values[3] = n[0];
+        idat2.values[1] = n[2];
     }
     for (FileType t : {ft_riv, ft_drn, ft_ghb})
-        if (iu[t] > 0) first_line_words(iu[t], one_int, n, r);
+        if (iu[t] > 0) first_line_words(iout, iu[t], one_int, n, r);
     if (iu[ft_str] > 0) {
-        first_line_words(iu[ft_str], stream, n, r);
+        first_line_words(iout, iu[ft_str], stream, n, r);
         // The stream control values are the last four words of the STR list.
-        if (a.str.size() < 4)
+        if (a.lists.str.size() < 4)
             throw std::invalid_argument("datin: the STR list has no room for its control values");
-        const std::size_t base = a.str.size() - 4;
-        for (std::size_t v = 0; v < 4; ++v) a.str[base + v] = r[v + 1];
+        const std::size_t base = a.lists.str.size() - 4;
+        for (std::size_t v = 0; v < 4; ++v) a.lists.str[base + v] = r[v + 1];
     }
 }
 
 // Opens a file whose name comes from the name file, or else is asked (not
 // recorded) and recorded once it is open, so that a replay gets the name
 // that worked.
-void open_named_or_asked(Dialogue& dlg, int unit, Deferred slot, std::string_view prompt,
-                         std::string_view label, int kind) {
-    const int iout = idat1().iulist;
+void open_named_or_asked(Dialogue& dlg, const Idat1& d, const Dfnams& dfnams, int unit,
+                         Deferred slot, std::string_view prompt, std::string_view label, int kind) {
+    const int iout = d.iulist;
     const int batch = at_keyboard(dlg) ? 0 : 1;
-    std::string name = trimmed(dfnams()[slot]);
+    std::string name = trimmed(dfnams[slot]);
     if (!name.empty()) {
         opnfil(unit, name, kind, iout, batch);
         return;
@@ -137,8 +137,7 @@ void open_named_or_asked(Dialogue& dlg, int unit, Deferred slot, std::string_vie
     dlg.putstr(name);
 }
 
-void reference_and_stop_time(Dialogue& dlg, RunOptions& o) {
-    Idat1& d = idat1();
+void reference_and_stop_time(Idat1& d, const Dfnams& dfnams, Dialogue& dlg, RunOptions& o) {
     if (d.isteady == 1) {
         d.nper = 1;
         o.flow_option = 1;
@@ -187,7 +186,7 @@ void reference_and_stop_time(Dialogue& dlg, RunOptions& o) {
         "  1 = READ STANDARD GRUNDEL UNFORMATTED FILES & GENERATE A",
         "      COMPOSITE BUDGET FILE", "  2 = READ FROM AN EXISTING COMPOSITE BUDGET FILE"};
     o.flow_option = ask_int(dlg, q9, 3, 1, 2, "2.1.3") == 1 ? 3 : 2;
-    o.cbf_name = dfnams()[Deferred::cbf];
+    o.cbf_name = dfnams[Deferred::cbf];
     if (blank(o.cbf_name)) {
         dlg.pkrmpt("ENTER A NAME FOR THE COMPOSITE BUDGET FILE (CBF):");
         dlg.getstr(o.cbf_name, 0, "2.1.36");
@@ -196,8 +195,7 @@ void reference_and_stop_time(Dialogue& dlg, RunOptions& o) {
     if (o.cbf_name.size() > 80) o.cbf_name.resize(80);
 }
 
-void run_options(Dialogue& dlg, RunOptions& o) {
-    Idat1& d = idat1();
+void run_options(const Idat1& d, const Dfnams& dfnams, Dialogue& dlg, RunOptions& o) {
     static constexpr std::array<std::string_view, 4> q11{
         "SELECT THE OUTPUT MODE:", "    1 = ENDPOINTS", "    2 = PATHLINE", "    3 = TIME SERIES"};
     o.output_mode = ask_int(dlg, q11, 3, 1, 3, "2.1.6") - 1;
@@ -214,7 +212,7 @@ void run_options(Dialogue& dlg, RunOptions& o) {
             "    2 = VALUES OF TIME POINTS ARE READ FROM A FILE"};
         o.tp_mode = ask_int(dlg, q13, 3, 1, 2, "2.1.7") - 1;
         if (o.tp_mode == 1) {
-            open_named_or_asked(dlg, d.iutime, Deferred::time,
+            open_named_or_asked(dlg, d, dfnams, d.iutime, Deferred::time,
                                 "ENTER THE NAME OF THE DATA FILE:", "2.1.38", 1);
         } else {
             o.tp_interval =
@@ -231,7 +229,7 @@ void run_options(Dialogue& dlg, RunOptions& o) {
     o.start_option = ask_int(dlg, q17, 3, 1, 2, "2.1.9");
     o.store = 0;
     if (o.start_option == 1) {
-        open_named_or_asked(dlg, d.iuloc, Deferred::locations,
+        open_named_or_asked(dlg, d, dfnams, d.iuloc, Deferred::locations,
                             "ENTER NAME OF DATA FILE CONTAINING STARTING LOCATIONS:", "2.1.39", 1);
     } else if (ask_yes(dlg,
                        "DO YOU WANT TO STORE INTERNALLY-GENERATED STARTING LOCATIONS ON DISK ?",
@@ -287,8 +285,8 @@ void run_options(Dialogue& dlg, RunOptions& o) {
 
 // ENDPOINT always, PATHLINE in output mode 1, TIME-SERIES in mode 2; each
 // existing-or-new, unformatted for format 2.
-void open_particle_files(const Dialogue& dlg, const RunOptions& o) {
-    const Idat1& d = idat1();
+void open_particle_files(const Idat1& d, const Dfnams& dfnams, const Dialogue& dlg,
+                         const RunOptions& o) {
     struct File {
         FileType type;
         Deferred slot;
@@ -301,30 +299,28 @@ void open_particle_files(const Dialogue& dlg, const RunOptions& o) {
                                       o.output_mode == 2}}};
     for (const File& f : files) {
         if (!f.wanted) continue;
-        std::string name = trimmed(dfnams()[f.slot]);
+        std::string name = trimmed(dfnams[f.slot]);
         if (name.empty()) name = particle_file_default_name(f.type, o.particle_format);
         int unit = o.particle_format == 2 ? -f.unit : f.unit;
         opnfil(unit, name, 4, d.iulist, at_keyboard(dlg) ? 0 : 1);
     }
 }
 
-void reference_time(const RunArrays& a, RunOptions& o) {
-    const Idat1& d = idat1();
+void reference_time(const Idat1& d, const RunArrays& a, RunOptions& o) {
     if (o.ref_kper >= 1 && o.ref_kstp >= 1) {
         // A step outside the time tables is reported when the flows are
         // loaded; TREF keeps its value until then.
         int error = 0;
         float t = o.tref;
-        getabt(a.perlen, a.nstp, a.tsmult, d.nper, o.ref_relative, o.t0, t, o.ref_kper,
-               o.ref_kstp, error);
+        getabt(a.steps, o.ref_relative, o.t0, t, o.ref_kper, o.ref_kstp, error);
         if (error == 0) o.tref = t;
     } else {
         o.ref_relative = o.tref;
         int error = 0;
-        getps(a.perlen, a.nstp, a.tsmult, d.nper, o.ref_relative, o.t0, o.ref_kper, o.ref_kstp,
-              error);
+        getps(a.steps.perlen, a.steps.nstp, a.steps.tsmult, d.nper, o.ref_relative, o.t0,
+              o.ref_kper, o.ref_kstp, error);
         if (error != 0) {
-            stop_reported("SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ");
+            stop_reported("SPECIFIED STARTING TIME IS OUT OF RANGE. STOP. ", d.iulist);
         }
     }
     // Lines of blanks are written as one blank.
@@ -335,15 +331,14 @@ void reference_time(const RunArrays& a, RunOptions& o) {
         platform::write_formatted(d.iulist, f, o.ref_kper, o.ref_kstp, o.ref_relative, o.tref);
 }
 
-void load_flow_field(RunArrays& a, const RunOptions& o, const DatinServices& s) {
+void load_flow_field(RunContext& run, RunArrays& a, const RunOptions& o, const DatinServices& s) {
     if (!s.load_flows) throw std::logic_error("datin: no flow loading connected");
-    s.load_flows(a, o.ref_kper, o.ref_kstp, o.flow_option, o.cbf_name);
+    s.load_flows(run, a, o.ref_kper, o.ref_kstp, o.flow_option, o.cbf_name);
 }
 
-void scratch_file(const DatinServices& s) {
-    const Idat1& d = idat1();
+void scratch_file(const Idat1& d, const DatinServices& s) {
     if (d.irecl != 1 && (d.irecl < 1 || particle_record_bytes % d.irecl != 0)) {
-        stop_reported("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.");
+        stop_reported("RECORD LENGTH NOT EQUAL TO EVEN MULTIPLE OF 2. STOP.", d.iulist);
     }
     if (!s.open_scratch) throw std::logic_error("datin: no particle scratch file connected");
     s.open_scratch(d.iuscr);
@@ -356,8 +351,7 @@ void starting_locations(RunContext& run, RunArrays& a, RunOptions& o, const Dati
     hook(run, a, o);
 }
 
-void zone_edits(Dialogue& dlg, RunArrays& a) {
-    const Idat1& d = idat1();
+void zone_edits(const Idat1& d, Dialogue& dlg, RunArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     auto zone_at = [&](int j, int i, int k) -> std::int32_t& {
         return a.zone[(static_cast<std::size_t>(k - 1) * nrow + (i - 1)) * ncol + (j - 1)];
@@ -434,34 +428,33 @@ std::string particle_file_default_name(FileType type, int format) {
 
 void datin(RunContext& run, RunArrays& a, RunOptions& o, const DatinServices& services) {
     Dialogue& dlg = run.dialogue;
-    Idat1& d = idat1();
+    Idat1& d = run.idat1;
     const int iout = d.iulist;
     o = RunOptions{};
 
-    mdhead(iout);
-    package_first_lines(a);
-    reference_and_stop_time(dlg, o);
-    run_options(dlg, o);
+    mdhead(d, iout);
+    package_first_lines(iout, run.idat2, a);
+    reference_and_stop_time(d, run.dfnams, dlg, o);
+    run_options(d, run.dfnams, dlg, o);
     if (d.ibatch == 0)
         platform::units().write_line(platform::screen_unit, "READING AND PROCESSING INPUT DATA...");
 
     mdopts(d.iumain, iout, d.nrow, o.xsection, o.particle_format);
-    open_particle_files(dlg, o);
+    open_particle_files(d, run.dfnams, dlg, o);
 
-    MainDataArrays m{a.laycon, a.ncon,  a.delr,   a.delc,     a.xf,     a.yf,
-                     a.delz,   a.delzcb, a.ztop,  a.zbot,     a.ibound, a.zone,
-                     a.porosity, a.perlen, a.nstp, a.tsmult};
+    MainDataArrays m{a.laycon, a.ncon, a.delr, a.delc,   a.xf,   a.yf,       a.delz,
+                     a.delzcb, a.ztop, a.zbot, a.ibound, a.zone, a.porosity, a.steps};
     float t0 = 0.0f;
-    mdread(d.iumain, iout, o.xsection, m, t0);
+    mdread(d, d.iumain, iout, o.xsection, m, t0);
     if (d.isteady != 1) {
         o.t0 = t0;
-        reference_time(a, o);
+        reference_time(d, a, o);
     }
 
-    load_flow_field(a, o, services);
-    scratch_file(services);
+    load_flow_field(run, a, o, services);
+    scratch_file(d, services);
     starting_locations(run, a, o, services);
-    if (o.stop_zone != 0) zone_edits(dlg, a);
+    if (o.stop_zone != 0) zone_edits(d, dlg, a);
 }
 
 }  // namespace tracker

@@ -11,10 +11,9 @@
 // the starting particles (from a file or by generation) and, when a stop
 // zone was chosen, lets the user change zone codes.
 //
-// Grid sizes, unit numbers, NPER, the steady and batch flags come from
-// idat1(); the output mode is stored there; the names of the deferred files
-// come from dfnams(); idat2() receives the recharge and evapotranspiration
-// options.
+// Grid sizes, unit numbers, NPER, the steady and batch flags come from the
+// run's idat1; the names of the deferred files from its dfnams; its idat2
+// receives the recharge and evapotranspiration options.
 //
 // The starting-location readers and the particle scratch file belong to the
 // tracking engine, which is built on top of this library; datin reaches them
@@ -68,7 +67,8 @@ struct RunOptions {
 struct DatinServices {
     // Loads the flow field (kper, kstp: reference step; option: flow-data
     // option; cbf_name: composite budget file name).
-    std::function<void(FlowModelArrays&, int kper, int kstp, int option, std::string_view cbf_name)>
+    std::function<void(RunContext&, FlowModelArrays&, int kper, int kstp, int option,
+                       std::string_view cbf_name)>
         load_flows = hqdata;
     // Starts the particle scratch records (`unit` is the scratch unit of idat1).
     std::function<void(int unit)> open_scratch;
@@ -95,10 +95,7 @@ inline LocationOptions location_options(const RunOptions& o, const RunArrays& a,
     l.store = o.store;
     l.NPARTMAX = d.npartmax;
     l.steady = d.isteady;
-    l.NPER = d.nper;
-    l.perlen = a.perlen;
-    l.nstp = a.nstp;
-    l.tsmult = a.tsmult;
+    l.steps = a.steps;
     l.locations_unit = d.iuloc;
     l.listing_unit = d.iulist;
     l.cbf_unit = d.iucbf;
@@ -111,14 +108,14 @@ inline LocationOptions location_options(const RunOptions& o, const RunArrays& a,
 inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     DatinServices s;
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
-    s.read_locations = [&scratch](RunContext&, RunArrays& a, RunOptions& o) {
-        read_starting_locations(o.particle_count, location_options(o, a, idat1()),
-                                grid_geometry(a, idat1()), {a.head, a.hnoflo, a.hdry}, a,
+    s.read_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
+        read_starting_locations(o.particle_count, location_options(o, a, run.idat1),
+                                grid_geometry(a, run.idat1), {a.head, a.hnoflo, a.hdry}, a,
                                 scratch);
     };
     s.generate_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
-        generate_starting_locations(run.dialogue, o.particle_count, location_options(o, a, idat1()),
-                                    grid_geometry(a, idat1()), a.ibound,
+        generate_starting_locations(run.dialogue, o.particle_count,
+                                    location_options(o, a, run.idat1), grid_geometry(a, run.idat1),
                                     {a.head, a.hnoflo, a.hdry}, a, scratch);
     };
     return s;

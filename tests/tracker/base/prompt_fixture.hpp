@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        tracker::idat1().iulist = 97;
+        run_->idat1.iulist = 97;
         platform::units().attach_screen(&screen_);
         keyboard("");
     }

@@ -75,7 +75,8 @@ protected:
         r.nrel = nrel;
         tracker::LocationOptions o = options(0, stop_time);
         o.store = store;
-        tracker::genpar(count, r, o, g, ibound, heads(), parts, scratch);
+        g.IBOUND = ibound;
+        tracker::genpar(count, r, o, g, heads(), parts, scratch);
     }
     void open_store(const std::string& name = "genlocs.dat") {
         platform::units().open(kLocations, {name, platform::Status::new_file,
@@ -262,7 +263,7 @@ TEST_F(Generate, ParticleLimitStopsWithAMessageOnListingAndScreen) {
 
 TEST_F(Generate, TransientReleasesGenerateAnewWithTheirOwnHeads) {
     laycon = {1, 0};
-    tracker::idat1().isteady = 0;
+    run_->idat1.isteady = 0;
     platform::OpenRequest req{"cbf.dat", platform::Status::replace, platform::Form::unformatted,
                               platform::Access::direct, tracker::cbf_record_length(kNcol)};
     platform::units().open(kCbf, req);
@@ -273,8 +274,9 @@ TEST_F(Generate, TransientReleasesGenerateAnewWithTheirOwnHeads) {
     for (int step = 1; step <= 2; ++step) {
         std::vector<float> h(n, 75.0f);
         if (step == 1) h[0] = kHdry;  // cell (1,1,1) dry in step 1
-        tracker::makehq(qx, qy, qz, qss, qsto, h, ibound, laycon, kNcol, kNrow, kNlay, step, kCbf,
-                        1, step, 1.0f, static_cast<float>(step), 2, 15000000, kListing);
+        tracker::makehq(tracker::FlowField{kNcol, kNrow, kNlay, h, qx, qy, qz, ibound, qsto, qss},
+                        laycon, step, kCbf, 1, step, 1.0f, static_cast<float>(step), 2, 15000000,
+                        kListing);
     }
     tracker::cbf_write_counts(kCbf, 1, 2);
 
@@ -319,8 +321,9 @@ protected:
         tracker::ParticleArrays parts = particle_arrays();
         tracker::LocationOptions o = options(direction);
         o.store = store;
-        tracker::generate_starting_locations(run_->dialogue, count, o, grid(), ibound, heads(),
-                                             parts, scratch);
+        tracker::GridGeometry g = grid();
+        g.IBOUND = ibound;
+        tracker::generate_starting_locations(run_->dialogue, count, o, g, heads(), parts, scratch);
         return count;
     }
     struct Particle {

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.ncol = kNcol;
         d.nrow = kNrow;
         d.nlay = kNlay;
@@ -70,7 +70,7 @@ protected:
     }
 
     void resize_particles(int n) {
-        tracker::idat1().npartmax = n;
+        run_->idat1.npartmax = n;
         const std::size_t s = static_cast<std::size_t>(n);
         jp.assign(s, 0);
         ip.assign(s, 0);
@@ -119,7 +119,7 @@ protected:
     // The grid as the routines take them: the sizes and IGRID of idat1, the
     // tables above.
     tracker::GridGeometry grid() {
-        const auto& d = tracker::idat1();
+        const auto& d = run_->idat1;
         tracker::GridGeometry g;
         g.IGRID = d.igrid;
         g.NCOL = d.ncol;
@@ -140,17 +140,14 @@ protected:
     // tables above.
     tracker::LocationOptions options(int direction = 0, float stop_time = kBig,
                                      float tref = 0.0f) {
-        const auto& d = tracker::idat1();
+        const auto& d = run_->idat1;
         tracker::LocationOptions o;
         o.direction = direction;
         o.stop_time = stop_time;
         o.TREF = tref;
         o.NPARTMAX = d.npartmax;
         o.steady = d.isteady;
-        o.NPER = d.nper;
-        o.perlen = perlen;
-        o.nstp = nstp;
-        o.tsmult = tsmult;
+        o.steps = {perlen, nstp, tsmult, d.nper};
         o.locations_unit = d.iuloc;
         o.listing_unit = d.iulist;
         o.cbf_unit = d.iucbf;

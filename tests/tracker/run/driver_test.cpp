@@ -397,7 +397,7 @@ TEST_F(DriverTest, TerminationListStopsAfterTheFirstThousandParticles) {
     Model m(3, 1, 1);
     m.uniform_x(25.0f);
     prepare(m, 0);
-    tracker::idat1().npartmax = 1100;
+    run_->idat1.npartmax = 1100;
     for (int n = 0; n < 1002; ++n) m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     tracker::RunOptions o;
     o.particle_count = m.particles();
@@ -441,7 +441,7 @@ TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenAndTheListing) {
     for (const int batch : {0, 1}) {
         Model m(3, 1, 1);
         prepare(m, 0);
-        tracker::idat1().ibatch = batch;
+        run_->idat1.ibatch = batch;
         tracker::RunOptions o;
         keyboard("n\nn\nn\n");
         tracker::RunArrays a = m.arrays();

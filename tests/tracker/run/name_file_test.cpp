@@ -104,9 +104,9 @@ TEST_F(NameFileTest, ReadsEveryKindOfEntry) {
     EXPECT_FALSE(units().is_connected(tracker::name_file_unit));
     EXPECT_EQ(units().inquire(14).form, platform::Form::unformatted);
     EXPECT_EQ(units().inquire(11).form, platform::Form::formatted);
-    EXPECT_EQ(tracker::dfnams()[tracker::Deferred::cbf], "Comp.CBF" + std::string(72, ' '));
-    EXPECT_EQ(tracker::dfnams()[tracker::Deferred::endpoint], "end.out" + std::string(73, ' '));
-    EXPECT_EQ(tracker::dfnams()[tracker::Deferred::pathline], std::string(80, ' '));
+    EXPECT_EQ(run_->dfnams[tracker::Deferred::cbf], "Comp.CBF" + std::string(72, ' '));
+    EXPECT_EQ(run_->dfnams[tracker::Deferred::endpoint], "end.out" + std::string(73, ' '));
+    EXPECT_EQ(run_->dfnams[tracker::Deferred::pathline], std::string(80, ' '));
     EXPECT_EQ(closed_file(40, "my.lst"),
               version_line() +
                   "\n"
@@ -327,7 +327,7 @@ TEST_F(NameFileTest, ReplayRunWithMissingNameFileLeavesTheMessage) {
     const auto stop = catch_stop([&] { tracker::start_up(*run_, result); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
-    EXPECT_EQ(tracker::idat1().ibatch, 1);
+    EXPECT_EQ(run_->idat1.ibatch, 1);
     units().close_all();
     EXPECT_EQ(read_file("summary.pel"), version_line() + "\n FILE DOES NOT EXIST:\n missing.nam\n");
     EXPECT_NE(screen.str().find(" FILE DOES NOT EXIST:\n missing.nam\n"), std::string::npos);
