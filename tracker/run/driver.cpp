@@ -607,9 +607,7 @@ void track_particles(RunContext& run, RunArrays& a, const RunOptions& o, Particl
 }
 
 void driver(RunContext& run, const StartupResult& start) {
-    (void)chop(start.version);
-    RunArrays a = driver_arrays(run.idat1, start.layout, start.iunit, start.hdry, start.hnoflo,
-                                start.version);
+    RunArrays a = driver_arrays(run.idat1, start);
 
     // The set-up dialogue fills the arrays and asks the run options.
     RunOptions r;
