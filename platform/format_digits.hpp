@@ -92,6 +92,62 @@ inline constexpr char digit_pairs[] =
     }
 }
 
+// The eight decimal digits of v < 10^8, leading zeros included, as the
+// bytes of a word in writing order (the first digit in the lowest byte):
+// the halves, the pairs and the single digits are split at once, each step
+// one multiplication by a reciprocal exact for the range.
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t v) {
+    const std::uint64_t halves = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+    // x / 100 = (x * 10486) >> 20 for x < 10^4.
+    const std::uint64_t hi100 = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+    const std::uint64_t pairs = hi100 | ((halves - hi100 * 100) << 16);
+    // y / 10 = (y * 103) >> 10 for y < 100.
+    const std::uint64_t hi10 = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+    const std::uint64_t digits = hi10 | ((pairs - hi10 * 10) << 8);
+    return digits + 0x3030303030303030ULL;
+}
+
+// Decimal digits of ax > 0 rounded to n significant digits (1 <= n <= 9),
+// as sig_digits_fast gives them, for the values of single precision
+// (24-bit significands) between about 10^(n-13) and 10^n: the significand
+// times 10^(n-1-floor(b2 * log10(2))) stays below 2^64, so the digits come
+// from one 64-bit multiplication and a shift.  Returns false for other
+// values.
+[[gnu::always_inline]] inline bool sig_digits_narrow(double ax, int n, std::uint64_t& digits, int& exp10) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    constexpr std::uint64_t low29 = (std::uint64_t(1) << 29) - 1;
+    const int biased = static_cast<int>(bits >> 52);
+    const int p0 = ((biased - 1023) * 78913) >> 18;  // floor(b2 * log10(2))
+    const int up = n - 1 - p0;
+    const int shr = 1046 - biased;  // ax = m / 2^shr with a 24-bit m
+    if ((bits & low29) != 0 || up < 0 || up > 12 || shr < 1 || shr > 63) return false;
+    const std::uint64_t m = ((bits >> 29) & ((std::uint64_t(1) << 23) - 1)) | (std::uint64_t(1) << 23);
+    const std::uint64_t a = m * static_cast<std::uint64_t>(tens.v[up]);  // below 2^64
+    std::uint64_t t = a >> shr;
+    const std::uint64_t r = a & ((std::uint64_t(1) << shr) - 1);
+    const std::uint64_t h = std::uint64_t(1) << (shr - 1);
+    int half = (r > h) - (r < h);
+    const auto top = static_cast<std::uint64_t>(tens.v[n]);
+    // With n + 1 digits the last one joins the fraction (chosen without a
+    // branch, as in sig_digits_fast).
+    const int over = t >= top ? 1 : 0;
+    const std::uint64_t t10 = t / 10;
+    const auto last = static_cast<int>(t - t10 * 10);
+    const int half10 = last != 5 ? (last > 5) - (last < 5) : (r != 0 ? 1 : 0);
+    t = over ? t10 : t;
+    half = over ? half10 : half;
+    int p = p0 + over;
+    t += static_cast<std::uint64_t>((half > 0) | ((half == 0) & static_cast<int>(t & 1)));
+    if (t == top) {
+        t = top / 10;
+        ++p;
+    }
+    digits = t;
+    exp10 = p + 1;
+    return true;
+}
+
 // The number of decimal digits of v (1 for zero).
 inline int decimal_length(std::uint64_t v) {
     // floor(log10(2^b)) + 1 for the bit length b is the length or one more.
