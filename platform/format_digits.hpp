@@ -107,12 +107,18 @@ inline constexpr char digit_pairs[] =
     return digits + 0x3030303030303030ULL;
 }
 
-// Decimal digits of ax > 0 rounded to n significant digits (1 <= n <= 9),
+// Powers of ten 10^0 .. 10^22, all exact as doubles.
+inline constexpr double exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Decimal digits of ax > 0 rounded to n significant digits (1 <= n <= 8),
 // as sig_digits_fast gives them, for the values of single precision
-// (24-bit significands) between about 10^(n-13) and 10^n: the significand
-// times 10^(n-1-floor(b2 * log10(2))) stays below 2^64, so the digits come
-// from one 64-bit multiplication and a shift.  Returns false for other
-// values.
+// between about 10^(n-13) and 10^n.  Their significand has 24 bits and
+// 10^k = 2^k * 5^k with 5^k below 2^28 for k <= 12, so ax * 10^k is exact
+// in double precision; with the decimal exponent estimated from the binary
+// one, ax * 10^k or ax * 10^(k-1) has n digits before the point, and adding
+// and taking away 2^52 rounds it to an integer, an exact tie to the even
+// one.  Returns false for other values.
 [[gnu::always_inline]] inline bool sig_digits_narrow(double ax, int n, std::uint64_t& digits, int& exp10) {
     std::uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
@@ -120,25 +126,19 @@ inline constexpr char digit_pairs[] =
     const int biased = static_cast<int>(bits >> 52);
     const int p0 = ((biased - 1023) * 78913) >> 18;  // floor(b2 * log10(2))
     const int up = n - 1 - p0;
-    const int shr = 1046 - biased;  // ax = m / 2^shr with a 24-bit m
-    if ((bits & low29) != 0 || up < 0 || up > 12 || shr < 1 || shr > 63) return false;
-    const std::uint64_t m = ((bits >> 29) & ((std::uint64_t(1) << 23) - 1)) | (std::uint64_t(1) << 23);
-    const std::uint64_t a = m * static_cast<std::uint64_t>(tens.v[up]);  // below 2^64
-    std::uint64_t t = a >> shr;
-    const std::uint64_t r = a & ((std::uint64_t(1) << shr) - 1);
-    const std::uint64_t h = std::uint64_t(1) << (shr - 1);
-    int half = (r > h) - (r < h);
-    const auto top = static_cast<std::uint64_t>(tens.v[n]);
-    // With n + 1 digits the last one joins the fraction (chosen without a
-    // branch, as in sig_digits_fast).
-    const int over = t >= top ? 1 : 0;
-    const std::uint64_t t10 = t / 10;
-    const auto last = static_cast<int>(t - t10 * 10);
-    const int half10 = last != 5 ? (last > 5) - (last < 5) : (r != 0 ? 1 : 0);
-    t = over ? t10 : t;
-    half = over ? half10 : half;
+    if ((bits & low29) != 0 || up < 0 || up > 12) return false;
+    // With n + 1 digits the power one lower is taken (by its index, not
+    // by a branch: which case a value falls in is as good as random in a
+    // file of records).
+    const int over = ax * exact_tens[up] >= exact_tens[n] ? 1 : 0;
+    if (over > up) return false;
+    const double y = ax * exact_tens[up - over];
+    // Rounding in the default rounding mode: below 2^52 the last place of
+    // the sum is the units digit.
+    constexpr double two52 = 4503599627370496.0;
+    auto t = static_cast<std::uint64_t>(static_cast<std::int64_t>((y + two52) - two52));
     int p = p0 + over;
-    t += static_cast<std::uint64_t>((half > 0) | ((half == 0) & static_cast<int>(t & 1)));
+    const auto top = static_cast<std::uint64_t>(tens.v[n]);
     if (t == top) {
         t = top / 10;
         ++p;

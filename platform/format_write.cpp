@@ -719,7 +719,8 @@ RecordLayout RecordLayout::compile(std::string_view text) {
 
 std::size_t RecordLayout::width() const { return width_; }
 
-RecordLine::RecordLine(const RecordLayout& layout) : layout_(layout), buf_(small_) {
+RecordLine::RecordLine(const RecordLayout& layout)
+    : layout_(layout), fields_(layout.fields_->data()), nfields_(layout.fields_->size()), buf_(small_) {
     // Room for the whole record and its end of line, blank: the fields
     // overwrite their columns, and the columns skipped between them stay
     // blank.
@@ -735,20 +736,39 @@ RecordLine::RecordLine(const RecordLayout& layout) : layout_(layout), buf_(small
 
 // Where the next field goes.
 char* RecordLine::field_start() {
-    const auto& fields = *layout_.fields_;
-    if (next_ >= fields.size())
+    if (next_ >= nfields_)
         bad_value("format " + layout_.format_.text() + ": more items than the record layout has fields");
-    return buf_ + fields[next_].offset;
+    return buf_ + fields_[next_].offset;
 }
 
+// The usual fields first; the others, and the reports, go the general way.
 RecordLine& RecordLine::i(std::int64_t value) {
-    char* dst = field_start();
-    const RecordLayout::Field& f = (*layout_.fields_)[next_];
-    if (f.narrow == 'I' && put_narrow_I(dst, f.in.w, value)) {
-        end_ = f.offset + static_cast<std::size_t>(f.in.w);
-        ++next_;
-        return *this;
+    if (next_ < nfields_) {
+        const RecordLayout::Field& f = fields_[next_];
+        if (f.narrow == 'I' && put_narrow_I(buf_ + f.offset, f.in.w, value)) {
+            end_ = f.offset + static_cast<std::size_t>(f.in.w);
+            ++next_;
+            return *this;
+        }
     }
+    return i_general(value);
+}
+
+RecordLine& RecordLine::r(double value) {
+    if (next_ < nfields_) {
+        const RecordLayout::Field& f = fields_[next_];
+        if (f.narrow == 'E' && put_narrow_E(buf_ + f.offset, f.in.w, f.in.d + 1, value)) {
+            end_ = f.offset + static_cast<std::size_t>(f.in.w);
+            ++next_;
+            return *this;
+        }
+    }
+    return r_general(value);
+}
+
+[[gnu::noinline]] RecordLine& RecordLine::i_general(std::int64_t value) {
+    char* dst = field_start();
+    const RecordLayout::Field& f = fields_[next_];
     if (f.in.op != Op::I && f.in.op != Op::G)
         bad_value("format " + layout_.format_.text() + ": " + fmt_detail::descriptor_name(f.in) +
                   " cannot write an integer value");
@@ -764,15 +784,10 @@ RecordLine& RecordLine::i(std::int64_t value) {
     return *this;
 }
 
-RecordLine& RecordLine::r(double value) {
+[[gnu::noinline]] RecordLine& RecordLine::r_general(double value) {
     char* dst = field_start();
-    const RecordLayout::Field& f = (*layout_.fields_)[next_];
+    const RecordLayout::Field& f = fields_[next_];
     const int w = f.in.w;
-    if (f.narrow == 'E' && put_narrow_E(dst, w, f.in.d + 1, value)) {
-        end_ = f.offset + static_cast<std::size_t>(w);
-        ++next_;
-        return *this;
-    }
     if (f.short_e && edit_E_short(dst, w, f.in.d, f.scale, value, f.plus, f.short_e)) {
         end_ = f.offset + static_cast<std::size_t>(w);
         ++next_;
