@@ -679,9 +679,23 @@ constexpr ExponentTexts exponent_texts = make_exponent_texts();
     char* m0 = e - (nsig + 1);
     // D.DDD: the first digit, the point, the others; the bytes of the word
     // past them are overwritten by the exponent.
-    const std::uint64_t s = fmt_detail::eight_digits(static_cast<std::uint32_t>(v));
-    const int lead = 8 - nsig;
-    const std::uint64_t mant = ((s >> (8 * lead)) & 0xFF) | (std::uint64_t('.') << 8) | ((s >> (8 * (lead + 1))) << 16);
+    std::uint64_t mant;
+    if (nsig == 6) {
+        // The six digits of 1P,E12.5 as three pairs: fewer steps than all
+        // eight at once.
+        const auto u = static_cast<std::uint32_t>(v);
+        const std::uint32_t a = u / 10000, b = u - a * 10000, b1 = b / 100, b2 = b - b1 * 100;
+        std::uint16_t pa, pb1, pb2;
+        std::memcpy(&pa, digit_pairs + 2 * a, 2);
+        std::memcpy(&pb1, digit_pairs + 2 * b1, 2);
+        std::memcpy(&pb2, digit_pairs + 2 * b2, 2);
+        mant = std::uint64_t(pa & 0xFF) | (std::uint64_t('.') << 8) | (std::uint64_t(pa >> 8) << 16) |
+               (std::uint64_t(pb1) << 24) | (std::uint64_t(pb2) << 40);
+    } else {
+        const std::uint64_t s = fmt_detail::eight_digits(static_cast<std::uint32_t>(v));
+        const int lead = 8 - nsig;
+        mant = ((s >> (8 * lead)) & 0xFF) | (std::uint64_t('.') << 8) | ((s >> (8 * (lead + 1))) << 16);
+    }
     std::memcpy(m0, &mant, 8);
     std::memcpy(e, exponent_texts.t[shown + 99], 4);
     if (std::signbit(x)) m0[-1] = '-';
