@@ -654,12 +654,24 @@ constexpr ExponentTexts exponent_texts = make_exponent_texts();
 // Iw with w <= 8, no minimum digits, no SP, for 0 <= value < 10^w.  The
 // word stored runs up to 8 - w columns past the field with blanks.
 [[gnu::always_inline]] inline bool put_narrow_I(char* dst, int w, std::int64_t value) {
-    if (value < 0 || value >= static_cast<std::int64_t>(fmt_detail::tens.v[w])) return false;
+    static constexpr std::uint32_t limit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (static_cast<std::uint64_t>(value) >= limit[w]) return false;  // negative values too
+    // The eight digits as four pairs, the first in the lowest byte.
     const auto v = static_cast<std::uint32_t>(value);
-    std::uint64_t s = fmt_detail::eight_digits(v);
-    // The leading zeros become blanks.
-    const int n = decimal_length(v);
-    s -= 0x1010101010101010ULL & ((std::uint64_t(1) << (8 * (8 - n))) - 1);
+    const std::uint32_t a = v / 10000, b = v - a * 10000, a1 = a / 100, a2 = a - a1 * 100, b1 = b / 100,
+                        b2 = b - b1 * 100;
+    std::uint16_t p1, p2, p3, p4;
+    std::memcpy(&p1, digit_pairs + 2 * a1, 2);
+    std::memcpy(&p2, digit_pairs + 2 * a2, 2);
+    std::memcpy(&p3, digit_pairs + 2 * b1, 2);
+    std::memcpy(&p4, digit_pairs + 2 * b2, 2);
+    std::uint64_t s = std::uint64_t(p1) | (std::uint64_t(p2) << 16) | (std::uint64_t(p3) << 32) |
+                      (std::uint64_t(p4) << 48);
+    // The leading zeros (all but the last digit at most) become blanks.
+    const std::uint64_t other = s ^ 0x3030303030303030ULL;  // zero bytes where the digit is 0
+    int lead = other != 0 ? __builtin_ctzll(other) >> 3 : 7;
+    if (lead > 7) lead = 7;
+    s -= 0x1010101010101010ULL & ((std::uint64_t(1) << (8 * lead)) - 1);
     // The last w digits, blanks after them.
     if (w < 8) s = (s >> (8 * (8 - w))) | (0x2020202020202020ULL << (8 * w));
     std::memcpy(dst, &s, 8);

@@ -180,6 +180,31 @@ TEST(RecordLayout, RealFieldsMatchTheEngineOverFloatBitPatterns) {
     }
 }
 
+// The integer fields of up to eight columns against the engine over their
+// range and past it: every value up to 10^5, then a stride through 10^9,
+// and negative values.
+TEST(RecordLayout, IntegerFieldsMatchTheEngineOverTheirRange) {
+    std::vector<std::int64_t> values;
+    for (std::int64_t v = 0; v <= 100000; ++v) values.push_back(v);
+    for (std::int64_t v = 100001; v <= 1000000000; v += 9973) values.push_back(v);
+    for (std::int64_t v = -1; v >= -10000000; v = v * 3 - 1) values.push_back(v);
+    for (const char* text : {"(I1,I2)", "(I3,1X,I4)", "(I5,I6)", "(I7,1X,I8)"}) {
+        SCOPED_TRACE(text);
+        const RecordLayout layout = RecordLayout::compile(text);
+        int failures = 0;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const std::int64_t a = values[k], b = values[values.size() - 1 - k];
+            RecordLine line(layout);
+            line.i(a).i(b);
+            const std::string want = platform::format_text(layout.format(), a, b);
+            if (std::string(line.text()) != want && ++failures <= 5)
+                ADD_FAILURE() << a << ", " << b << ": got \"" << line.text() << "\", the engine \"" << want
+                              << "\"";
+        }
+        EXPECT_EQ(failures, 0);
+    }
+}
+
 // A compact PATHLINE record checked by hand: negative zero keeps its sign,
 // 9.999995 (as a float, 9.9999952...) carries into a new digit, a cell
 // number of eight digits overflows I7.
