@@ -2,6 +2,7 @@
 // D, G) into exactly w characters from the decimal digits of its exact
 // binary value, a WRITE statement walking its format, and the record
 // layouts that write fixed records field by field.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -632,6 +633,8 @@ namespace {
 // The fields of the usual record layouts written word by word into a line
 // that is blank beforehand.  Each returns false, having written nothing,
 // for a value it does not cover, which the general edit then writes.
+// The words are stored with their first character in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "word-wide fields assume a little-endian machine");
 
 // The text "E+xx" of every exponent from -99 to 99.
 struct ExponentTexts {
