@@ -221,19 +221,7 @@ int TrackingRun::check_budgets() {
 void TrackingRun::report_cells(int answer) {
     dlg.yesno(padded(" DO YOU WANT TO CHECK DATA CELL BY CELL ?"), answer, "3.1.2");
     if (answer == 1) {
-        CeldatSettings c;
-        c.ncol = ncol;
-        c.nrow = nrow;
-        c.nlay = nlay;
-        c.lenz = d.nzdim;
-        c.igrid = d.igrid;
-        c.nlaycb = nlay + d.ncbl;
-        c.batch = d.ibatch;
-        c.iout = iout;
-        c.steady = steady;
-        c.nper = d.nper;
-        c.cbf_unit = d.iucbf;
-        celdat(dlg, a, c);
+        celdat(dlg, a, d);
     }
 }
 
@@ -618,9 +606,7 @@ void track_particles(RunContext& run, RunArrays& a, const RunOptions& o, Particl
 }
 
 void driver(RunContext& run, const StartupResult& start) {
-    (void)chop(start.version);
-    RunArrays a = driver_arrays(run.idat1, start.layout, start.iunit, start.hdry, start.hnoflo,
-                                start.version);
+    RunArrays a = driver_arrays(run.idat1, start);
 
     // The set-up dialogue fills the arrays and asks the run options.
     RunOptions r;

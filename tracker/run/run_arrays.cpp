@@ -4,8 +4,8 @@
 
 namespace tracker {
 
-RunArrays driver_arrays(const Idat1& d, const Layout& l, const Iunit& iunit, float hdry,
-                        float hnoflo, std::string_view version) {
+RunArrays driver_arrays(const Idat1& d, const StartupResult& start) {
+    const Layout& l = start.layout;
     const std::size_t ncol = static_cast<std::size_t>(d.ncol), nrow = static_cast<std::size_t>(d.nrow),
                       nlay = static_cast<std::size_t>(d.nlay);
     const std::size_t nodes = ncol * nrow * nlay;
@@ -35,7 +35,7 @@ RunArrays driver_arrays(const Idat1& d, const Layout& l, const Iunit& iunit, flo
     a.ncon = a_int(l.lcncon, nlay);
     a.delzcb = a_real(l.lcdelzcb, nlay);
     a.pkflags = a_int(l.lcpkflg, nodes);
-    a.iunit = iunit;
+    a.iunit = start.iunit;
     a.xp = a_real(l.lcxp, np);
     a.yp = a_real(l.lcyp, np);
     a.zp = a_real(l.lczp, np);
@@ -60,9 +60,9 @@ RunArrays driver_arrays(const Idat1& d, const Layout& l, const Iunit& iunit, flo
     a.steps.tsmult = a_real(l.lctsmult, nper);
     a.steps.nper = d.nper;
     a.zone = a_int(l.lczone, nodes);
-    a.hdry = hdry;
-    a.hnoflo = hnoflo;
-    a.version = std::string(version);
+    a.hdry = start.hdry;
+    a.hnoflo = start.hnoflo;
+    a.version = start.version;
     a.version.resize(80, ' ');
     return a;
 }

@@ -27,9 +27,9 @@ struct RunArrays : FlowModelArrays, ParticleArrays {
     std::string version;                           // 80 characters
 };
 
-// The slices of `A` by the layout of start-up, with the sizes of `d`.
-RunArrays driver_arrays(const Idat1& d, const Layout& layout, const Iunit& iunit, float hdry,
-                        float hnoflo, std::string_view version);
+// The slices of `A` by the layout of start-up, with the sizes of `d`; the
+// units, HDRY, HNOFLO and the version text as start-up left them.
+RunArrays driver_arrays(const Idat1& d, const StartupResult& start);
 
 // The grid of the run: the sizes and IGRID of `d`, and the views of `a` on
 // the layer types, elevations, face tables, cell widths, porosities and

@@ -16,19 +16,19 @@ using testing_support::read_file;
 
 class CeldatTest : public DriverTest {
 protected:
-    tracker::CeldatSettings settings(Model& m, int steady) {
-        tracker::CeldatSettings c;
+    tracker::Idat1 settings(Model& m, int steady) {
+        tracker::Idat1 c;
         c.ncol = m.ncol;
         c.nrow = m.nrow;
         c.nlay = m.nlay;
-        c.lenz = m.nlay;
+        c.nzdim = m.nlay;
         c.igrid = 1;
         c.nlaycb = m.nlay + m.ncbl;
-        c.batch = 0;
-        c.iout = listing_unit;
-        c.steady = steady;
+        c.ibatch = 0;
+        c.iulist = listing_unit;
+        c.isteady = steady;
         c.nper = 1;
-        c.cbf_unit = cbf_unit;
+        c.iucbf = cbf_unit;
         return c;
     }
     std::string report(Model& m, int steady, const std::string& answers) {
@@ -170,8 +170,8 @@ TEST_F(CeldatTest, ReplayedCellOutsideTheGridStops) {
         screen();
         Model m = bedded_model();
         tracker::RunArrays a = m.arrays();
-        tracker::CeldatSettings s = settings(m, 1);
-        s.batch = 1;
+        tracker::Idat1 s = settings(m, 1);
+        s.ibatch = 1;
         const auto stop = catch_stop([&] { tracker::celdat(run_->dialogue, a, s); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
