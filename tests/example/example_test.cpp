@@ -160,9 +160,7 @@ protected:
         a.irch = tracker::a_int(lay.lcirch, area);
         a.counts = tracker::a_int(lay.lclstcnt, 10);
         a.laycon = m.laycon;
-        a.steps.perlen = m.steps.perlen;
-        a.steps.nstp = m.steps.nstp;
-        a.steps.tsmult = m.steps.tsmult;
+        a.steps = m.steps;
         a.zone = m.zone;
         a.hdry = l.start.hdry;
         a.hnoflo = l.start.hnoflo;
@@ -348,15 +346,16 @@ TEST_F(ExampleModelTest, TransientModelBuildsACompositeBudgetFileWhoseStepsBalan
     EXPECT_EQ(run_->idat1.isteady, 0);
     EXPECT_EQ(run_->idat1.nper, 2);
     const std::vector<ex::PeriodField> fields = ex::model_fields(Variant::transient);
-    int first = 0, last = 0;
     for (int step = 1; step <= 5; ++step) {
         SCOPED_TRACE("cumulative step " + std::to_string(step));
-        int kstep = step, ierr = -1, kper = 0, kstp = 0;
-        float delt = 0.0f, totim = 0.0f;
+        tracker::StoredStep at;
+        at.kstep = step;
+        at.ierr = -1;
         tracker::readhq(tracker::FlowField{ex::ncol, ex::nrow, ex::nlay, l.head, l.qx, l.qy, l.qz,
                                            l.ibound, l.qsto, l.qss},
-                        run_->idat1.iucbf, kstep, delt, totim, ierr, l.nstp, 2, first, last, kper,
-                        kstp, 1, run_->idat1.iulist);
+                        tracker::TimeSteps{{}, l.nstp, {}, 2}, run_->idat1.iucbf, at, 1,
+                        run_->idat1.iulist);
+        const int ierr = at.ierr, first = at.first, last = at.last, kper = at.kper, kstp = at.kstp;
         ASSERT_EQ(ierr, 0);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(last, 5);

@@ -523,9 +523,10 @@ int ReleaseStepHeads::load(float release_time) {
     if (p != kper_last_ || s != kstp_last_) {
         kper_last_ = p;
         kstp_last_ = s;
-        int kstep = 0, ierr = 0, first = 0, last = 0, kper = p, kstp = s;
-        cbfhed(heads_.HEAD, g_.NCOL, g_.NROW, g_.NLAY, o_.cbf_unit, kstep, ierr, ts.nstp, ts.nper,
-               first, last, kper, kstp, 2, o_.listing_unit);
+        StoredStep at;
+        at.kper = p;
+        at.kstp = s;
+        cbfhed(heads_.HEAD, g_, ts, o_.cbf_unit, at, 2, o_.listing_unit);
     }
     return 0;
 }

@@ -133,9 +133,13 @@ struct Located {
     std::int64_t header = 0;
 };
 
-Located locate(const Grid& g, int unit, int& kstep, float& delt, float& totim, int& ierr,
-               std::span<const std::int32_t> nstp, int nper, int& first, int& last, int& kper,
-               int& kstp, int mode, int iout, bool counts_message_to_listing) {
+Located locate(const Grid& g, int unit, const TimeSteps& steps, StoredStep& step, int mode,
+               int iout, bool counts_message_to_listing) {
+    const std::span<const std::int32_t> nstp = steps.nstp;
+    const int nper = steps.nper;
+    int &kstep = step.kstep, &kper = step.kper, &kstp = step.kstp, &first = step.first,
+        &last = step.last, &ierr = step.ierr;
+    float &delt = step.delt, &totim = step.totim;
     ierr = 0;
     Located where;
     std::array<std::int32_t, 2> counts{};
@@ -292,9 +296,8 @@ void cbf_write_counts(int unit, int nh, int nb) {
     platform::units().write_direct(unit, 1, b.bytes());
 }
 
-void readhq(const FlowField& f, int unit, int& kstep, float& delt, float& totim, int& ierr,
-            std::span<const std::int32_t> nstp, int nper, int& first, int& last, int& kper,
-            int& kstp, int mode, int iout) {
+void readhq(const FlowField& f, const TimeSteps& steps, int unit, StoredStep& step, int mode,
+            int iout) {
     const int ncol = f.ncol, nrow = f.nrow, nlay = f.nlay;
     const std::span<float> qx = f.qx, qy = f.qy, qz = f.qz, qss = f.qss, qsto = f.qsto,
                            head = f.head;
@@ -307,8 +310,7 @@ void readhq(const FlowField& f, int unit, int& kstep, float& delt, float& totim,
     need(qsto, g.nodes(), "storage array");
     need(head, g.nodes(), "head array");
     need(ibound, g.nodes(), "IBOUND");
-    const Located where = locate(g, unit, kstep, delt, totim, ierr, nstp, nper, first, last, kper,
-                                 kstp, mode, iout, false);
+    const Located where = locate(g, unit, steps, step, mode, iout, false);
     if (!where.found) return;
     std::int64_t rec = where.header + 1;
     const auto cols = static_cast<std::size_t>(ncol);
@@ -330,14 +332,12 @@ void readhq(const FlowField& f, int unit, int& kstep, float& delt, float& totim,
     read_heads(head, g, where.nh, unit, rec, iout);
 }
 
-void cbfhed(std::span<float> head, int ncol, int nrow, int nlay, int unit, int& kstep, int& ierr,
-            std::span<const std::int32_t> nstp, int nper, int& first, int& last, int& kper,
-            int& kstp, int mode, int iout) {
-    const Grid g = checked_grid(ncol, nrow, nlay);
+void cbfhed(std::span<float> head, const GridGeometry& grid, const TimeSteps& steps, int unit,
+            StoredStep& step, int mode, int iout) {
+    const int nrow = grid.NROW, nlay = grid.NLAY;
+    const Grid g = checked_grid(grid.NCOL, nrow, nlay);
     need(head, g.nodes(), "head array");
-    float delt = 0.0f, totim = 0.0f;
-    const Located where = locate(g, unit, kstep, delt, totim, ierr, nstp, nper, first, last, kper,
-                                 kstp, mode, iout, true);
+    const Located where = locate(g, unit, steps, step, mode, iout, true);
     if (!where.found) return;
     const std::int64_t skip = 6 * static_cast<std::int64_t>(nlay) * nrow + nrow + nlay;
     read_heads(head, g, where.nh, unit, where.header + 1 + skip, iout);

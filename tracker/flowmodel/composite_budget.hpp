@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/base/time_steps.hpp"
 #include "tracker/flowmodel/flow_field.hpp"
+#include "tracker/flowmodel/grid.hpp"
 
 namespace tracker {
 
@@ -43,20 +45,32 @@ void makehq(const FlowField& f, std::span<const std::int32_t> laycon, int block,
 // Writes record 1 (NH, NB) once every block is written.
 void cbf_write_counts(int unit, int nh, int nb);
 
-// Reads one stored step into the flow field `f`.  mode 0: only first and last (the cumulative steps
-// of the first and last stored blocks) are returned; mode 1: the block of
-// cumulative step kstep is read; mode 2: kstep is first computed from kper
-// and kstp and the block found must be that step.  ierr 0 success, 1 step
-// not stored, 2 the block found is another step.  On success kper and kstp
-// are the block's, delt and totim its step length and total time.
-void readhq(const FlowField& f, int unit, int& kstep, float& delt, float& totim, int& ierr,
-            std::span<const std::int32_t> nstp, int nper, int& first, int& last, int& kper,
-            int& kstp, int mode, int iout);
+// The step a read of the file asks for and what it finds: kstep, or kper
+// and kstp, name the step; first and last are the cumulative steps of the
+// first and last stored blocks; delt and totim the step length and total
+// time of the block read; ierr 0 success, 1 step not stored, 2 the block
+// found is another step.
+struct StoredStep {
+    int kstep = 0;
+    int kper = 0, kstp = 0;
+    float delt = 0.0f, totim = 0.0f;
+    int first = 0, last = 0;
+    int ierr = 0;
+};
 
-// As readhq, reading only the heads; layers without stored heads are 0.
-void cbfhed(std::span<float> head, int ncol, int nrow, int nlay, int unit, int& kstep, int& ierr,
-            std::span<const std::int32_t> nstp, int nper, int& first, int& last, int& kper,
-            int& kstp, int mode, int iout);
+// Reads one stored step into the flow field `f`, with the steps per period
+// of `steps`.  mode 0: only step.first and step.last are returned (with the
+// last block's delt and totim); mode 1: the block of cumulative step
+// step.kstep is read; mode 2: step.kstep is first computed from step.kper
+// and step.kstp and the block found must be that step.  On success kper
+// and kstp are the block's, delt and totim its step length and total time.
+void readhq(const FlowField& f, const TimeSteps& steps, int unit, StoredStep& step, int mode,
+            int iout);
+
+// As readhq, reading only the heads of the grid's cells; layers without
+// stored heads are 0.
+void cbfhed(std::span<float> head, const GridGeometry& grid, const TimeSteps& steps, int unit,
+            StoredStep& step, int mode, int iout);
 
 // Checks the size of a file for the cumulative steps first to last against
 // maxsiz.  Within the limit: stop 0.  Beyond it the size is shown on the

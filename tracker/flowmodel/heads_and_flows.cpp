@@ -288,9 +288,12 @@ void read_reference_step(const Idat1& d, FlowModelArrays& a, int kper, int kstp)
     const int iout = d.iulist;
     int kstep = 0;
     getstp(kper, kstp, a.steps.nstp, d.nper, iout, kstep);
-    int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
-    float delt = 0.0f, totim = 0.0f;
-    readhq(a, d.iucbf, kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, p, s, 1, iout);
+    StoredStep at;
+    at.kstep = kstep;
+    at.kper = kper;
+    at.kstp = kstp;
+    readhq(a, a.steps, d.iucbf, at, 1, iout);
+    const int ierr = at.ierr;
     if (ierr == 1) stop_on_screen(d, "TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
     if (ierr == 2) stop_on_screen(d, "TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
 }

@@ -222,11 +222,13 @@ void celdat(Dialogue& dlg, RunArrays& a, const Idat1& c) {
 
         bool report = true;
         if (transient && kstep != loaded) {
-            int ierr = 0, first = 0, last = 0, p = kper, s = kstp, step = kstep;
-            float totim = 0.0f, d = 0.0f;
-            readhq(a, c.iucbf, step, d, totim, ierr, a.steps.nstp, c.nper, first, last, p, s, 1,
-                   c.iulist);
-            if (ierr != 0) {
+            StoredStep at;
+            at.kstep = kstep;
+            at.kper = kper;
+            at.kstp = kstp;
+            readhq(a, a.steps, c.iucbf, at, 1, c.iulist);
+            const float d = at.delt;
+            if (at.ierr != 0) {
                 r.both(format_text(f_notcbf, kper, kstp));
                 report = false;
             } else {

@@ -46,12 +46,11 @@ void apply_zones(std::span<std::int32_t> ibound, std::span<const std::int32_t> z
 enum class StopState { running, pending, ended };
 
 // One stored step read back into the flow arrays.
-void read_step(const Idat1& d, RunArrays& a, int kstep, float& delt, int& ierr, int& first,
-               int& last, int& kper, int& kstp) {
-    float totim = 0.0f;
-    int step = kstep;
-    readhq(a, d.iucbf, step, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 1,
-           d.iulist);
+StoredStep read_step(const Idat1& d, RunArrays& a, int kstep) {
+    StoredStep at;
+    at.kstep = kstep;
+    readhq(a, a.steps, d.iucbf, at, 1, d.iulist);
+    return at;
 }
 
 // The listing line of a time point that does not follow the one before it.
@@ -198,17 +197,14 @@ int TrackingRun::check_budgets() {
         dlg.getr(1, tol, 1, 0.0f, 0.0f, "3.1.1");
         int count = 0;
         if (steady == 0) {
-            int first = 0, last = 0, kper = 0, kstp = 0, ierr = 0, kstep = 0;
-            float delt = 0.0f, totim = 0.0f;
-            readhq(a, d.iucbf, kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper,
-                   kstp, 0, iout);
+            StoredStep range;
+            readhq(a, a.steps, d.iucbf, range, 0, iout);
             u.write_line(iout, "");
-            u.write_lines(iout, format_text(f_range, first, last));
-            for (int ks = first; ks <= last; ++ks) {
-                int f2 = 0, l2 = 0;
-                read_step(d, a, ks, delt, ierr, f2, l2, kper, kstp);
-                if (ierr != 0) continue;
-                balnce(a, count, iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
+            u.write_lines(iout, format_text(f_range, range.first, range.last));
+            for (int ks = range.first; ks <= range.last; ++ks) {
+                const StoredStep at = read_step(d, a, ks);
+                if (at.ierr != 0) continue;
+                balnce(a, count, iout, d.isilent, tol[0], at.kper, at.kstp, 0, a.hdry);
             }
         } else {
             balnce(a, count, iout, d.isilent, tol[0], 1, 1, 1, a.hdry);
@@ -253,14 +249,14 @@ void TrackingRun::load_reference_step() {
         "(1X,'INITIAL BUDGET AND HEAD DATA READ FROM CBF FOR:'/10X,'PERIOD ',I4,2X,'STEP ',I5,2X,"
         "'(CUMULATIVE TIME STEP = ',I6,')')");
     if (steady == 0) {
-        int kper = o.ref_kper, kstp = o.ref_kstp, ierr = 0;
-        float delt = 0.0f;
         getstp(o.ref_kper, o.ref_kstp, a.steps.nstp, d.nper, iout, kstep);
-        read_step(d, a, kstep, delt, ierr, first, last, kper, kstp);
-        if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.", iout);
+        const StoredStep at = read_step(d, a, kstep);
+        first = at.first;
+        last = at.last;
+        if (at.ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.", iout);
         u.write_line(iout, "");
-        u.write_lines(iout, format_text(f_initial, kper, kstp, kstep));
-        step_end = o.direction == 0 ? (1.0f - o.ref_relative) * delt : o.ref_relative * delt;
+        u.write_lines(iout, format_text(f_initial, at.kper, at.kstp, kstep));
+        step_end = o.direction == 0 ? (1.0f - o.ref_relative) * at.delt : o.ref_relative * at.delt;
     }
     if (o.direction == 1) flipq(a.qx, a.qy, a.qz, ncol, nrow, nlay);
     if (o.stop_time <= step_end) {
@@ -432,10 +428,12 @@ bool TrackingRun::load_next_step() {
         stop = StopState::ended;
         return false;
     }
-    int ierr = 0, f2 = 0, l2 = 0, kper = 0, kstp = 0;
+    int ierr = 0;
     float delt = 0.0f;
     try {
-        read_step(d, a, kstep, delt, ierr, f2, l2, kper, kstp);
+        const StoredStep at = read_step(d, a, kstep);
+        ierr = at.ierr;
+        delt = at.delt;
     } catch (const platform::IoError&) {
         ierr = 3;
     }

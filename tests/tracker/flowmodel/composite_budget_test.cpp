@@ -57,10 +57,14 @@ struct Step {
     }
 };
 
-struct Read {
-    int kstep = 0, ierr = -1, first = 0, last = 0, kper = 0, kstp = 0;
-    float delt = 0, totim = 0;
+// A read's step record, ierr starting at -1 so that every read is seen to set it.
+struct Read : tracker::StoredStep {
+    Read() { ierr = -1; }
 };
+
+tracker::TimeSteps steps_of(std::span<std::int32_t> nstp) {
+    return {{}, nstp, {}, static_cast<int>(nstp.size())};
+}
 
 class CompositeBudgetFile : public FlowFileTest {
 protected:
@@ -88,15 +92,16 @@ protected:
         std::fill(into.ibound.begin(), into.ibound.end(), 77);
         tracker::readhq(tracker::FlowField{into.ncol, into.nrow, into.nlay, into.head, into.qx,
                                            into.qy, into.qz, into.ibound, into.qsto, into.qss},
-                        cbf_unit, in.kstep, in.delt, in.totim, in.ierr, nstp,
-                        static_cast<int>(nstp.size()), in.first, in.last, in.kper, in.kstp, mode,
-                        listing_unit);
+                        steps_of(nstp), cbf_unit, in, mode, listing_unit);
         return in;
     }
     Read heads_only(std::span<float> head, const Step& shape, std::vector<std::int32_t> nstp, int mode,
                     Read in) {
-        tracker::cbfhed(head, shape.ncol, shape.nrow, shape.nlay, cbf_unit, in.kstep, in.ierr, nstp,
-                        static_cast<int>(nstp.size()), in.first, in.last, in.kper, in.kstp, mode, listing_unit);
+        tracker::GridGeometry grid;
+        grid.NCOL = shape.ncol;
+        grid.NROW = shape.nrow;
+        grid.NLAY = shape.nlay;
+        tracker::cbfhed(head, grid, steps_of(nstp), cbf_unit, in, mode, listing_unit);
         return in;
     }
 };
@@ -333,8 +338,7 @@ TEST_F(CompositeBudgetFile, OneRowOneLayerHeadsStayInTheirArray) {
     std::vector<std::int32_t> one{1};
     tracker::readhq(tracker::FlowField{3, 1, 1, std::span<float>(heads).first(3), got.qx, got.qy,
                                        got.qz, got.ibound, got.qsto, got.qss},
-                    cbf_unit, r.kstep, r.delt, r.totim, r.ierr, one, 1, r.first, r.last, r.kper,
-                    r.kstp, 1, listing_unit);
+                    steps_of(one), cbf_unit, r, 1, listing_unit);
     EXPECT_EQ(r.ierr, 0);
     EXPECT_EQ(std::vector<float>(heads.begin(), heads.begin() + 3), s.head);
     EXPECT_EQ(heads[3], guard);

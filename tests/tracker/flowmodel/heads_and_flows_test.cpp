@@ -119,6 +119,7 @@ protected:
         a.steps.perlen = m.perlen;
         a.steps.nstp = m.nstp;
         a.steps.tsmult = m.tsmult;
+        a.steps.nper = static_cast<int>(m.nstp.size());
         a.zone = m.zone;
         a.hdry = kDry;
         a.hnoflo = kNoFlow;
@@ -211,11 +212,13 @@ TEST_F(HqdataTest, TransientBuildsTheCompositeBudgetFileAndReadsTheReferenceStep
     EXPECT_EQ(m.ibound[m.n(2, 1, 1)], 0);
     // Steps 2 and 3 are stored, step 3 with its own flows and a step length
     // of 2.
-    int kstep = 3, ierr = -1, first = 0, last = 0, kper = 0, kstp = 0;
-    float delt = 0.0f, totim = 0.0f;
+    tracker::StoredStep at;
+    at.kstep = 3;
+    at.ierr = -1;
     tracker::readhq(tracker::FlowField{3, 2, 1, m.head, m.qx, m.qy, m.qz, m.ibound, m.qsto, m.qss},
-                    cbf_unit, kstep, delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1,
-                    listing_unit);
+                    tracker::TimeSteps{{}, m.nstp, {}, 1}, cbf_unit, at, 1, listing_unit);
+    const int ierr = at.ierr, first = at.first, last = at.last;
+    const float delt = at.delt, totim = at.totim;
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 3);
@@ -454,11 +457,12 @@ TEST_F(HqdataTest, CrossSectionHeadRecordsGiveEachStoredStepItsOwnHeads) {
     // LAYCON not 0 only.
     EXPECT_EQ(m.head[m.n(1, 1, 1)], 21.0f);
     EXPECT_EQ(m.head[m.n(2, 1, 1)], 22.0f);
-    int kstep = 1, ierr = -1, first = 0, last = 0, kper = 0, kstp = 0;
-    float delt = 0.0f, totim = 0.0f;
+    tracker::StoredStep at;
+    at.kstep = 1;
+    at.ierr = -1;
     tracker::readhq(tracker::FlowField{2, 1, 2, m.head, m.qx, m.qy, m.qz, m.ibound, m.qsto, m.qss},
-                    cbf_unit, kstep, delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1,
-                    listing_unit);
+                    tracker::TimeSteps{{}, m.nstp, {}, 1}, cbf_unit, at, 1, listing_unit);
+    const int ierr = at.ierr;
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(m.head[m.n(1, 1, 1)], 11.0f);
     EXPECT_EQ(m.head[m.n(2, 1, 1)], 12.0f);

@@ -149,6 +149,7 @@ struct Model {
         a.steps.perlen = perlen;
         a.steps.nstp = nstp;
         a.steps.tsmult = tsmult;
+        a.steps.nper = static_cast<int>(nstp.size());
         a.lists.str = str;
         a.zone = zone;
         a.hdry = -1.0E30f;
