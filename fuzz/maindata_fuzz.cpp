@@ -48,8 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> delr(d.ncol), delc(d.nrow), xf(d.ncol), yf(d.nrow), delz(d.nlay),
         delzcb(d.nlay), ztop(nz), zbot(nz), poro(static_cast<std::size_t>(d.ncol) * d.nrow * d.nlaycb),
         perlen(d.nper), tsmult(d.nper);
-    tracker::MainDataArrays arrays{laycon, ncon, delr, delc, xf, yf, delz, delzcb,
-                                   ztop, zbot, ibound, zone, poro, perlen, nstp, tsmult};
+    tracker::MainDataArrays arrays;
+    arrays.laycon = laycon;
+    arrays.ncon = ncon;
+    arrays.delr = delr;
+    arrays.delc = delc;
+    arrays.xf = xf;
+    arrays.yf = yf;
+    arrays.delz = delz;
+    arrays.delzcb = delzcb;
+    arrays.ztop = ztop;
+    arrays.zbot = zbot;
+    arrays.ibound = ibound;
+    arrays.zone = zone;
+    arrays.porosity = poro;
+    arrays.steps = {perlen, nstp, tsmult, d.nper};
     fuzz::guarded([&] {
         tracker::mdhead(run.idat1, listing);
         int xsection = 0, format = 0;

@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/flowmodel/grid.hpp"
 
 namespace tracker {
@@ -44,6 +45,22 @@ struct FlowFieldView {
     // computes the velocities of its cell from the arrays above.
     std::span<const CellFlow> CELLS;
 };
+
+// The cell loop's view of the loaded flow field `f` (its IBOUND in tracking
+// form once the zones are applied), with the head of dry cells hdry and no
+// cell blocks yet.
+inline FlowFieldView flow_field_view(const FlowField& f, float hdry) {
+    FlowFieldView v;
+    v.IBOUND = f.ibound;
+    v.HEAD = f.head;
+    v.QX = f.qx;
+    v.QY = f.qy;
+    v.QZ = f.qz;
+    v.QSS = f.qss;
+    v.QSTO = f.qsto;
+    v.HDRY = hdry;
+    return v;
+}
 
 // Fills `cells` with the block of every cell: the velocities as a crossing
 // of the cell computes them for every cell a particle can be in (active and

@@ -10,6 +10,7 @@
 
 #include "tracker/base/run_state.hpp"
 #include "tracker/base/time_steps.hpp"
+#include "tracker/flowmodel/heads_and_flows.hpp"
 
 namespace tracker {
 
@@ -22,26 +23,22 @@ void mdhead(const Idat1& d, int iout);
 // cross section of a model with more than one row stops the run.
 void mdopts(int in, int iout, int nrow, int& xsection, int& format);
 
-// The arrays that records 3 to 11 fill (master-array slices).  Sizes:
-// laycon, ncon, delz, delzcb NLAY; delr, xf NCOL; delc, yf NROW; ztop, zbot
-// NLAY (IGRID 1) or NCOL*NROW*NLAY; ibound, zone NCOL*NROW*NLAY; porosity
-// NCOL*NROW*(NLAY+NCBL); the time steps NPER.
-struct MainDataArrays {
-    std::span<std::int32_t> laycon;
-    std::span<std::int32_t> ncon;
-    std::span<float> delr;
-    std::span<float> delc;
-    std::span<float> xf;
-    std::span<float> yf;
-    std::span<float> delz;
-    std::span<float> delzcb;
-    std::span<float> ztop;
-    std::span<float> zbot;
-    std::span<std::int32_t> ibound;
-    std::span<std::int32_t> zone;
-    std::span<float> porosity;
-    TimeSteps steps;
+// The grid views that only the main data file fills (master-array slices):
+// ncon, delz, delzcb NLAY; xf NCOL; yf NROW; porosity NCOL*NROW*(NLAY+NCBL).
+struct GridArrays {
+    std::span<float> porosity;     // layers, then the confining beds
+    std::span<float> xf, yf;       // x of the high-x face of each column, y of the high-y face of each row
+    std::span<float> delz;         // layer thicknesses
+    std::span<std::int32_t> ncon;  // confining-bed index below each layer (0 none)
+    std::span<float> delzcb;       // confining-bed thicknesses
 };
+
+// The views records 3 to 11 fill: of the flow model, laycon, delr, delc,
+// ztop, zbot (NLAY values for IGRID 1, else NCOL*NROW*NLAY), ibound, zone
+// (NCOL*NROW*NLAY) and the time steps (NPER); and the grid views above.
+// The run's arrays (tracker/run/run_arrays.hpp) are these with the
+// particles' views, so that the reader fills the run's views themselves.
+struct MainDataArrays : FlowModelArrays, GridArrays {};
 
 // Records 3 to 11 on unit `in`, with their listing on `iout`.  Grid sizes,
 // IGRID, NCBL, NPER and the steady flag come from `d`; xsection is the

@@ -296,14 +296,7 @@ void TrackingRun::next_interval() {
 
 void TrackingRun::prepare_cell_loop() {
     g = grid_geometry(a, d);
-    f.IBOUND = a.ibound;
-    f.HEAD = a.head;
-    f.QX = a.qx;
-    f.QY = a.qy;
-    f.QZ = a.qz;
-    f.QSS = a.qss;
-    f.QSTO = a.qsto;
-    f.HDRY = a.hdry;
+    f = flow_field_view(a, a.hdry);
     // The face velocities of the loaded step, owned by this run outside the
     // master array; made again whenever a new step is loaded.
     face_velocities(g, f, velocities);

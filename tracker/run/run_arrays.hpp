@@ -14,17 +14,13 @@
 #include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/flowmodel/heads_and_flows.hpp"
+#include "tracker/flowmodel/main_data.hpp"
 #include "tracker/run/startup.hpp"
 
 namespace tracker {
 
-struct RunArrays : FlowModelArrays, ParticleArrays {
-    std::span<float> porosity;                     // NCOL*NROW*(NLAY+NCBL): layers, then the confining beds
-    std::span<float> xf, yf;                       // NCOL, NROW
-    std::span<float> delz;                         // NLAY
-    std::span<std::int32_t> ncon;                  // NLAY
-    std::span<float> delzcb;                       // NLAY
-    std::string version;                           // 80 characters
+struct RunArrays : MainDataArrays, ParticleArrays {
+    std::string version;  // 80 characters
 };
 
 // The slices of `A` by the layout of start-up, with the sizes of `d`; the

@@ -442,10 +442,8 @@ void datin(RunContext& run, RunArrays& a, RunOptions& o, const DatinServices& se
     mdopts(d.iumain, iout, d.nrow, o.xsection, o.particle_format);
     open_particle_files(d, run.dfnams, dlg, o);
 
-    MainDataArrays m{a.laycon, a.ncon, a.delr, a.delc,   a.xf,   a.yf,       a.delz,
-                     a.delzcb, a.ztop, a.zbot, a.ibound, a.zone, a.porosity, a.steps};
     float t0 = 0.0f;
-    mdread(d, d.iumain, iout, o.xsection, m, t0);
+    mdread(d, d.iumain, iout, o.xsection, a, t0);
     if (d.isteady != 1) {
         o.t0 = t0;
         reference_time(d, a, o);

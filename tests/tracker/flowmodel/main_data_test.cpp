@@ -45,8 +45,20 @@ struct Arrays {
         perlen.assign(d.nper, 0.0f);
         nstp.assign(d.nper, 0);
         tsmult.assign(d.nper, 0.0f);
-        view = {laycon, ncon, delr, delc, xf,   yf,   delz,   delzcb,
-                ztop,   zbot, ibound, zone, poro, perlen, nstp, tsmult};
+        view.laycon = laycon;
+        view.ncon = ncon;
+        view.delr = delr;
+        view.delc = delc;
+        view.xf = xf;
+        view.yf = yf;
+        view.delz = delz;
+        view.delzcb = delzcb;
+        view.ztop = ztop;
+        view.zbot = zbot;
+        view.ibound = ibound;
+        view.zone = zone;
+        view.porosity = poro;
+        view.steps = {perlen, nstp, tsmult, d.nper};
     }
 };
 
