@@ -21,8 +21,6 @@
 #include "fuzz_support.hpp"
 #include "platform/units.hpp"
 #include "tracker/run/program.hpp"
-#include "tracker/base/prompt_state.hpp"
-#include "tracker/base/run_state.hpp"
 
 namespace {
 

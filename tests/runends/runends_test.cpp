@@ -31,8 +31,6 @@
 #include "support/model_files.hpp"
 #include "support/test_support.hpp"
 #include "tracker/run/program.hpp"
-#include "tracker/base/prompt_state.hpp"
-#include "tracker/base/run_state.hpp"
 
 namespace {
 
