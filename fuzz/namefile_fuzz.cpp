@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tracker::Iunit iunit{};
     const auto types = tracker::file_type_table();
     fuzz::guarded([&] {
-        tracker::files(run.dialogue, run.dfnams, tracker::name_file_unit, main_unit, listing_unit,
-                       0, iunit, types, tracker::reserved_units, tracker::version_text());
+        run.idat1.iumain = main_unit;
+        run.idat1.iulist = listing_unit;
+        run.idat1.ibatch = 0;
+        tracker::files(run, tracker::name_file_unit, iunit, types, tracker::reserved_units,
+                       tracker::version_text());
     });
     platform::units().close_all();
     platform::units().attach_keyboard(nullptr);

@@ -492,10 +492,12 @@ void pksrch(int unit, std::string& directory) {
 // ---------------------------------------------------------------------------
 // Start-up.
 
-void Dialogue::kis(int response_unit, int scratch_unit, int help_unit_1, int help_unit_2,
-                   int listing_unit, std::string& response_name, std::string_view help_path_1,
-                   std::string_view help_path_2, std::span<const std::string> banner, int nbanner,
-                   std::string_view title) {
+void Dialogue::kis(const DialogueFiles& files, std::string& response_name,
+                   std::span<const std::string> banner, int nbanner, std::string_view title) {
+    const int response_unit = files.response_unit, scratch_unit = files.scratch_unit;
+    const int help_unit_1 = files.help_unit_1, help_unit_2 = files.help_unit_2;
+    const int listing_unit = files.listing_unit;
+    const std::string_view help_path_1 = files.help_path_1, help_path_2 = files.help_path_2;
     auto& u = platform::units();
     Keyinp& k = keyinp_;
     listing_ = listing_unit;

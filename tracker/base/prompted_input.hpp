@@ -39,6 +39,19 @@ void limr(int limit, float value, float minimum, float maximum, int& violated);
 // Tells on the screen that help of that kind exists for the label.
 void ishelp(std::string_view label, int unit, int kind);
 
+// The units and help files the prompted input works with: the response
+// file, the scratch copy of a replayed response file, the two help files
+// and the listing, and the paths of the help files.
+struct DialogueFiles {
+    int response_unit = 0;
+    int scratch_unit = 0;
+    int help_unit_1 = 0;
+    int help_unit_2 = 0;
+    int listing_unit = 0;
+    std::string_view help_path_1;
+    std::string_view help_path_2;
+};
+
 // The dialogue of one run: the switches `keyinp`, the help directory, the
 // program's command line and the listing unit that its stops report to.  A
 // new Dialogue starts with every switch zero, the directory blank and no
@@ -60,14 +73,13 @@ public:
     void set_listing(int unit) { listing_ = unit; }
     int listing() const { return listing_; }
 
-    // Start-up of the layer: chooses keyboard input with recording or replay.
+    // Start-up of the layer: chooses keyboard input with recording or replay,
+    // with the units and help files of `files`.
     // response_name (up to 20 characters) may be replaced by the command-line
     // argument.  banner: the banner lines (nbanner of them); title: the
     // response-file title.
-    void kis(int response_unit, int scratch_unit, int help_unit_1, int help_unit_2,
-             int listing_unit, std::string& response_name, std::string_view help_path_1,
-             std::string_view help_path_2, std::span<const std::string> banner, int nbanner,
-             std::string_view title);
+    void kis(const DialogueFiles& files, std::string& response_name,
+             std::span<const std::string> banner, int nbanner, std::string_view title);
 
     // Shows (when echo is on) and records (when recording) one prompt line.
     void pkrmpt(std::string_view text);

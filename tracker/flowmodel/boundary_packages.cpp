@@ -369,7 +369,7 @@ void rchinp(int unit, const PackageGrid& g, std::span<float> rech, std::span<std
                 continue;
             }
             int boundary = 1;
-            if (nrchop == 2) factyp(k, 1, j, i, k - 1, boundary, g, j, i, k, face_top, "RECHARGE");
+            if (nrchop == 2) factyp(boundary, g, j, i, k, face_top, "RECHARGE");
             if (boundary == 1)
                 g.qz[qz_at(j, i, k, ncol, nrow)] -= q;
             else
@@ -400,7 +400,7 @@ void evtinp(const PackageGrid& g, std::span<const float> buff, int ievtfc, int& 
             const float value = buff[n];
             int boundary = 0;
             if (ievtfc >= 1)
-                factyp(k, 1, j, i, k - 1, boundary, g, j, i, k, face_top, "EVAPOTRANSPIRATION");
+                factyp(boundary, g, j, i, k, face_top, "EVAPOTRANSPIRATION");
             if (boundary == 1) {
                 g.qz[qz_at(j, i, k, ncol, nrow)] -= value;
                 continue;

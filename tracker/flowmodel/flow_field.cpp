@@ -33,11 +33,30 @@ void add_internal(float q, std::span<float> qss, std::span<std::int32_t> ibound,
     qss[n] += q;
 }
 
+// A face of cell (J, I, K) as factyp tests it: the cell's index along the
+// face's axis, the value of that index at the grid edge the face looks
+// towards, and the neighbour across the face.
+struct FaceSide {
+    int index, edge;
+    int jn, in, kn;
+};
+
+FaceSide face_side(const PackageGrid& g, int j, int i, int k, int face) {
+    switch (face) {
+        case face_x_low: return {j, 1, j - 1, i, k};
+        case face_x_high: return {j, g.ncol, j + 1, i, k};
+        case face_y_low: return {i, g.nrow, j, i + 1, k};
+        case face_y_high: return {i, 1, j, i - 1, k};
+        case face_bottom: return {k, g.nlay, j, i, k + 1};
+        default: return {k, 1, j, i, k - 1};  // face_top
+    }
+}
+
 }  // namespace
 
 void addq(float q, const PackageGrid& g, std::int32_t ibd, int j, int i, int k, int face,
           std::string_view package) {
-    const int ncol = g.ncol, nrow = g.nrow, nlay = g.nlay;
+    const int ncol = g.ncol, nrow = g.nrow;
     const std::span<float> qss = g.qss, qx = g.qx, qy = g.qy, qz = g.qz;
     const std::span<std::int32_t> ibound = g.ibound;
     if (face < 0) {
@@ -52,38 +71,39 @@ void addq(float q, const PackageGrid& g, std::int32_t ibd, int j, int i, int k, 
     int boundary = 0;
     switch (face) {
         case face_x_low:
-            factyp(j, 1, j - 1, i, k, boundary, g, j, i, k, face, package);
+            factyp(boundary, g, j, i, k, face, package);
             if (boundary == 1) qx[qx_at(j, i, k, ncol, nrow)] += q;
             break;
         case face_x_high:
-            factyp(j, ncol, j + 1, i, k, boundary, g, j, i, k, face, package);
+            factyp(boundary, g, j, i, k, face, package);
             if (boundary == 1) qx[qx_at(j + 1, i, k, ncol, nrow)] -= q;
             break;
         case face_y_low:
-            factyp(i, nrow, j, i + 1, k, boundary, g, j, i, k, face, package);
+            factyp(boundary, g, j, i, k, face, package);
             if (boundary == 1) qy[qy_at(j, i + 1, k, ncol, nrow)] += q;
             break;
         case face_y_high:
-            factyp(i, 1, j, i - 1, k, boundary, g, j, i, k, face, package);
+            factyp(boundary, g, j, i, k, face, package);
             if (boundary == 1) qy[qy_at(j, i, k, ncol, nrow)] -= q;
             break;
         case face_bottom:
-            factyp(k, nlay, j, i, k + 1, boundary, g, j, i, k, face, package);
+            factyp(boundary, g, j, i, k, face, package);
             if (boundary == 1) qz[qz_at(j, i, k + 1, ncol, nrow)] += q;
             break;
         default:  // face_top
-            factyp(k, 1, j, i, k - 1, boundary, g, j, i, k, face, package);
+            factyp(boundary, g, j, i, k, face, package);
             if (boundary == 1) qz[qz_at(j, i, k, ncol, nrow)] -= q;
             break;
     }
     if (boundary != 1) add_internal(q, qss, ibound, ibd, n);
 }
 
-void factyp(int index, int edge, int jn, int in, int kn, int& result, const PackageGrid& g, int j,
-            int i, int k, int face, std::string_view package) {
+void factyp(int& result, const PackageGrid& g, int j, int i, int k, int face,
+            std::string_view package) {
+    const FaceSide side = face_side(g, j, i, k, face);
     result = 1;
-    if (index == edge) return;
-    if (g.ibound[cell_at(jn, in, kn, g.ncol, g.nrow)] == 0) return;
+    if (side.index == side.edge) return;
+    if (g.ibound[cell_at(side.jn, side.in, side.kn, g.ncol, g.nrow)] == 0) return;
     result = 0;
     static const platform::Format line = platform::Format::compile("(A,I2,A,I4,A,I4,A,I4,A,A,A)");
     platform::write_formatted(g.iout, line, "FACE", face, " OF (J,I,K) = ", j, ",", i, ",", k,

@@ -100,12 +100,12 @@ struct PackageGrid {
 void addq(float q, const PackageGrid& g, std::int32_t ibd, int j, int i, int k, int face,
           std::string_view package);
 
-// Whether the named face of cell (J, I, K) is a boundary face: `index` is
-// the cell's index along the face's axis and `edge` that index's grid-edge
-// value; (jn, in, kn) is the neighbour across the face.  result := 1 for a
-// boundary face, else 0 with a line on the listing unit g.iout.
-void factyp(int index, int edge, int jn, int in, int kn, int& result, const PackageGrid& g, int j,
-            int i, int k, int face, std::string_view package);
+// Whether face `face` (1 to 6) of cell (J, I, K) is a boundary face: it lies
+// on the edge of the grid, or the neighbour across it is inactive (IBOUND
+// 0).  result := 1 for a boundary face, else 0 with a line on the listing
+// unit g.iout.
+void factyp(int& result, const PackageGrid& g, int j, int i, int k, int face,
+            std::string_view package);
 
 // Spreads a flow q over the lateral boundary faces of cell (J, I, K),
 // weighted by face width; without any, the flow becomes internal.

@@ -268,9 +268,13 @@ void connect_entries(Dfnams& dfnams, int name_unit, int& main_unit, int listing_
 
 }  // namespace
 
-void files(Dialogue& dlg, Dfnams& dfnams, int name_unit, int& main_unit, int& listing_unit,
-           int batch, Iunit& iunit, std::span<const std::string> file_types,
+void files(RunContext& run, int name_unit, Iunit& iunit, std::span<const std::string> file_types,
            std::span<const int> reserved_units, std::string_view version) {
+    Dialogue& dlg = run.dialogue;
+    Dfnams& dfnams = run.dfnams;
+    int& main_unit = run.idat1.iumain;
+    int& listing_unit = run.idat1.iulist;
+    const int batch = run.idat1.ibatch;
     open_name_file(dlg, name_unit, listing_unit, batch, version);
     open_listing(name_unit, listing_unit, batch, reserved_units, version);
     connect_entries(dfnams, name_unit, main_unit, listing_unit, batch, iunit, file_types,

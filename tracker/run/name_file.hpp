@@ -13,12 +13,13 @@ namespace tracker {
 // Name of the listing file when the name file has no LIST line first.
 constexpr const char* default_listing_name = "summary.pel";
 
-// files(dialogue that asks the name, deferred file names out, name-file
-// unit, main data unit out, listing unit in/out, batch flag, IUNIT out,
-// file-type table, reserved unit list, version text).
+// files(run, name-file unit, IUNIT out, file-type table, reserved unit
+// list, version text): asks the name through the run's dialogue and fills
+// its deferred file names (dfnams) and, in its idat1, the main data unit
+// (iumain) and the listing unit (iulist, in/out), with the batch flag
+// ibatch as start-up set it.
 // Every stop here is a normal end of the run (exit status 0).
-void files(Dialogue& dlg, Dfnams& dfnams, int name_unit, int& main_unit, int& listing_unit,
-           int batch, Iunit& iunit, std::span<const std::string> file_types,
+void files(RunContext& run, int name_unit, Iunit& iunit, std::span<const std::string> file_types,
            std::span<const int> reserved_units, std::string_view version);
 
 }  // namespace tracker

@@ -336,8 +336,8 @@ void start_up(RunContext& run, StartupResult& result) {
     const std::string help2 = help_path(help_file_2_name);
 
     const std::array<std::string, 1> banner = {result.version};
-    dlg.kis(response_unit, replay_scratch_unit, help_unit_1, help_unit_2, d.iulist, response_name,
-            help1, help2, banner, 1, title);
+    dlg.kis({response_unit, replay_scratch_unit, help_unit_1, help_unit_2, d.iulist, help1, help2},
+            response_name, banner, 1, title);
     int interactive = 1, silent = 0;
     dlg.gparam(ki_interactive, interactive);
     dlg.gparam(ki_silent, silent);
@@ -347,8 +347,7 @@ void start_up(RunContext& run, StartupResult& result) {
     d.nftype = number_of_file_types;
     result.iunit.fill(0);
     const auto types = file_type_table();
-    files(dlg, run.dfnams, name_file_unit, d.iumain, d.iulist, d.ibatch, result.iunit, types,
-          reserved_units, result.version);
+    files(run, name_file_unit, result.iunit, types, reserved_units, result.version);
     dlg.set_listing(d.iulist);
 
     // Units given by the name file replace the defaults.

@@ -75,7 +75,7 @@ TEST_F(Help, EntryCutShortAndHelpInTheDirectory) {
     const std::string path2 = dir + "pltrk.shp";
     dlg().set_command_line({"i"});
     std::string name = "pltrk.rsp";
-    dlg().kis(85, 86, 87, 89, 97, name, path1, path2, {}, 0, kTitle);
+    dlg().kis({85, 86, 87, 89, 97, path1, path2}, name, {}, 0, kTitle);
     EXPECT_EQ(dlg().keyinp()(ki_help_unit_1), 87);
     keyboard("?\nB\n");
     screen();

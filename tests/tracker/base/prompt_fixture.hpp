@@ -57,7 +57,7 @@ protected:
         dlg().set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        dlg().kis(85, 86, 87, 89, 97, name, "pltrk.hlp", "pltrk.shp", lines, banner ? 1 : 0,
+        dlg().kis({85, 86, 87, 89, 97, "pltrk.hlp", "pltrk.shp"}, name, lines, banner ? 1 : 0,
                   kTitle);
         response_name_ = name;
     }

@@ -302,7 +302,7 @@ protected:
         run_->dialogue.set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        run_->dialogue.kis(85, 86, 87, 89, kListing, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+        run_->dialogue.kis({85, 86, 87, 89, kListing, "pltrk.hlp", "pltrk.shp"}, name, lines, 0,
                            kTitle);
     }
     // Ends a run and begins the next in the same directory.

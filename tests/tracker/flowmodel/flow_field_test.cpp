@@ -132,12 +132,12 @@ TEST_F(FaceFlows, ANamedFaceThatIsNoBoundaryMakesTheFlowInternalWithAListingLine
 TEST_F(FaceFlows, FactypGivesOneForEdgeAndInactiveNeighbourElseZero) {
     GridModel m(3, 3, 1, 10.0f, 10.0f, 10.0f, 10.0f);
     int result = -1;
-    tracker::factyp(3, 3, 4, 2, 1, result, grid(m), 3, 2, 1, 2, "RIVER");
+    tracker::factyp(result, grid(m), 3, 2, 1, 2, "RIVER");
     EXPECT_EQ(result, 1);
     m.IB(2, 3, 1) = 0;
-    tracker::factyp(2, 3, 2, 3, 1, result, grid(m), 2, 2, 1, 3, "RIVER");
+    tracker::factyp(result, grid(m), 2, 2, 1, 3, "RIVER");
     EXPECT_EQ(result, 1);
-    tracker::factyp(2, 1, 2, 1, 1, result, grid(m), 2, 2, 1, 4, "GHB");
+    tracker::factyp(result, grid(m), 2, 2, 1, 4, "GHB");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(listing(),
               "FACE 4 OF (J,I,K) =    2,   2,   1 IS NOT A BOUNDARY FACE. GHB FLOW TREATED AS "

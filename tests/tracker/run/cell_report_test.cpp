@@ -163,7 +163,7 @@ TEST_F(CeldatTest, ReplayedCellOutsideTheGridStops) {
         run_->dialogue.set_command_line({"pltrk.rsp"});
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kVersion};
-        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+        run_->dialogue.kis({85, 86, 87, 89, listing_unit, "pltrk.hlp", "pltrk.shp"}, name, lines, 0,
                            kVersion);
         ASSERT_EQ(run_->dialogue.keyinp()(tracker::ki_interactive), 0);
         open_text(listing_unit, "summary.pel");

@@ -212,7 +212,7 @@ protected:
         run_->dialogue.set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+        run_->dialogue.kis({85, 86, 87, 89, listing_unit, "pltrk.hlp", "pltrk.shp"}, name, lines, 0,
                            kTitle);
         d.ibatch = 1 - run_->dialogue.keyinp()(tracker::ki_interactive);
         open_text(listing_unit, "summary.pel", platform::Status::replace);

@@ -50,11 +50,17 @@ protected:
         keyboard.str(keyboard_text);
         units().attach_keyboard(&keyboard);
         const auto types = tracker::file_type_table();
-        return catch_stop([&] {
-            tracker::files(run_->dialogue, run_->dfnams, tracker::name_file_unit, main_unit,
-                           listing_unit, batch, iunit, types, tracker::reserved_units,
+        tracker::Idat1& d = run_->idat1;
+        d.iumain = main_unit;
+        d.iulist = listing_unit;
+        d.ibatch = batch;
+        auto stop = catch_stop([&] {
+            tracker::files(*run_, tracker::name_file_unit, iunit, types, tracker::reserved_units,
                            tracker::version_text());
         });
+        main_unit = d.iumain;
+        listing_unit = d.iulist;
+        return stop;
     }
     std::string closed_file(int unit, const std::string& name) {
         units().close(unit);

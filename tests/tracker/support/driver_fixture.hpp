@@ -187,7 +187,7 @@ protected:
         run_->dialogue.set_command_line({"i"});
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kVersion};
-        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+        run_->dialogue.kis({85, 86, 87, 89, listing_unit, "pltrk.hlp", "pltrk.shp"}, name, lines, 0,
                            kVersion);
         open_text(listing_unit, "summary.pel");
         screen();
