@@ -300,9 +300,11 @@ void strinp(int unit, const PackageGrid& g, std::span<const float> buff,
     list_family(str_package, unit, g, buff, flags, kper, saved, list, newper, readbud);
 }
 
-void rchinp(int unit, const PackageGrid& g, std::span<float> rech, std::span<std::int32_t> irch,
-            std::span<const float> head, int irchfc, int nrchop, int kper, int newper,
-            int readbud, float hdry) {
+void rchinp(int unit, const PackageGrid& g, const Recharge& r, std::span<const float> head,
+            int kper, int newper, int readbud, float hdry) {
+    const std::span<float> rech = r.rech;
+    const std::span<std::int32_t> irch = r.irch;
+    const int irchfc = r.irchfc, nrchop = r.nrchop;
     const int ncol = g.ncol, nrow = g.nrow, nlay = g.nlay;
     if (irchfc == 0 && nlay > 1 && newper == 1) {
         const char* text =

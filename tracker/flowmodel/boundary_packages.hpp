@@ -54,12 +54,21 @@ void strinp(int unit, const PackageGrid& g, std::span<const float> buff,
             std::span<std::int32_t> flags, int kper, std::int32_t& saved, std::span<float> list,
             int newper, int readbud);
 
-// Recharge: rate array (NCOL x NROW reals) and layer array (NCOL x NROW
-// integers) kept from period to period; head the step's heads.
-// irchfc: recharge face option; nrchop: recharge option (1, 2 or 3).
-void rchinp(int unit, const PackageGrid& g, std::span<float> rech, std::span<std::int32_t> irch,
-            std::span<const float> head, int irchfc, int nrchop, int kper, int newper,
-            int readbud, float hdry);
+// The recharge package: the rate array rech (NCOL x NROW reals) and the
+// layer array irch (NCOL x NROW integers), kept from period to period on the
+// master array; irchfc the recharge face option, nrchop the recharge option
+// (1, 2 or 3).
+struct Recharge {
+    std::span<float> rech;
+    std::span<std::int32_t> irch;
+    int irchfc = 0;
+    int nrchop = 0;
+};
+
+// Recharge of stress period kper from the package file on `unit`; head the
+// step's heads, a cell whose head is hdry being dry.
+void rchinp(int unit, const PackageGrid& g, const Recharge& r, std::span<const float> head,
+            int kper, int newper, int readbud, float hdry);
 
 // Evapotranspiration from the budget term in buff; ievtfc: ET face option;
 // etmsg: 1 until the multi-layer line has been considered (cleared here).

@@ -172,7 +172,7 @@ void own_file_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid& g,
     }
     if (a.iunit[ft_rch] > 0) {
         package_line(c.iout, "RECHARGE", kper, kstp);
-        rchinp(a.iunit[ft_rch], g, a.rech, a.irch, a.head, c.irchfc, c.nrchop, kper, newper,
+        rchinp(a.iunit[ft_rch], g, {a.rech, a.irch, c.irchfc, c.nrchop}, a.head, kper, newper,
                readbud, a.hdry);
     }
 }

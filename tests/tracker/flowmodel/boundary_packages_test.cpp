@@ -278,8 +278,8 @@ protected:
     const float hdry = -888.0f;
 
     void call(int option, int face_option, int kper, int newper, int readbud = 1) {
-        tracker::rchinp(package_unit, r.g, rech, irch, r.head, face_option, option, kper, newper,
-                        readbud, hdry);
+        tracker::rchinp(package_unit, r.g, {rech, irch, face_option, option}, r.head, kper,
+                        newper, readbud, hdry);
     }
 };
 
