@@ -32,12 +32,13 @@ struct TableStarts {
 class Slices {
 public:
     Slices() = default;
-    Slices(std::vector<std::int64_t> starts, std::int64_t end);
+    Slices(MasterArray& xcmn, std::vector<std::int64_t> starts, std::int64_t end);
     std::span<float> real(std::int64_t start) const;
     std::span<std::int32_t> ints(std::int64_t start) const;
 
 private:
     std::size_t words(std::int64_t start) const;
+    MasterArray* xcmn_ = nullptr;
     std::vector<std::int64_t> starts_;
     std::int64_t end_ = 0;
 };
@@ -50,8 +51,9 @@ std::span<float> first_words(std::span<float> s, std::int64_t words);
 // and, once laid out, the grid arrays.
 class CoverageRun {
 public:
-    CoverageRun(const CoverageRequest& request, const CoverageOps& ops);
+    CoverageRun(MasterArray& xcmn, const CoverageRequest& request, const CoverageOps& ops);
 
+    MasterArray& xcmn;
     const CoverageRequest& request;
     const CoverageOps& ops;
     const std::string c;   // the coverage name, to its first blank

@@ -30,7 +30,8 @@ std::vector<std::int64_t> TableStarts::starts() const {
             lcmbnd, lcporo, laycon, laycbd, lcdelx, lcibou, lcrwcl, lczbot, lcztop, lczcon};
 }
 
-Slices::Slices(std::vector<std::int64_t> starts, std::int64_t end) : end_(std::min(end, LENX + 1)) {
+Slices::Slices(MasterArray& xcmn, std::vector<std::int64_t> starts, std::int64_t end)
+    : xcmn_(&xcmn), end_(std::min(end, LENX + 1)) {
     for (std::int64_t s : starts)
         if (s >= 1 && s < end_) starts_.push_back(s);
     std::sort(starts_.begin(), starts_.end());
@@ -38,12 +39,12 @@ Slices::Slices(std::vector<std::int64_t> starts, std::int64_t end) : end_(std::m
 
 std::span<float> Slices::real(std::int64_t start) const {
     const std::size_t n = words(start);
-    return n == 0 ? std::span<float>() : x_real(start, n);
+    return n == 0 ? std::span<float>() : xcmn_->real(start, n);
 }
 
 std::span<std::int32_t> Slices::ints(std::int64_t start) const {
     const std::size_t n = words(start);
-    return n == 0 ? std::span<std::int32_t>() : x_int(start, n);
+    return n == 0 ? std::span<std::int32_t>() : xcmn_->ints(start, n);
 }
 
 std::size_t Slices::words(std::int64_t start) const {
@@ -63,8 +64,9 @@ int as_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v,
 
 }  // namespace
 
-CoverageRun::CoverageRun(const CoverageRequest& rq, const CoverageOps& operations)
-    : request(rq),
+CoverageRun::CoverageRun(MasterArray& array, const CoverageRequest& rq, const CoverageOps& operations)
+    : xcmn(array),
+      request(rq),
       ops(operations),
       c(first_word(rq.coverage)),
       cx(c + "xs"),
@@ -75,11 +77,11 @@ CoverageRun::CoverageRun(const CoverageRequest& rq, const CoverageOps& operation
       nlay(rq.nlay),
       nrow(rq.nrow),
       ncol(rq.ncol),
-      sum(isum()),
-      cov(covpmr()) {}
+      sum(array.isum),
+      cov(array.covpmr()) {}
 
 void CoverageRun::lay_out() {
-    x = Slices(g.starts(), sum);
+    x = Slices(xcmn, g.starts(), sum);
     laycon = x.ints(g.laycon);
     delx = x.real(g.lcdelx);
     ibound = x.ints(g.lcibou);
@@ -187,8 +189,8 @@ const CoverageOption& no_coverage_option(std::int64_t option) {
     return option < 1 ? static_cast<const CoverageOption&>(below_one) : above_eight;
 }
 
-int run_coverage(const CoverageRequest& request, const CoverageOps& ops) {
-    CoverageRun run(request, ops);
+int run_coverage(MasterArray& xcmn, const CoverageRequest& request, const CoverageOps& ops) {
+    CoverageRun run(xcmn, request, ops);
     const CoverageOption& driver = option_driver(request.option);
     if (driver.reserve(run) != 0) return coverage_failed;
     if (grid_arrays(run) != 0) return coverage_failed;

@@ -230,9 +230,13 @@ CommandString split_command_string(std::string_view record, StartNames& names) {
     return CommandString::ok;
 }
 
-int korvelin_program(int /*argc*/, char** /*argv*/) {
+int korvelin_program(int, char**) {
+    MasterArray xcmn;
+    return korvelin_program(xcmn);
+}
+
+int korvelin_program(MasterArray& xcmn) {
     KorvelinRun run;
-    reset_xcmn();
 
     // 1. The listing file, re-created.
     {
@@ -261,8 +265,8 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
         failed();
 
     // 6. Head of the work array.
-    isum() = LCCVPR + MAXPMR;
-    std::span<float> cov = covpmr();
+    xcmn.isum = LCCVPR + MAXPMR;
+    std::span<float> cov = xcmn.covpmr();
     pmr(cov).nper() = static_cast<float>(run.nper);
 
     // 7. Coverage parameters.
@@ -282,8 +286,10 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
     if (pellst(run.ln, run.lu, run.coverage, run.parameters_file, run.slots, cov) != 0) failed();
 
     // 9. The coverage run: allocation, grid arrays, the option's readers and creators.
-    switch (run_coverage({run.ln, run.lu, run.coverage, run.parameters_file, run.slots, run.option, run.orientation,
-                          run.term, run.nlay, run.nrow, run.ncol, run.ncbl, run.nper})) {
+    const CoverageRequest request{run.ln,     run.lu,          run.coverage, run.parameters_file, run.slots,
+                                  run.option, run.orientation, run.term,     run.nlay,            run.nrow,
+                                  run.ncol,   run.ncbl,        run.nper};
+    switch (run_coverage(xcmn, request)) {
         case coverage_done: break;
         case coverage_refused: abnormal_end();
         default: failed();

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "converter/run/main_program.hpp"
-#include "converter/framework/master_array.hpp"
 #include "particle_files_fixture.hpp"
 
 namespace partcov {
@@ -17,7 +16,6 @@ protected:
     void SetUp() override {
         PartCovTest::SetUp();
         platform::units().close(lu);  // the program opens its own listing
-        converter::reset_xcmn();
         testing_support::write_file("model.dis", "2 1 2 1 4 2\n0 0\nCONSTANT 10\nCONSTANT 10\nCONSTANT 100\n"
                                                  "CONSTANT 50\nCONSTANT 0\n");
         testing_support::write_file("model.bas", "FREE\nCONSTANT 1\nCONSTANT 1\n-999\n");

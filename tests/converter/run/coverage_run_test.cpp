@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,17 +26,19 @@ std::map<std::int64_t, std::string> table_names;  // start index -> table name
 std::map<std::string, std::size_t> table_words;   // table name -> words of the slice a routine received
 std::string fail_on;                              // the routine that returns 1
 std::vector<std::int32_t> laytyp_seen;
+MasterArray* the_xcmn = nullptr;                  // the master array of the run in progress
 
 // A coverage run of the request these values make.
-int run_of(const std::string& ln, int lu, const std::string& coverage, const std::string& params, FileSlots& slots,
-           std::int64_t option, std::int64_t orientation, std::int64_t code, int nlay, int nrow, int ncol, int ncbl,
-           int nper, const CoverageOps& ops = coverage_ops()) {
-    return run_coverage({ln, lu, coverage, params, slots, option, orientation, code, nlay, nrow, ncol, ncbl, nper},
+int run_of(MasterArray& xcmn, const std::string& ln, int lu, const std::string& coverage, const std::string& params,
+           FileSlots& slots, std::int64_t option, std::int64_t orientation, std::int64_t code, int nlay, int nrow,
+           int ncol, int ncbl, int nper, const CoverageOps& ops = coverage_ops()) {
+    return run_coverage(xcmn,
+                        {ln, lu, coverage, params, slots, option, orientation, code, nlay, nrow, ncol, ncbl, nper},
                         ops);
 }
 
 std::int64_t start_of(const void* p) {
-    return static_cast<const std::uint32_t*>(p) - xcmn_words().data() + 1;
+    return static_cast<const std::int32_t*>(p) - the_xcmn->ints(1, 0).data() + 1;
 }
 
 template <class T>
@@ -165,7 +168,7 @@ int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol
     if (st == 0) {
         // Leave something in the block the velocity creator receives as its
         // layer types, which the velocity driver must clear.
-        for (auto& w : x_int(laycbd, static_cast<std::size_t>(nlay))) w = 7;
+        for (auto& w : the_xcmn->ints(laycbd, static_cast<std::size_t>(nlay))) w = 7;
     }
     return st != 0 ? st : rec("disall");
 }
@@ -353,8 +356,10 @@ protected:
     }
     // XCMN, the recordings and the file slots as at the start of a run.
     void fresh_run() {
-        reset_xcmn();
-        isum() = LCCVPR + 30;
+        xcmn.reset();
+        xcmn.emplace();
+        the_xcmn = &*xcmn;
+        xcmn->isum = LCCVPR + 30;
         calls.clear();
         table_names.clear();
         table_words.clear();
@@ -377,8 +382,8 @@ protected:
     }
 
     int run(std::int64_t option, std::int64_t orientation, std::int64_t code) {
-        return run_of("korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay, nrow,
-                        ncol, 0, 1, recording_ops());
+        return run_of(*xcmn, "korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay,
+                      nrow, ncol, 0, 1, recording_ops());
     }
     void open_listing_again() {
         platform::OpenRequest rq;
@@ -393,6 +398,7 @@ protected:
 
     std::ostringstream screen;
     FileSlots slots;
+    std::optional<MasterArray> xcmn;
 };
 
 // The recorded lines of the calls that every run makes.
@@ -625,8 +631,8 @@ TEST_F(CoverageRunTest, ScreenShowsEachStepAndRefusalsEndTheRun) {
 // The coverage name on the screen and in the "xs" name ends at its first
 // blank.
 TEST_F(CoverageRunTest, CoverageNamesEndAtTheirFirstBlank) {
-    EXPECT_EQ(run_of("korvelin.list", lu, "plume   extra", "params.txt", slots, 3, 2, 0, nlay, nrow, ncol, 0, 1,
-                       recording_ops()),
+    EXPECT_EQ(run_of(*xcmn, "korvelin.list", lu, "plume   extra", "params.txt", slots, 3, 2, 0, nlay, nrow, ncol, 0,
+                     1, recording_ops()),
               coverage_done);
     EXPECT_EQ(screen.str(), " .....Allocating space for time-series point coverage\n" + grid_screen +
                                 " .....Creating Vertical Profile Cell plumexs  coverage...\n"
@@ -729,7 +735,7 @@ TEST_F(CoverageRunTest, VelocityVectorsGetConfinedLayerTypes) {
 // A master array too small for the option's table: the allocator's message
 // and the failed result, before any grid array is laid out.
 TEST_F(CoverageRunTest, AllocatorShortageFailsBeforeTheGrid) {
-    isum() = LENX - 100;
+    xcmn->isum = LENX - 100;
     EXPECT_EQ(run(1, 0, 0), coverage_failed);
     EXPECT_TRUE(calls.empty());
     const std::string text = screen.str();
@@ -758,8 +764,9 @@ TEST_F(CoverageRunTest, RealGridRoutinesFeedTheCreators) {
         slots[Slot::bas6] = {"model.ba6", 12};
     };
     use_files();
-    EXPECT_EQ(run_of("korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1), coverage_done);
-    EXPECT_FLOAT_EQ(covpmr()[14], -999.0f);
+    EXPECT_EQ(run_of(*xcmn, "korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1),
+              coverage_done);
+    EXPECT_FLOAT_EQ(xcmn->covpmr()[14], -999.0f);
     EXPECT_FALSE(platform::units().is_connected(11));
     EXPECT_FALSE(platform::units().is_connected(12));
 
@@ -774,7 +781,7 @@ TEST_F(CoverageRunTest, RealGridRoutinesFeedTheCreators) {
         EXPECT_EQ(std::vector<std::int32_t>(ibound.begin(), ibound.end()), std::vector<std::int32_t>({1, 1}));
         return rec("pelgrd " + c);
     };
-    EXPECT_EQ(run_of("korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1, ops),
+    EXPECT_EQ(run_of(*xcmn, "korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1, ops),
               coverage_done);
     EXPECT_EQ(calls, std::vector<std::string>({"disall", "pelgrd plume"}));
 }
