@@ -7,7 +7,7 @@
 #include "converter/particles/coverages.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 using converter::particles::AttributeTable;
@@ -30,7 +30,7 @@ TEST(AttributeTableLayout, ColumnByColumnAndBounded) {
     EXPECT_THROW(AttributeTable(small, 3, 4), std::invalid_argument);
 }
 
-class AllocatorTest : public PartCovTest {};
+class AllocatorTest : public ParticleFilesTest {};
 
 TEST_F(AllocatorTest, LnsallListingAndReservation) {
     std::int64_t isum = 31, lcatrb = 0;
@@ -131,4 +131,4 @@ TEST_F(AllocatorTest, RefusalAtOneWordTooMany) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

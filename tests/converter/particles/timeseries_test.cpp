@@ -10,7 +10,7 @@
 
 namespace {
 
-using partcov2::ParticleCoverageTest;
+using profile_timeseries_testing::ParticleCoverageTest;
 
 class TimeSeriesTest : public ParticleCoverageTest {
 protected:
