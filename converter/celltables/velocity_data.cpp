@@ -103,8 +103,9 @@ int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, 
     return 0;
 }
 
-int velrp1(const std::string&, int lu, const std::string& por_name, int por_unit, const std::string& control_name,
-           int control_unit, int nlay, int nrow, int ncol, int, std::span<float>, std::span<float> poro) {
+int velrp1(int lu, const std::string& por_name, int por_unit, const std::string& control_name, int control_unit,
+           const ModelGrid& model, std::span<float> poro) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     const std::string word = "Velrp1_Subroutine";
     const std::string term = "POROSITY";
     write_blank_lines(lu, 2);

@@ -61,8 +61,8 @@ void require(bool ok, const char* what) {
 
 }  // namespace
 
-int dispre(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_unit, int& nlay, int& nrow,
-           int& ncol, int& nper, int& itmuni, int& lenuni, int& ncbl) {
+int dispre(int lu, std::string& dis_name, int& dis_unit, int& nlay, int& nrow, int& ncol, int& nper, int& itmuni,
+           int& lenuni, int& ncbl) {
     write_module_banner(lu, "DISCRETIZATION PREPARATION MODULE", 40, 2, 2);
     LabelledReader dis(lu, dis_name, 0, "Dispre", false, 128);
     if (!open_existing(dis_name, dis_unit)) {
@@ -208,10 +208,10 @@ int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
     return lay_out_grid(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, blocks, "Disall");
 }
 
-int disrp1(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_unit, int /*option*/,
-           int /*orientation*/, int nlay, int nrow, int ncol, int /*ncbl*/, int /*maxpmr*/,
-           std::span<float> /*covpmr*/, std::span<std::int32_t> laycon, std::span<float> delx,
-           std::span<float> zbot, std::span<float> ztop, std::span<float> zcon) {
+int disrp1(int lu, std::string& dis_name, int& dis_unit, const ModelGrid& model) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> laycon = model.laycon;
+    const std::span<float> delx = model.delx, zbot = model.zbot, ztop = model.ztop, zcon = model.zcon;
     const std::size_t layer = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
     const std::size_t ncell = layer * static_cast<std::size_t>(nlay);
     require(nlay >= 1 && nrow >= 1 && ncol >= 1, "an empty grid");
@@ -292,8 +292,9 @@ int disrp1(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_un
     return 0;
 }
 
-int disbas(const std::string& /*ln*/, int lu, std::string& bas_name, int& bas_unit, int nlay, int nrow, int ncol,
-           int /*maxpmr*/, std::span<float> covpmr, std::span<std::int32_t> ibound) {
+int disbas(int lu, std::string& bas_name, int& bas_unit, const ModelGrid& model, std::span<float> covpmr) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound;
     const std::size_t layer = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
     require(nlay >= 1 && nrow >= 1 && ncol >= 1, "an empty grid");
     require(ibound.size() >= layer * static_cast<std::size_t>(nlay), "IBOUND");

@@ -152,9 +152,9 @@ int conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int n
     return 0;
 }
 
-int conrp1(const std::string&, int lu, const std::string& data_name, int data_unit,
-           const std::string& control_name, int control_unit, const std::string& params_name, int,
-           std::span<float> covpmr, int nlay, int nrow, int ncol, std::span<float> budt) {
+int conrp1(int lu, const std::string& data_name, int data_unit, const std::string& control_name, int control_unit,
+           const std::string& params_name, const ModelGrid& model, std::span<float> covpmr, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     write_blank_lines(lu, 2);
     gis::write_banner(lu, package_title, "               READ/PREPARE MODULE ");
 

@@ -455,11 +455,13 @@ void pltlin(float level, std::span<const float> x, std::span<const float> y, int
     gis::write_end(gen_unit);
 }
 
-int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> budt,
-           std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
-           std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr,
-           std::span<float> xnod, std::span<float> ynod) {
+int pelcon(int lu, const std::string& coverage, int maxpmr, const ModelGrid& model, std::span<float> covpmr,
+           std::span<float> budt, std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
+           std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
+           std::span<float> ynod) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx, ztop = model.ztop, zbot = model.zbot;
+    const std::span<std::int32_t> ibound = model.ibound;
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "          CONTOUR GIS OUTPUT PACKAGE", "               GIS OUTPUT MODULE ");
 

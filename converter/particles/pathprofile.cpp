@@ -440,9 +440,10 @@ int write_script(const std::string& cov_word) {
 }  // namespace
 
 int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const std::string& coverage, int maxatb,
-           int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx, std::span<float> atrb,
-           PathCells& path) {
+           int maxpts, const ModelGrid& model, std::span<float> covpmr, std::span<float> atrb, PathCells& path) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound;
+    const std::span<float> zbot = model.zbot, delx = model.delx;
     static const Format f_processing =
         Format::compile("(6X,'.Processing pathlines from Pathline file ',A,' on unit number',I5)");
     gis::write_banner(lu, std::string(7, ' ') + "SINGLE PARTICLE GIS OUTPUT PACKAGE",

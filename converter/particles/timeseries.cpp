@@ -375,9 +375,11 @@ int write_script(const std::string& cov_word) {
 
 }  // namespace
 
-int peltim(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage,
-           int maxatb, int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> atrb) {
+int peltim(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage, int maxatb,
+           int maxpts, const ModelGrid& model, std::span<float> covpmr, std::span<float> atrb) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx;
+    const std::span<std::int32_t> ibound = model.ibound;
     static const Format f_processing =
         Format::compile("(6X,'.Processing particles from Time-Series file ',A,' on unit number',I5)");
     write_blank_lines(lu, 3);

@@ -67,8 +67,9 @@ std::int64_t whole(float v) {
 }  // namespace
 
 int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std::string& endpoint_name,
-           int endpoint_unit, int maxatb, int maxpts, int /*maxpmr*/, int /*nlay*/, int nrow, int ncol,
-           std::span<float> covpmr, std::span<float> atrb) {
+           int endpoint_unit, int maxatb, int maxpts, const ModelGrid& model, std::span<float> covpmr,
+           std::span<float> atrb) {
+    const int nrow = model.nrow, ncol = model.ncol;
     static const Format f_count = Format::compile("(6X,'.',I10,' particles generating ',I5)");
     static const Format f_processed = Format::compile("(6X,'.Processed ',I10,' particles from endpoint')");
     static const Format f_step = Format::compile("(6X,'.Processing time step ',I10)");

@@ -60,13 +60,13 @@ public:
     const std::string cx;  // the cross-section coverage name
     const std::int64_t option, orientation, code;
     const int orient;      // the orientation as an int
-    const int nlay, nrow, ncol;
+    // The grid sizes, and once laid out the views of the grid arrays.
+    ModelGrid grid;
     std::int64_t& sum;     // ISUM
     const std::span<float> cov;
     TableStarts g;
     Slices x;  // set once the grid arrays are laid out
-    std::span<std::int32_t> laycon, ibound, rwcl;
-    std::span<float> delx, zbot, ztop, zcon, atrb;
+    std::span<float> atrb;
     PathCells path;  // the cells of the followed particle, once the particle-path profile has run
 
     FileSlot& file(Slot s) const { return request.slots[s]; }

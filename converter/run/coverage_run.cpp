@@ -74,21 +74,19 @@ CoverageRun::CoverageRun(MasterArray& array, const CoverageRequest& rq, const Co
       orientation(rq.orientation),
       code(rq.code),
       orient(as_int(rq.orientation)),
-      nlay(rq.nlay),
-      nrow(rq.nrow),
-      ncol(rq.ncol),
+      grid{.nlay = rq.nlay, .nrow = rq.nrow, .ncol = rq.ncol, .ncbl = rq.ncbl},
       sum(array.isum),
       cov(array.covpmr()) {}
 
 void CoverageRun::lay_out() {
     x = Slices(xcmn, g.starts(), sum);
-    laycon = x.ints(g.laycon);
-    delx = x.real(g.lcdelx);
-    ibound = x.ints(g.lcibou);
-    rwcl = x.ints(g.lcrwcl);
-    zbot = x.real(g.lczbot);
-    ztop = x.real(g.lcztop);
-    zcon = x.real(g.lczcon);
+    grid.laycon = x.ints(g.laycon);
+    grid.laycbd = x.ints(g.laycbd);
+    grid.delx = x.real(g.lcdelx);
+    grid.ibound = x.ints(g.lcibou);
+    grid.zbot = x.real(g.lczbot);
+    grid.ztop = x.real(g.lcztop);
+    grid.zcon = x.real(g.lczcon);
     atrb = x.real(g.lcatrb);
 }
 
@@ -100,30 +98,27 @@ int CoverageRun::reserve_pathline_table() {
 }
 
 int CoverageRun::read_heads(FileSlot& f, FileSlot& control) const {
-    return ops.hedrp1_op(request.ln, request.lu, f.name, f.unit, control.name, control.unit, nlay, nrow, ncol,
-                         MAXPMR, cov, x.real(g.lchead));
+    return ops.hedrp1_op(request.lu, f.name, f.unit, control.name, control.unit, grid, cov, x.real(g.lchead));
 }
 
 int CoverageRun::read_flows() const {
     FileSlot& budget = file(Slot::budget);
     FileSlot& control = file(Slot::budget_control);
-    return ops.cbcrp1_op(request.ln, request.lu, budget.name, budget.unit, control.name, control.unit, MAXPMR, nlay,
-                         nrow, ncol, cov, x.real(g.lcchdb), x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lcfrfb));
+    return ops.cbcrp1_op(request.lu, budget.name, budget.unit, control.name, control.unit, grid, cov,
+                         x.real(g.lcchdb), x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lcfrfb));
 }
 
 int CoverageRun::cross_section(const std::string& name) const {
-    return ops.pelcrs_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, path, ibound, laycon, ztop, zbot,
-                         zcon);
+    return ops.pelcrs_op(request.lu, name, grid, cov, path);
 }
 
 int CoverageRun::normalized_section(const std::string& name) const {
-    return ops.pelnor_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, ibound, laycon, ztop, zbot, zcon);
+    return ops.pelnor_op(request.lu, name, grid, cov);
 }
 
 int CoverageRun::particle_profile() {
     FileSlot& pathline = file(Slot::pathline);
-    return ops.pelprt_op(request.lu, pathline.name, pathline.unit, c, MAXATB, MAXPMR, MAXPTS, nlay, nrow, ncol, cov,
-                         ibound, zbot, delx, atrb, path);
+    return ops.pelprt_op(request.lu, pathline.name, pathline.unit, c, MAXATB, MAXPTS, grid, cov, atrb, path);
 }
 
 int CoverageRun::refuse(std::string_view line, bool on_listing) const {
@@ -171,14 +166,9 @@ int grid_arrays(CoverageRun& run) {
     FileSlot& dis = run.file(Slot::dis);
     FileSlot& bas = run.file(Slot::bas6);
     say(" ......Reading data arrays...");
-    if (run.ops.disrp1_op(rq.ln, rq.lu, dis.name, dis.unit, as_int(rq.option), run.orient, rq.nlay, rq.nrow,
-                          rq.ncol, rq.ncbl, MAXPMR, run.cov, run.laycon, run.delx, run.zbot, run.ztop,
-                          run.zcon) != 0)
-        return coverage_failed;
+    if (run.ops.disrp1_op(rq.lu, dis.name, dis.unit, run.grid) != 0) return coverage_failed;
     say(" ......Reading IBOUND arrays...");
-    if (run.ops.disbas_op(rq.ln, rq.lu, bas.name, bas.unit, rq.nlay, rq.nrow, rq.ncol, MAXPMR, run.cov,
-                          run.ibound) != 0)
-        return coverage_failed;
+    if (run.ops.disbas_op(rq.lu, bas.name, bas.unit, run.grid, run.cov) != 0) return coverage_failed;
     return coverage_done;
 }
 

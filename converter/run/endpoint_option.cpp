@@ -15,8 +15,7 @@ public:
     int create(CoverageRun& run) const override {
         say(" .....Creating Particle Endpoint " + run.c + " Mapview coverage...");
         FileSlot& endpoint = run.file(Slot::endpoint);
-        return run.ops.pelend_op(run.request.lu, endpoint.name, endpoint.unit, run.c, MAXPMR, run.nlay, run.nrow,
-                                 run.ncol, run.delx, run.cov, run.ibound) != 0
+        return run.ops.pelend_op(run.request.lu, endpoint.name, endpoint.unit, run.c, MAXPMR, run.grid, run.cov) != 0
                    ? coverage_failed
                    : coverage_done;
     }

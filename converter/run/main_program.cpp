@@ -260,7 +260,7 @@ int korvelin_program(MasterArray& xcmn) {
     // 5. Discretization pre-read.
     write_text(screen, " ...Reading discretization file ");
     FileSlot& dis = run.slots[Slot::dis];
-    if (dispre(run.ln, run.lu, dis.name, dis.unit, run.nlay, run.nrow, run.ncol, run.nper, run.itmuni, run.lenuni,
+    if (dispre(run.lu, dis.name, dis.unit, run.nlay, run.nrow, run.ncol, run.nper, run.itmuni, run.lenuni,
                run.ncbl) != 0)
         failed();
 

@@ -33,8 +33,7 @@ protected:
         m.covpmr[12] = static_cast<float>(kper);
         m.covpmr[13] = 1;
         m.covpmr[14] = fill;
-        return converter::cbcrp1("list.txt", lu, name, unit, control, control_unit, 30, m.nlay, m.nrow, m.ncol,
-                                 m.covpmr, f.chd, f.fff, f.flf, f.frf);
+        return converter::cbcrp1(lu, name, unit, control, control_unit, m.grid(), m.covpmr, f.chd, f.fff, f.flf, f.frf);
     }
     static void budget_file(const std::string& name, int kper) {
         testing_support::ModelResults r;
@@ -134,8 +133,7 @@ TEST_F(FlowReader, MissingFilesFail) {
 class FlowTables : public CellTableTest {
 protected:
     int write(Model& m, const std::string& coverage, Flows& f) {
-        return converter::pelcbc(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
-                                 f.chd, f.frf, f.fff, f.flf);
+        return converter::pelcbc(lu, coverage, m.grid(), m.covpmr, m.rwcl, f.chd, f.frf, f.fff, f.flf);
     }
 };
 

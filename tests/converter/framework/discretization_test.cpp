@@ -25,7 +25,7 @@ protected:
         open_listing();
         name = "model.dis";
         unit = 11;
-        return dispre("korvelin.list", lu, name, unit, nlay, nrow, ncol, nper, itmuni, lenuni, ncbl);
+        return dispre(lu, name, unit, nlay, nrow, ncol, nper, itmuni, lenuni, ncbl);
     }
     std::string name;
     int unit = 0;
@@ -231,8 +231,9 @@ protected:
         open_listing();
         name = "model.dis";
         unit = dis_unit;
-        return disrp1("korvelin.list", lu, name, unit, 1, 0, nl, nr, nc, 1, 30, covpmr, laycon, delx, zbot, ztop,
-                      zcon);
+        return disrp1(lu, name, unit,
+                      {.nlay = nl, .nrow = nr, .ncol = nc, .laycon = laycon, .delx = delx, .zbot = zbot, .ztop = ztop,
+                       .zcon = zcon});
     }
     std::string name;
     int unit = 0;
@@ -336,7 +337,10 @@ TEST_F(GridReadOneLayer, TopBottomAndConfiningBedOfASingleLayer) {
     int unit = 11;
     std::vector<float> cov(30), delx(3, -1), zbot(2, -1), ztop(2, -1), zcon(2, -1);
     std::vector<std::int32_t> laycon(1, 5);
-    ASSERT_EQ(disrp1("korvelin.list", lu, name, unit, 1, 0, 1, 1, 2, 1, 30, cov, laycon, delx, zbot, ztop, zcon), 0);
+    ASSERT_EQ(disrp1(lu, name, unit,
+                     {.nlay = 1, .nrow = 1, .ncol = 2, .laycon = laycon, .delx = delx, .zbot = zbot, .ztop = ztop,
+                      .zcon = zcon}),
+              0);
     EXPECT_EQ(laycon[0], -1);
     EXPECT_EQ(delx, (std::vector<float>{2, 2, 3}));
     EXPECT_EQ(ztop, (std::vector<float>{9, 9}));
@@ -358,7 +362,7 @@ protected:
         open_listing();
         name = "model.bas";
         unit = bas_unit;
-        return disbas("korvelin.list", lu, name, unit, 3, 2, 3, 30, covpmr, ibound);
+        return disbas(lu, name, unit, {.nlay = 3, .nrow = 2, .ncol = 3, .ibound = ibound}, covpmr);
     }
     std::string name;
     int unit = 0;

@@ -138,8 +138,8 @@ protected:
         write_file("cov.pmr", text);
     }
     int read(int control_unit = 21) {
-        return converter::conrp1("korvelin.list", lu, "heads.dat", 20, "heads.ctl", control_unit, "cov.pmr", 30, covpmr,
-                                 2, 2, 3, values);
+        return converter::conrp1(lu, "heads.dat", 20, "heads.ctl", control_unit, "cov.pmr",
+                                 {.nlay = 2, .nrow = 2, .ncol = 3}, covpmr, values);
     }
     std::array<float, 30> covpmr{};
     std::vector<float> values;

@@ -62,6 +62,10 @@ protected:
     }
 
     // Sizes the mesh tables as the allocator does and runs the creator.
+    // The grid view of the arrays.
+    converter::ModelGrid grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound, .zbot = zbot, .ztop = ztop};
+    }
     int run(const std::string& coverage = "grid") {
         const int orientation = static_cast<int>(covpmr[9]);
         maxrow = orientation == 1 ? ncol : orientation == 2 ? nrow : ncol;
@@ -72,7 +76,8 @@ protected:
         mbnd.assign(mesh, 0);
         xnod.assign(static_cast<std::size_t>(maxrow), 0.0f);
         ynod.assign(static_cast<std::size_t>(maxcol), 0.0f);
-        return converter::pelcon(lu, coverage, 30, nlay, nrow, ncol, delx, covpmr, ibound, ztop, zbot, budt, maxrow, maxcol, maxrow, maxcol, ibrm, mbnd, cntr, xnod, ynod);
+        return converter::pelcon(lu, coverage, 30, grid(), covpmr, budt, maxrow, maxcol, maxrow, maxcol, ibrm, mbnd,
+                                 cntr, xnod, ynod);
     }
 
     int nlay = 0, nrow = 0, ncol = 0;

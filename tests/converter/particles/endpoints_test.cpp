@@ -25,8 +25,10 @@ protected:
         covpmr[3 - 1] = 1.0f;
         covpmr[4 - 1] = 1.0f;
     }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() { return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound}; }
     int run(int unit = file_unit) {
-        return converter::pelend(lu, "end.txt", unit, "ends", 30, nlay, nrow, ncol, delx, covpmr, ibound);
+        return converter::pelend(lu, "end.txt", unit, "ends", 30, grid(), covpmr);
     }
 };
 

@@ -26,10 +26,11 @@ protected:
         covpmr[4 - 1] = 1.0f;
         covpmr[9 - 1] = 12.0f;  // f = 1
     }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() { return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound}; }
     int run(int unit = file_unit, const std::string& name = "path.txt") {
         atrb.assign(static_cast<std::size_t>(70 * maxpts), 0.0f);
-        return converter::pellns(lu, name, unit, "flow", 70, 30, maxpts, nlay, nrow, ncol, delx, covpmr, ibound,
-                                 atrb);
+        return converter::pellns(lu, name, unit, "flow", 70, 30, maxpts, grid(), covpmr, atrb);
     }
 };
 

@@ -172,54 +172,60 @@ int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol
     }
     return st != 0 ? st : rec("disall");
 }
-int f_disrp1(const std::string&, int, std::string& name, int&, int option, int orientation, int, int, int, int, int,
-             std::span<float>, std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> zbot,
-             std::span<float> ztop, std::span<float> zcon) {
-    return rec("disrp1 " + name + " " + std::to_string(option) + " " + std::to_string(orientation) + " " +
-               nm(laycon) + " " + nm(delx) + " " + nm(zbot) + " " + nm(ztop) + " " + nm(zcon));
+constexpr int nlay = 2, nrow = 3, ncol = 4;
+
+// The tables of the grid view and its sizes, when they differ from the
+// run's grid.
+std::string grid_sizes(const ModelGrid& g) {
+    return g.nlay == nlay && g.nrow == nrow && g.ncol == ncol ? std::string()
+                                                                : " of " + std::to_string(g.nlay) + " " +
+                                                                      std::to_string(g.nrow) + " " +
+                                                                      std::to_string(g.ncol);
 }
-int f_disbas(const std::string&, int, std::string& name, int&, int, int, int, int, std::span<float>,
-             std::span<std::int32_t> ibound) {
-    return rec("disbas " + name + " " + nm(ibound));
+int f_disrp1(int, std::string& name, int&, const ModelGrid& g) {
+    return rec("disrp1 " + name + " " + nm(g.laycon) + " " + nm(g.delx) + " " + nm(g.zbot) + " " + nm(g.ztop) + " " +
+               nm(g.zcon) + grid_sizes(g));
+}
+int f_disbas(int, std::string& name, int&, const ModelGrid& g, std::span<float>) {
+    return rec("disbas " + name + " " + nm(g.ibound));
 }
 
 // Readers.
-int f_zotrp1(int, std::string& ts, int, const std::string& ep, int, int, int, int, int, int, int, std::span<float>,
+int f_zotrp1(int, std::string& ts, int, const std::string& ep, int, int, int, const ModelGrid&, std::span<float>,
              std::span<float> atrb) {
     const int st = rec("zotrp1 " + ts + " " + ep + " " + nm(atrb));
     ts = "comtimend";
     return st;
 }
-int f_hedrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> head) {
+int f_hedrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
+             std::span<float> head) {
     return rec("hedrp1 " + name + " " + cname + " " + nm(head));
 }
-int f_cbcrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> a, std::span<float> b, std::span<float> c, std::span<float> d) {
+int f_cbcrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
+             std::span<float> a, std::span<float> b, std::span<float> c, std::span<float> d) {
     return rec("cbcrp1 " + name + " " + cname + " " + nm(a) + " " + nm(b) + " " + nm(c) + " " + nm(d));
 }
-int f_arrrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> budt) {
+int f_arrrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
+             std::span<float> budt) {
     return rec("arrrp1 " + name + " " + cname + " " + nm(budt));
 }
-int f_budrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
-             const std::string& params, int, int, int, int, std::span<float>, std::span<float> budt) {
+int f_budrp1(int, const std::string& name, int, const std::string& cname, int, const std::string& params,
+             const ModelGrid&, std::span<float>, std::span<float> budt) {
     return rec("budrp1 " + name + " " + cname + " " + params + " " + nm(budt));
 }
-int f_strrp1(const std::string&, int, const std::string& name, int, int, std::int64_t maxstm, std::span<float>,
-             std::span<float> budt) {
+int f_strrp1(int, const std::string& name, int, std::int64_t maxstm, std::span<float>, std::span<float> budt) {
     return rec("strrp1 " + name + " " + std::to_string(maxstm) + " " + nm(budt));
 }
-int f_senrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
-             const std::string& params, int, int, int, int, std::span<float>, std::span<float> budt) {
+int f_senrp1(int, const std::string& name, int, const std::string& cname, int, const std::string& params,
+             const ModelGrid&, std::span<float>, std::span<float> budt) {
     return rec("senrp1 " + name + " " + cname + " " + params + " " + nm(budt));
 }
-int f_conrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
-             const std::string& params, int, std::span<float>, int, int, int, std::span<float> budt) {
+int f_conrp1(int, const std::string& name, int, const std::string& cname, int, const std::string& params,
+             const ModelGrid&, std::span<float>, std::span<float> budt) {
     return rec("conrp1 " + name + " " + cname + " " + params + " " + nm(budt));
 }
-int f_velrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> poro) {
+int f_velrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&,
+             std::span<float> poro) {
     return rec("velrp1 " + name + " " + cname + " " + nm(poro));
 }
 
@@ -229,95 +235,81 @@ int f_velrp1(const std::string&, int, const std::string& name, int, const std::s
 std::string path_name(std::span<const std::int32_t> column_row) {
     return column_row.empty() ? "-" : "PATH" + std::to_string(column_row.size() / 2);
 }
-int f_pelcrs(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             const PathCells& path, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-             std::span<float> ztop, std::span<float> zbot, std::span<float> zcon) {
+int f_pelcrs(int, const std::string& c, const ModelGrid& g, std::span<float>, const PathCells& path) {
     if (path.lengths.size() * 2 != path.column_row.size()) return rec("pelcrs with a torn path");
-    return rec("pelcrs " + c + " " + nm(delx) + " " + path_name(path.column_row) + " " + nm(ibound) + " " +
-               nm(laycon) + " " + nm(ztop) + " " + nm(zbot) + " " + nm(zcon));
+    return rec("pelcrs " + c + " " + nm(g.delx) + " " + path_name(path.column_row) + " " + nm(g.ibound) + " " +
+               nm(g.laycon) + " " + nm(g.ztop) + " " + nm(g.zbot) + " " + nm(g.zcon) + grid_sizes(g));
 }
-int f_pelnor(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
-             std::span<float> zbot, std::span<float> zcon) {
-    return rec("pelnor " + c + " " + nm(delx) + " " + nm(ibound) + " " + nm(laycon) + " " + nm(ztop) + " " +
-               nm(zbot) + " " + nm(zcon));
+int f_pelnor(int, const std::string& c, const ModelGrid& g, std::span<float>) {
+    return rec("pelnor " + c + " " + nm(g.delx) + " " + nm(g.ibound) + " " + nm(g.laycon) + " " + nm(g.ztop) + " " +
+               nm(g.zbot) + " " + nm(g.zcon) + grid_sizes(g));
 }
-int f_pelgrd(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> ibound) {
-    return rec("pelgrd " + c + " " + nm(delx) + " " + nm(ibound));
+int f_pelgrd(int, const std::string& c, const ModelGrid& g, std::span<float>) {
+    return rec("pelgrd " + c + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g));
 }
-int f_pelcon(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> ibound,
-             std::span<float> ztop, std::span<float> zbot, std::span<float> budt, std::int64_t maxrow,
-             std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd, std::span<std::int32_t> ibrm,
-             std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod, std::span<float> ynod) {
-    return rec("pelcon " + c + " " + nm(delx) + " " + nm(ibound) + " " +
-               nm(ztop) + " " + nm(zbot) + " " + nm(budt) + " " + std::to_string(maxrow) + " " +
+int f_pelcon(int, const std::string& c, int, const ModelGrid& g, std::span<float>, std::span<float> budt,
+             std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
+             std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
+             std::span<float> ynod) {
+    return rec("pelcon " + c + " " + nm(g.delx) + " " + nm(g.ibound) + " " + nm(g.ztop) + " " + nm(g.zbot) +
+               grid_sizes(g) + " " + nm(budt) + " " + std::to_string(maxrow) + " " +
                std::to_string(maxcol) + " " + std::to_string(maxxnd) + " " + std::to_string(maxynd) + " " +
                nm(ibrm) + " " + nm(mbnd) + " " + nm(cntr) + " " + nm(xnod) + " " + nm(ynod));
 }
-int f_pellns(int, const std::string& path, int, const std::string& c, int, int, int, int, int, int,
-             std::span<float> delx, std::span<float>, std::span<std::int32_t> ibound, std::span<float> atrb) {
-    return rec("pellns " + c + " " + path + " " + nm(delx) + " " + nm(ibound) + " " + nm(atrb));
+int f_pellns(int, const std::string& path, int, const std::string& c, int, int, int, const ModelGrid& g,
+             std::span<float>, std::span<float> atrb) {
+    return rec("pellns " + c + " " + path + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g) + " " + nm(atrb));
 }
-int f_pelprt(int, const std::string& path, int, const std::string& c, int, int, int, int, int, int,
-             std::span<float>, std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx,
+int f_pelprt(int, const std::string& path, int, const std::string& c, int, int, const ModelGrid& g, std::span<float>,
              std::span<float> atrb, PathCells& cells) {
     // A path of two cells for the creators after it.
     cells.column_row = {1, 1, 2, 1};
     cells.lengths = {10.0f, 10.0f};
-    return rec("pelprt " + c + " " + path + " " + nm(ibound) + " " + nm(zbot) + " " + nm(delx) + " " + nm(atrb));
+    return rec("pelprt " + c + " " + path + " " + nm(g.ibound) + " " + nm(g.zbot) + " " + nm(g.delx) +
+               grid_sizes(g) + " " + nm(atrb));
 }
-int f_pelend(int, const std::string& ep, int, const std::string& c, int, int, int, int, std::span<float> delx,
-             std::span<float>, std::span<std::int32_t> ibound) {
-    return rec("pelend " + c + " " + ep + " " + nm(delx) + " " + nm(ibound));
+int f_pelend(int, const std::string& ep, int, const std::string& c, int, const ModelGrid& g, std::span<float>) {
+    return rec("pelend " + c + " " + ep + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g));
 }
-int f_peltim(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, int,
-             std::span<float> delx, std::span<float>, std::span<std::int32_t> ibound, std::span<float> atrb) {
-    return rec("peltim " + c + " " + ts + " " + nm(delx) + " " + nm(ibound) + " " + nm(atrb));
-}
-int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, std::span<float> delx,
-             std::span<float>, std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot,
+int f_peltim(int, const std::string& ts, int, const std::string& c, int, int, const ModelGrid& g, std::span<float>,
              std::span<float> atrb) {
-    return rec("pelzot " + c + " " + ts + " " + nm(delx) + " " + nm(ibound) + " " + nm(ztop) + " " + nm(zbot) + " " +
-               nm(atrb));
+    return rec("peltim " + c + " " + ts + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g) + " " + nm(atrb));
 }
-std::string table_args(std::span<const std::int32_t> path, std::span<std::int32_t> ibound,
-                       std::span<std::int32_t> laycon) {
-    return path_name(path) + " " + nm(ibound) + " " + nm(laycon);
+int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, const ModelGrid& g, std::span<float>,
+             std::span<float> atrb) {
+    return rec("pelzot " + c + " " + ts + " " + nm(g.delx) + " " + nm(g.ibound) + " " + nm(g.ztop) + " " +
+               nm(g.zbot) + grid_sizes(g) + " " + nm(atrb));
 }
-int f_pelhed(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
-             std::span<float> zbot, std::span<float> head) {
-    return rec("pelhed " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(ztop) + " " + nm(zbot) + " " +
-               nm(head));
+std::string table_args(std::span<const std::int32_t> path, const ModelGrid& g) {
+    return path_name(path) + " " + nm(g.ibound) + " " + nm(g.laycon) + grid_sizes(g);
 }
-int f_pelcbc(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> chdb,
-             std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
-    return rec("pelcbc " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(chdb) + " " + nm(frfb) + " " +
-               nm(fffb) + " " + nm(flfb));
+int f_pelhed(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
+             std::span<float> head) {
+    return rec("pelhed " + c + " " + table_args(rwcl, g) + " " + nm(g.ztop) + " " + nm(g.zbot) + " " + nm(head));
 }
-int f_pelarr(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
-    return rec("pelarr " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
+int f_pelcbc(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
+             std::span<float> chdb, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
+    return rec("pelcbc " + c + " " + table_args(rwcl, g) + " " + nm(chdb) + " " + nm(frfb) + " " + nm(fffb) + " " +
+               nm(flfb));
 }
-int f_pelbud(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
-    return rec("pelbud " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
-}
-int f_pelstr(int, const std::string& c, std::int64_t maxstm, int, int, int, std::span<std::int32_t> ibound,
+int f_pelarr(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<float> budt) {
-    return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(ibound) + " " + nm(budt));
+    return rec("pelarr " + c + " " + table_args(rwcl, g) + " " + nm(budt));
 }
-int f_pelvel(int, const std::string& c, std::int64_t maxnum, int, int, int, std::span<float>,
-             std::span<std::int32_t> laytyp, std::span<float> delx, std::span<std::int32_t> ibound,
-             std::span<float> frfb, std::span<float> fffb, std::span<float> flfb, std::span<float> head,
-             std::span<float> ztop, std::span<float> zbot, std::span<float> atrb, std::span<float> poro) {
+int f_pelbud(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
+             std::span<float> budt) {
+    return rec("pelbud " + c + " " + table_args(rwcl, g) + " " + nm(budt));
+}
+int f_pelstr(int, const std::string& c, std::int64_t maxstm, const ModelGrid& g, std::span<float> budt) {
+    return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(g.ibound) + grid_sizes(g) + " " + nm(budt));
+}
+int f_pelvel(int, const std::string& c, std::int64_t maxnum, const ModelGrid& g, std::span<float>,
+             std::span<std::int32_t> laytyp, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb,
+             std::span<float> head, std::span<float> atrb, std::span<float> poro) {
     laytyp_seen.assign(laytyp.begin(), laytyp.end());
-    return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(delx) + " " + nm(ibound) +
-               " " + nm(frfb) + " " + nm(fffb) + " " +
-               nm(flfb) + " " + nm(head) + " " + nm(ztop) + " " + nm(zbot) + " " + nm(atrb) + " " + nm(poro));
+    return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(g.delx) + " " +
+               nm(g.ibound) + " " + nm(frfb) + " " + nm(fffb) + " " + nm(flfb) + " " + nm(head) + " " + nm(g.ztop) +
+               " " + nm(g.zbot) + grid_sizes(g) + " " + nm(atrb) + " " + nm(poro));
 }
 
 CoverageOps recording_ops() {
@@ -337,8 +329,6 @@ CoverageOps recording_ops() {
     ops.velall_op = r_velall, ops.velrp1_op = f_velrp1, ops.pelvel_op = f_pelvel;
     return ops;
 }
-
-constexpr int nlay = 2, nrow = 3, ncol = 4;
 
 class CoverageRunTest : public testing_support::TempDirTest {
 protected:
@@ -403,7 +393,7 @@ protected:
 
 // The recorded lines of the calls that every run makes.
 const std::string disall_line = "disall";
-const std::vector<std::string> grid_lines = {"disall", "disrp1 dis OPT ORI LAYCON DELX ZBOT ZTOP ZCON",
+const std::vector<std::string> grid_lines = {"disall", "disrp1 dis LAYCON DELX ZBOT ZTOP ZCON",
                                              "disbas bas IBOU"};
 const std::string G = "DELX IBOU ZTOP ZBOT";  // zones arguments
 // Cross sections along a row or column, and along the path the particle
@@ -429,11 +419,7 @@ struct Case {
 
 std::vector<std::string> expected(const Case& k) {
     std::vector<std::string> all = k.before;
-    for (std::string g : grid_lines) {
-        const auto o = g.find("OPT");
-        if (o != std::string::npos) g.replace(o, 7, std::to_string(k.option) + " " + std::to_string(k.orientation));
-        all.push_back(g);
-    }
+    all.insert(all.end(), grid_lines.begin(), grid_lines.end());
     all.insert(all.end(), k.after.begin(), k.after.end());
     return all;
 }
@@ -774,8 +760,9 @@ TEST_F(CoverageRunTest, RealGridRoutinesFeedTheCreators) {
     use_files();
     CoverageOps ops = coverage_ops();
     ops.disall_op = r_disall;
-    ops.pelgrd_op = [](int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-                       std::span<std::int32_t> ibound) {
+    ops.pelgrd_op = [](int, const std::string& c, const ModelGrid& g, std::span<float>) {
+        const auto delx = g.delx;
+        const auto ibound = g.ibound;
         // DELR 10 10, DELC 5; IBOUND 1 1.
         EXPECT_EQ(std::vector<float>(delx.begin(), delx.begin() + 3), std::vector<float>({10, 10, 5}));
         EXPECT_EQ(std::vector<std::int32_t>(ibound.begin(), ibound.end()), std::vector<std::int32_t>({1, 1}));
