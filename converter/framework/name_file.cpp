@@ -172,7 +172,7 @@ void write_entry(int lu, std::string_view description, std::string_view file_nam
 
 }  // namespace
 
-int pelfls(const std::string& /*ln*/, int lu, std::string& name_file, int& name_unit, FileSlots& slots) {
+int pelfls(int lu, std::string& name_file, int& name_unit, FileSlots& slots) {
     for (FileSlot& s : slots.slot) s = FileSlot{};
     write_banner(lu);
 

@@ -67,7 +67,7 @@ private:
 
 }  // namespace
 
-void coords(int mx, int, std::span<const float> z, std::span<const float> xnod, std::span<const float> ynod, int i,
+void coords(int mx, std::span<const float> z, std::span<const float> xnod, std::span<const float> ynod, int i,
             int j, int side, float level, float& x, float& y) {
     const auto at = [&](int ii, int jj) {
         return z[static_cast<std::size_t>(ii - 1) + static_cast<std::size_t>(jj - 1) * static_cast<std::size_t>(mx)];
@@ -91,9 +91,9 @@ void coords(int mx, int, std::span<const float> z, std::span<const float> xnod, 
     }
 }
 
-void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ibrm, std::span<const float> xnod,
+void follow(int mx, std::span<const float> z, std::span<std::int32_t> ibrm, std::span<const float> xnod,
             std::span<const float> ynod, int i, int j, int& side, float level, int ix1, int ix2, int iy1, int iy2,
-            int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit) {
+            std::span<float> covpmr, int attr_unit, int gen_unit) {
     Mesh mesh(mx, z, ibrm);
     const Edge start{i, j, side};
     constexpr int last = contour_piece_points - 1;  // slots 1..5000 follow slot 0
@@ -102,10 +102,10 @@ void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ib
 
     float x0 = 0.0f;
     float y0 = 0.0f;
-    coords(mx, my, z, xnod, ynod, start.i, start.j, start.side, level, x0, y0);
+    coords(mx, z, xnod, ynod, start.i, start.j, start.side, level, x0, y0);
     mesh.mark(start);
 
-    const auto flush = [&](int k) { pltlin(level, xb, yb, k + 1, maxpmr, covpmr, attr_unit, gen_unit); };
+    const auto flush = [&](int k) { pltlin(level, xb, yb, k + 1, covpmr, attr_unit, gen_unit); };
 
     int d = 0;
     // Every pass that takes a step marks at least one edge that was clear,
@@ -156,7 +156,7 @@ void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ib
             if (!taken) break;
             float x = 0.0f;
             float y = 0.0f;
-            coords(mx, my, z, xnod, ynod, next.i, next.j, next.side, level, x, y);
+            coords(mx, z, xnod, ynod, next.i, next.j, next.side, level, x, y);
             const int k = static_cast<int>(n % last) + 1;
             ++n;
             xb[static_cast<std::size_t>(k)] = x;
@@ -181,9 +181,9 @@ void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ib
     }
 }
 
-void points(int mx, int my, std::span<const float> z, float level, std::span<std::int32_t> ibrm,
+void points(int mx, std::span<const float> z, float level, std::span<std::int32_t> ibrm,
             std::span<const float> xnod, std::span<const float> ynod, std::span<const std::int32_t> mbnd, int ix1,
-            int ix2, int iy1, int iy2, int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit) {
+            int ix2, int iy1, int iy2, std::span<float> covpmr, int attr_unit, int gen_unit) {
     const auto index = [mx](int i, int j) {
         return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(mx);
     };
@@ -195,14 +195,12 @@ void points(int mx, int my, std::span<const float> z, float level, std::span<std
             const Edge xe{i, j, 1};
             if (mesh.crossed(xe, level) && !mesh.marked(xe)) {
                 int side = 1;
-                follow(mx, my, z, ibrm, xnod, ynod, i, j, side, level, ix1, ix2, iy1, iy2, maxpmr, covpmr, attr_unit,
-                       gen_unit);
+                follow(mx, z, ibrm, xnod, ynod, i, j, side, level, ix1, ix2, iy1, iy2, covpmr, attr_unit, gen_unit);
             }
             const Edge ye{i, j, 2};
             if (mesh.crossed(ye, level) && !mesh.marked(ye)) {
                 int side = 2;
-                follow(mx, my, z, ibrm, xnod, ynod, i, j, side, level, ix1, ix2, iy1, iy2, maxpmr, covpmr, attr_unit,
-                       gen_unit);
+                follow(mx, z, ibrm, xnod, ynod, i, j, side, level, ix1, ix2, iy1, iy2, covpmr, attr_unit, gen_unit);
             }
         }
     }

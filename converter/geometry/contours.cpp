@@ -432,7 +432,7 @@ void write_script(const std::array<gis::OutputFile, 4>& files, const std::string
 
 }  // namespace
 
-void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, int, std::span<float> covpmr,
+void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, std::span<float> covpmr,
             int attr_unit, int gen_unit) {
     static const Format f_level = Format::compile("(F8.2,',')");
     if (!(pmr(covpmr).exaggeration() > 0.0f)) pmr(covpmr).exaggeration() = 1.0f;
@@ -455,7 +455,7 @@ void pltlin(float level, std::span<const float> x, std::span<const float> y, int
     gis::write_end(gen_unit);
 }
 
-int pelcon(int lu, const std::string& coverage, int maxpmr, const ModelGrid& model, std::span<float> covpmr,
+int pelcon(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
            std::span<float> budt, std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
            std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
            std::span<float> ynod) {
@@ -543,8 +543,7 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, const ModelGrid& mod
         const float level = n == 1 ? low : low + static_cast<float>(n - 1) * c;
         for (std::size_t k = 0; k < nodes; ++k)
             if (cntr[k] == level) cntr[k] = level == 0.0f ? 1.0e-20f : level + level * 0.0001f;
-        points(imx, imy, cntr, level, ibrm, xnod, ynod, mbnd, 1, imx, 1, imy, maxpmr, covpmr, files[1].unit,
-               files[2].unit);
+        points(imx, cntr, level, ibrm, xnod, ynod, mbnd, 1, imx, 1, imy, covpmr, files[1].unit, files[2].unit);
     }
 
     if (gis::close(files[1]) != 0) return failed(lu);

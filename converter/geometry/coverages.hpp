@@ -46,7 +46,7 @@ int conrp1(int lu, const std::string& data_name, int data_unit, const std::strin
            const std::string& params_name, const ModelGrid& model, std::span<float> covpmr, std::span<float> budt);
 
 // Writes the contour line coverage at interval COVPMR(1).
-int pelcon(int lu, const std::string& coverage, int maxpmr, const ModelGrid& model, std::span<float> covpmr,
+int pelcon(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
            std::span<float> budt, std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
            std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
            std::span<float> ynod);

@@ -13,10 +13,9 @@ namespace converter {
 
 // Reserve the particle attribute table from `isum` (advanced past it):
 // `lcatrb` := isum, MAXATB*MAXPTS words (lnsall, timall, zotall) or MAXATB
-// words (endall; `maxpts` not used).  Fail when the words in use exceed
-// `lenx`.
+// words (endall).  Fail when the words in use exceed `lenx`.
 int lnsall(int lu, std::int64_t lenx, int maxatb, int maxpts, std::int64_t& isum, std::int64_t& lcatrb);
-int endall(int lu, std::int64_t lenx, int maxatb, int maxpts, std::int64_t& isum, std::int64_t& lcatrb);
+int endall(int lu, std::int64_t lenx, int maxatb, std::int64_t& isum, std::int64_t& lcatrb);
 int timall(int lu, std::int64_t lenx, int maxatb, int maxpts, std::int64_t& isum, std::int64_t& lcatrb);
 int zotall(int lu, std::int64_t lenx, int maxatb, int maxpts, std::int64_t& isum, std::int64_t& lcatrb);
 

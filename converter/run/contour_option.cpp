@@ -43,7 +43,7 @@ public:
         }
         const TableStarts& g = run.g;
         const Slices& x = run.x;
-        return run.ops.pelcon_op(run.request.lu, c, MAXPMR, run.grid, run.cov, x.real(g.lcbudt), g.maxrow, g.maxcol,
+        return run.ops.pelcon_op(run.request.lu, c, run.grid, run.cov, x.real(g.lcbudt), g.maxrow, g.maxcol,
                                  g.maxxnd, g.maxynd, x.ints(g.lcibrm), x.ints(g.lcmbnd), x.real(g.lccntr),
                                  first_words(x.real(g.lcxnod), g.maxxnd), first_words(x.real(g.lcynod), g.maxynd)) != 0
                    ? coverage_failed

@@ -9,7 +9,7 @@ class EndpointOption final : public CoverageOption {
 public:
     int reserve(CoverageRun& run) const override {
         say(" .....Allocating space for ending/starting point coverage");
-        return run.ops.endall_op(run.request.lu, LENX, MAXATB, MAXPTS, run.sum, run.g.lcatrb);
+        return run.ops.endall_op(run.request.lu, LENX, MAXATB, run.sum, run.g.lcatrb);
     }
 
     int create(CoverageRun& run) const override {

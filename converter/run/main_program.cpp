@@ -255,7 +255,7 @@ int korvelin_program(MasterArray& xcmn) {
 
     // 4. Name file.
     write_text(screen, " ..Reading KORVELIN Name file " + first_word(run.name_file));
-    if (pelfls(run.ln, run.lu, run.name_file, run.name_unit, run.slots) != 0) failed();
+    if (pelfls(run.lu, run.name_file, run.name_unit, run.slots) != 0) failed();
 
     // 5. Discretization pre-read.
     write_text(screen, " ...Reading discretization file ");
@@ -275,7 +275,7 @@ int korvelin_program(MasterArray& xcmn) {
         if (pelpmr(run.lu, run.parameters_file, cov) != 0) failed();
     } else {
         write_text(screen, " ....Prompting for coverage parameters...");
-        if (pelpmt(run.lu, run.parameters_file, run.coverage, MAXPMR, run.nrow, run.ncol, run.nlay, cov) != 0)
+        if (pelpmt(run.lu, run.parameters_file, MAXPMR, run.nrow, run.ncol, run.nlay, cov) != 0)
             failed();
     }
     run.term = whole(pmr(cov).term_code());

@@ -57,7 +57,7 @@ protected:
     }
 
     void trace(float level) {
-        converter::points(mx, my, z, level, ibrm, xnod, ynod, mbnd, 1, mx, 1, my, 30, covpmr, attr_unit, gen_unit);
+        converter::points(mx, z, level, ibrm, xnod, ynod, mbnd, 1, mx, 1, my, covpmr, attr_unit, gen_unit);
     }
 
     std::string generate() {

@@ -76,8 +76,8 @@ protected:
         mbnd.assign(mesh, 0);
         xnod.assign(static_cast<std::size_t>(maxrow), 0.0f);
         ynod.assign(static_cast<std::size_t>(maxcol), 0.0f);
-        return converter::pelcon(lu, coverage, 30, grid(), covpmr, budt, maxrow, maxcol, maxrow, maxcol, ibrm, mbnd,
-                                 cntr, xnod, ynod);
+        return converter::pelcon(lu, coverage, grid(), covpmr, budt, maxrow, maxcol, maxrow, maxcol, ibrm, mbnd, cntr,
+                                 xnod, ynod);
     }
 
     int nlay = 0, nrow = 0, ncol = 0;

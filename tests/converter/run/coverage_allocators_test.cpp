@@ -51,7 +51,10 @@ TEST_F(CoverageServicesTest, ParticleTablesAreReservedFromIsum) {
         Allocator op;
         std::int64_t isum_after;
     };
-    const std::vector<Case> cases = {{lnsall, 7000031}, {timall, 7000031}, {zotall, 7000031}, {endall, 101}};
+    // The endpoint table has one row whatever the particle count.
+    const auto endpoint_table = [](int lu, std::int64_t lenx, int maxatb, int, std::int64_t& isum,
+                                   std::int64_t& lcatrb) { return endall(lu, lenx, maxatb, isum, lcatrb); };
+    const std::vector<Case> cases = {{lnsall, 7000031}, {timall, 7000031}, {zotall, 7000031}, {endpoint_table, 101}};
     for (const Case& k : cases) {
         std::int64_t isum = 31, lcatrb = 0;
         EXPECT_EQ(k.op(lu, LENX, MAXATB, MAXPTS, isum, lcatrb), 0);
@@ -67,7 +70,7 @@ TEST_F(CoverageServicesTest, AllocatorsAcceptExactlyLenxWords) {
     EXPECT_EQ(lnsall(lu, LENX, MAXATB, MAXPTS, isum, lcatrb), 0);
     EXPECT_EQ(isum, LENX + 1);
     isum = LENX + 1 - 70 + 1;
-    EXPECT_EQ(endall(lu, LENX, MAXATB, MAXPTS, isum, lcatrb), 1);
+    EXPECT_EQ(endall(lu, LENX, MAXATB, isum, lcatrb), 1);
     EXPECT_TRUE(ends_with(screen.str(), "\n\n Cell array must be dimensioned larger ISUM   20000001 > LENX   20000000\n"
                                         "\n\n Abnormal termination of Endall_Subroutine\n"))
         << screen.str();

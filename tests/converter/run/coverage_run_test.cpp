@@ -77,8 +77,8 @@ int r_lnsall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::i
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("lnsall");
 }
-int r_endall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
-    const int st = quietly([&] { return endall(lu, lenx, a, p, isum, lcatrb); });
+int r_endall(int lu, std::int64_t lenx, int a, std::int64_t& isum, std::int64_t& lcatrb) {
+    const int st = quietly([&] { return endall(lu, lenx, a, isum, lcatrb); });
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("endall");
 }
@@ -247,7 +247,7 @@ int f_pelnor(int, const std::string& c, const ModelGrid& g, std::span<float>) {
 int f_pelgrd(int, const std::string& c, const ModelGrid& g, std::span<float>) {
     return rec("pelgrd " + c + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g));
 }
-int f_pelcon(int, const std::string& c, int, const ModelGrid& g, std::span<float>, std::span<float> budt,
+int f_pelcon(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<float> budt,
              std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
              std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
              std::span<float> ynod) {
