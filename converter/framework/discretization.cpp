@@ -157,9 +157,9 @@ void write_operation_parameters(int lu, std::int64_t lenx, std::int64_t isum1, i
 
 }  // namespace
 
-int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-                 std::int64_t& isum, std::int64_t lccvpr, std::span<const GridBlock> blocks,
-                 std::string_view routine) {
+int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& model, int nper, std::int64_t& isum,
+                 std::int64_t lccvpr, std::span<const GridBlock> blocks, std::string_view routine) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol, ncbl = model.ncbl;
     write_module_banner(lu, "ALLOCATION MODULE", 48, 2, 2);
     for (const GridBlock& b : blocks) {
         *b.start = isum;
@@ -189,10 +189,11 @@ void write_empty_grid_refusal(int lu, int nlay, int nrow, int ncol, const std::s
     platform::write_formatted(lu, f, nlay, nrow, ncol, first_word(file_name));
 }
 
-int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-           std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
-           std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
-           std::int64_t& lcztop, std::int64_t& lczcon) {
+int disall(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& model, int nper, std::int64_t& isum,
+           std::int64_t lccvpr, GridStarts& starts) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    std::int64_t &laycon = starts.laycon, &laycbd = starts.laycbd, &lcdelx = starts.lcdelx, &lcibou = starts.lcibou;
+    std::int64_t &lcrwcl = starts.lcrwcl, &lczbot = starts.lczbot, &lcztop = starts.lcztop, &lczcon = starts.lczcon;
     const std::int64_t layer = words_times(nrow, ncol);
     const std::int64_t ncell = words_times(layer, nlay);
     const GridBlock blocks[] = {
@@ -205,7 +206,7 @@ int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
         {&lcztop, ncell, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", " LCZTOP"},
         {&lczcon, ncell, "STARTING ARRAY INDEX FOR CONFINING BOTTOMS", " LCZCON"},
     };
-    return lay_out_grid(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, blocks, "Disall");
+    return lay_out_grid(lu, lenx, maxpmr, model, nper, isum, lccvpr, blocks, "Disall");
 }
 
 int disrp1(int lu, std::string& dis_name, int& dis_unit, const ModelGrid& model) {

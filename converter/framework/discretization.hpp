@@ -51,23 +51,25 @@ struct GridBlock {
 // the "KORVELIN OPERATION PARAMETERS LIST" of the sizes; the failure of
 // `routine` when the words in use exceed `lenx`; otherwise the "KORVELIN
 // COMMON BLOCK INDEX LISTING": LCCVPR, a line per block and ISUM1.
-int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-                 std::int64_t& isum, std::int64_t lccvpr, std::span<const GridBlock> blocks,
-                 std::string_view routine);
+int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& model, int nper, std::int64_t& isum,
+                 std::int64_t lccvpr, std::span<const GridBlock> blocks, std::string_view routine);
 
 // The refusal of a grid whose NLAY, NROW or NCOL is below 1, read from the
 // file `file_name`: one message on the console and on the listing unit.
 void write_empty_grid_refusal(int lu, int nlay, int nrow, int ncol, const std::string& file_name);
 
-// Lays out the grid arrays from ISUM (advanced past them): LAYCON (NLAY),
-// LAYCBD (NLAY), LCDELX (cell_width_words), LCIBOU (NCELL), LCRWCL
-// (2*NROW*NCOL), LCZBOT, LCZTOP, LCZCON (NCELL each), NCELL being
-// NROW*NCOL*NLAY.  Lists the sizes and the start indices; fails when the
-// words in use exceed `lenx`.
-int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-           std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
-           std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
-           std::int64_t& lcztop, std::int64_t& lczcon);
+// The start indices in XCMN of the grid arrays that disall lays out.
+struct GridStarts {
+    std::int64_t laycon = 0, laycbd = 0, lcdelx = 0, lcibou = 0, lcrwcl = 0, lczbot = 0, lcztop = 0, lczcon = 0;
+};
+
+// Lays out the grid arrays of the sizes of `model` from ISUM (advanced past
+// them), setting `starts`: LAYCON (NLAY), LAYCBD (NLAY), LCDELX
+// (cell_width_words), LCIBOU (NCELL), LCRWCL (2*NROW*NCOL), LCZBOT, LCZTOP,
+// LCZCON (NCELL each), NCELL being NROW*NCOL*NLAY.  Lists the sizes and the
+// start indices; fails when the words in use exceed `lenx`.
+int disall(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& model, int nper, std::int64_t& isum,
+           std::int64_t lccvpr, GridStarts& starts);
 
 // Reads the DIS file in full into the grid's views: the negated
 // confining-bed flags into `laycon` (NLAY), DELR then DELC into `delx` (at

@@ -27,7 +27,8 @@ void say(std::string_view line) { write_text(platform::screen_unit, line); }
 
 std::vector<std::int64_t> TableStarts::starts() const {
     return {lcatrb, lchead, lcchdb, lcfffb, lcflfb, lcfrfb, lcbudt, lccntr, lcxnod, lcynod, lcibrm,
-            lcmbnd, lcporo, laycon, laycbd, lcdelx, lcibou, lcrwcl, lczbot, lcztop, lczcon};
+            lcmbnd, lcporo, grid.laycon, grid.laycbd, grid.lcdelx, grid.lcibou, grid.lcrwcl, grid.lczbot,
+            grid.lcztop, grid.lczcon};
 }
 
 Slices::Slices(MasterArray& xcmn, std::vector<std::int64_t> starts, std::int64_t end)
@@ -80,13 +81,13 @@ CoverageRun::CoverageRun(MasterArray& array, const CoverageRequest& rq, const Co
 
 void CoverageRun::lay_out() {
     x = Slices(xcmn, g.starts(), sum);
-    grid.laycon = x.ints(g.laycon);
-    grid.laycbd = x.ints(g.laycbd);
-    grid.delx = x.real(g.lcdelx);
-    grid.ibound = x.ints(g.lcibou);
-    grid.zbot = x.real(g.lczbot);
-    grid.ztop = x.real(g.lcztop);
-    grid.zcon = x.real(g.lczcon);
+    grid.laycon = x.ints(g.grid.laycon);
+    grid.laycbd = x.ints(g.grid.laycbd);
+    grid.delx = x.real(g.grid.lcdelx);
+    grid.ibound = x.ints(g.grid.lcibou);
+    grid.zbot = x.real(g.grid.lczbot);
+    grid.ztop = x.real(g.grid.lcztop);
+    grid.zcon = x.real(g.grid.lczcon);
     atrb = x.real(g.lcatrb);
 }
 
@@ -159,8 +160,7 @@ int grid_arrays(CoverageRun& run) {
     const CoverageRequest& rq = run.request;
     TableStarts& g = run.g;
     say(" .....Allocating space for discretization terms...");
-    if (run.ops.disall_op(rq.lu, LENX, MAXPMR, rq.nlay, rq.nrow, rq.ncol, rq.ncbl, rq.nper, run.sum, LCCVPR,
-                          g.laycon, g.laycbd, g.lcdelx, g.lcibou, g.lcrwcl, g.lczbot, g.lcztop, g.lczcon) != 0)
+    if (run.ops.disall_op(rq.lu, LENX, MAXPMR, run.grid, rq.nper, run.sum, LCCVPR, g.grid) != 0)
         return coverage_failed;
     run.lay_out();
     FileSlot& dis = run.file(Slot::dis);

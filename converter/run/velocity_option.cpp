@@ -51,7 +51,7 @@ public:
         // reserved confining-code block is the per-layer table for that.
         const TableStarts& g = run.g;
         const Slices& x = run.x;
-        const auto laytyp = x.ints(g.laycbd);
+        const auto laytyp = run.grid.laycbd;
         std::fill(laytyp.begin(), laytyp.end(), 0);
         return run.ops.pelvel_op(run.request.lu, c, g.maxnum, run.grid, run.cov, laytyp, x.real(g.lcfrfb),
                                  x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lchead), run.atrb, x.real(g.lcporo)) != 0

@@ -154,21 +154,16 @@ int r_velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int a, int
 }
 
 // Grid routines: the real layout, recorded readers.
-int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-             std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd, std::int64_t& lcdelx,
-             std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot, std::int64_t& lcztop,
-             std::int64_t& lczcon) {
-    const int st = quietly([&] {
-        return disall(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, laycon, laycbd, lcdelx, lcibou,
-                      lcrwcl, lczbot, lcztop, lczcon);
-    });
-    name_table(laycon, "LAYCON"), name_table(laycbd, "LAYCBD"), name_table(lcdelx, "DELX");
-    name_table(lcibou, "IBOU"), name_table(lcrwcl, "RWCL"), name_table(lczbot, "ZBOT");
-    name_table(lcztop, "ZTOP"), name_table(lczcon, "ZCON");
+int r_disall(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& grid, int nper, std::int64_t& isum,
+             std::int64_t lccvpr, GridStarts& s) {
+    const int st = quietly([&] { return disall(lu, lenx, maxpmr, grid, nper, isum, lccvpr, s); });
+    name_table(s.laycon, "LAYCON"), name_table(s.laycbd, "LAYCBD"), name_table(s.lcdelx, "DELX");
+    name_table(s.lcibou, "IBOU"), name_table(s.lcrwcl, "RWCL"), name_table(s.lczbot, "ZBOT");
+    name_table(s.lcztop, "ZTOP"), name_table(s.lczcon, "ZCON");
     if (st == 0) {
         // Leave something in the block the velocity creator receives as its
         // layer types, which the velocity driver must clear.
-        for (auto& w : the_xcmn->ints(laycbd, static_cast<std::size_t>(nlay))) w = 7;
+        for (auto& w : the_xcmn->ints(s.laycbd, static_cast<std::size_t>(grid.nlay))) w = 7;
     }
     return st != 0 ? st : rec("disall");
 }
