@@ -455,13 +455,15 @@ void pltlin(float level, std::span<const float> x, std::span<const float> y, int
     gis::write_end(gen_unit);
 }
 
-int pelcon(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
-           std::span<float> budt, std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
-           std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
-           std::span<float> ynod) {
+int pelcon(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr, std::span<float> budt,
+           const ContourMesh& contour_mesh) {
     const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     const std::span<float> delx = model.delx, ztop = model.ztop, zbot = model.zbot;
     const std::span<std::int32_t> ibound = model.ibound;
+    const std::int64_t maxrow = contour_mesh.maxrow, maxcol = contour_mesh.maxcol;
+    const std::int64_t maxxnd = contour_mesh.maxxnd, maxynd = contour_mesh.maxynd;
+    const std::span<std::int32_t> ibrm = contour_mesh.ibrm, mbnd = contour_mesh.mbnd;
+    const std::span<float> cntr = contour_mesh.cntr, xnod = contour_mesh.xnod, ynod = contour_mesh.ynod;
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "          CONTOUR GIS OUTPUT PACKAGE", "               GIS OUTPUT MODULE ");
 

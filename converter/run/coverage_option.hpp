@@ -17,9 +17,9 @@ namespace converter {
 // The start indices and sizes that the allocators hand back (0: not handed
 // out in this run).
 struct TableStarts {
-    std::int64_t lcatrb = 0, lchead = 0, lcchdb = 0, lcfffb = 0, lcflfb = 0, lcfrfb = 0, lcbudt = 0;
-    std::int64_t lccntr = 0, lcxnod = 0, lcynod = 0, lcibrm = 0, lcmbnd = 0, lcporo = 0;
-    std::int64_t maxstm = 0, maxcol = 0, maxrow = 0, maxxnd = 0, maxynd = 0, maxnum = 0;
+    std::int64_t lcatrb = 0, lchead = 0, lcchdb = 0, lcfffb = 0, lcflfb = 0, lcfrfb = 0, lcbudt = 0, lcporo = 0;
+    std::int64_t maxstm = 0, maxnum = 0;
+    ContourTables contour;  // the contour tables
     GridStarts grid;  // the grid arrays
 
     std::vector<std::int64_t> starts() const;

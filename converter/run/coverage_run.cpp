@@ -26,9 +26,10 @@ const CoverageOps& coverage_ops() {
 void say(std::string_view line) { write_text(platform::screen_unit, line); }
 
 std::vector<std::int64_t> TableStarts::starts() const {
-    return {lcatrb, lchead, lcchdb, lcfffb, lcflfb, lcfrfb, lcbudt, lccntr, lcxnod, lcynod, lcibrm,
-            lcmbnd, lcporo, grid.laycon, grid.laycbd, grid.lcdelx, grid.lcibou, grid.lcrwcl, grid.lczbot,
-            grid.lcztop, grid.lczcon};
+    return {lcatrb,         lchead,         lcchdb,         lcfffb,         lcflfb,         lcfrfb,
+            lcbudt,         contour.lcbudt, contour.lccntr, contour.lcxnod, contour.lcynod, contour.lcibrm,
+            contour.lcmbnd, lcporo,         grid.laycon,    grid.laycbd,    grid.lcdelx,    grid.lcibou,
+            grid.lcrwcl,    grid.lczbot,    grid.lcztop,    grid.lczcon};
 }
 
 Slices::Slices(MasterArray& xcmn, std::vector<std::int64_t> starts, std::int64_t end)

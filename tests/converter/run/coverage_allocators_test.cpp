@@ -92,17 +92,15 @@ TEST_F(CoverageServicesTest, ContourMeshFollowsTheOrientation) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("orientation " + std::to_string(k.orientation));
-        std::int64_t isum = 31, maxcol = -1, maxrow = -1, maxxnd = -1, maxynd = -1;
-        std::vector<std::int64_t> s(7, -1);
-        EXPECT_EQ(conall(lu, LENX, k.orientation, 2, 3, 4, isum, maxcol, maxrow, maxxnd, maxynd, s[0], s[1], s[2],
-                         s[3], s[4], s[5]),
-                  0);
-        s[6] = isum;
-        EXPECT_EQ(maxcol, k.maxcol);
-        EXPECT_EQ(maxrow, k.maxrow);
-        EXPECT_EQ(maxxnd, k.maxxnd);
-        EXPECT_EQ(maxynd, k.maxynd);
-        EXPECT_EQ(s, k.starts);
+        std::int64_t isum = 31;
+        ContourTables t{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(conall(lu, LENX, k.orientation, {.nlay = 2, .nrow = 3, .ncol = 4}, isum, t), 0);
+        EXPECT_EQ(t.maxcol, k.maxcol);
+        EXPECT_EQ(t.maxrow, k.maxrow);
+        EXPECT_EQ(t.maxxnd, k.maxxnd);
+        EXPECT_EQ(t.maxynd, k.maxynd);
+        EXPECT_EQ(std::vector<std::int64_t>({t.lcbudt, t.lccntr, t.lcxnod, t.lcynod, t.lcibrm, t.lcmbnd, isum}),
+                  k.starts);
     }
 }
 

@@ -131,15 +131,11 @@ int r_senall(const std::string& name, int unit, const std::string& cname, int cu
     name_table(lc, "BUDT");
     return st != 0 ? st : rec("senall " + name + " " + cname);
 }
-int r_conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int ncol, std::int64_t& isum,
-             std::int64_t& maxcol, std::int64_t& maxrow, std::int64_t& maxxnd, std::int64_t& maxynd, std::int64_t& budt,
-             std::int64_t& cntr, std::int64_t& xnod, std::int64_t& ynod, std::int64_t& ibrm, std::int64_t& mbnd) {
-    const int st = quietly([&] {
-        return conall(lu, lenx, orientation, nlay, nrow, ncol, isum, maxcol, maxrow, maxxnd, maxynd, budt, cntr, xnod,
-                      ynod, ibrm, mbnd);
-    });
-    name_table(budt, "BUDT"), name_table(cntr, "CNTR"), name_table(xnod, "XNOD"), name_table(ynod, "YNOD");
-    name_table(ibrm, "IBRM"), name_table(mbnd, "MBND");
+int r_conall(int lu, std::int64_t lenx, int orientation, const ModelGrid& grid, std::int64_t& isum,
+             ContourTables& t) {
+    const int st = quietly([&] { return conall(lu, lenx, orientation, grid, isum, t); });
+    name_table(t.lcbudt, "BUDT"), name_table(t.lccntr, "CNTR"), name_table(t.lcxnod, "XNOD");
+    name_table(t.lcynod, "YNOD"), name_table(t.lcibrm, "IBRM"), name_table(t.lcmbnd, "MBND");
     return st != 0 ? st : rec("conall " + std::to_string(orientation));
 }
 int r_velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int a, int p, std::int64_t& maxnum,
@@ -243,13 +239,11 @@ int f_pelgrd(int, const std::string& c, const ModelGrid& g, std::span<float>) {
     return rec("pelgrd " + c + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g));
 }
 int f_pelcon(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<float> budt,
-             std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
-             std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod,
-             std::span<float> ynod) {
+             const ContourMesh& m) {
     return rec("pelcon " + c + " " + nm(g.delx) + " " + nm(g.ibound) + " " + nm(g.ztop) + " " + nm(g.zbot) +
-               grid_sizes(g) + " " + nm(budt) + " " + std::to_string(maxrow) + " " +
-               std::to_string(maxcol) + " " + std::to_string(maxxnd) + " " + std::to_string(maxynd) + " " +
-               nm(ibrm) + " " + nm(mbnd) + " " + nm(cntr) + " " + nm(xnod) + " " + nm(ynod));
+               grid_sizes(g) + " " + nm(budt) + " " + std::to_string(m.maxrow) + " " + std::to_string(m.maxcol) +
+               " " + std::to_string(m.maxxnd) + " " + std::to_string(m.maxynd) + " " + nm(m.ibrm) + " " +
+               nm(m.mbnd) + " " + nm(m.cntr) + " " + nm(m.xnod) + " " + nm(m.ynod));
 }
 int f_pellns(int, const std::string& path, int, const std::string& c, int, int, int, const ModelGrid& g,
              std::span<float>, std::span<float> atrb) {
