@@ -264,8 +264,8 @@ int write_flow_summary_and_script(const FlowTable& ft, const std::string& covera
 
 }  // namespace
 
-int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcchdb,
-           std::int64_t& lcfffb, std::int64_t& lcflfb, std::int64_t& lcfrfb) {
+int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, FlowStarts& flows) {
+    std::int64_t &lcchdb = flows.lcchdb, &lcfffb = flows.lcfffb, &lcflfb = flows.lcflfb, &lcfrfb = flows.lcfrfb;
     gis::write_banner(lu, flow_package, "                 ALLOCATION MODULE ");
     const std::int64_t nrcl = cell_count(nlay, nrow, ncol);
     lcchdb = reserve(isum, nrcl);
@@ -283,8 +283,8 @@ int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
 }
 
 int cbcrp1(int lu, const std::string& budget_name, int budget_unit, const std::string& control_name, int control_unit,
-           const ModelGrid& model, std::span<float> covpmr, std::span<float> chdb, std::span<float> fffb,
-           std::span<float> flfb, std::span<float> frfb) {
+           const ModelGrid& model, std::span<float> covpmr, const CellFlows& flows) {
+    const std::span<float> chdb = flows.chdb, fffb = flows.fffb, flfb = flows.flfb, frfb = flows.frfb;
     const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     need_cells(chdb, nlay, nrow, ncol, "constant-head flow");
     need_cells(fffb, nlay, nrow, ncol, "front-face flow");
@@ -379,8 +379,8 @@ int cbcrp1(int lu, const std::string& budget_name, int budget_unit, const std::s
 }
 
 int pelcbc(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
-           std::span<const std::int32_t> rwcl, std::span<float> chdb, std::span<float> frfb, std::span<float> fffb,
-           std::span<float> flfb) {
+           std::span<const std::int32_t> rwcl, const CellFlows& flows) {
+    const std::span<float> chdb = flows.chdb, frfb = flows.frfb, fffb = flows.fffb, flfb = flows.flfb;
     const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     const std::span<std::int32_t> ibound = model.ibound, laycon = model.laycon;
     write_writer_banner(lu, flow_package);

@@ -25,15 +25,19 @@ int pelhed(int lu, const std::string& coverage, const ModelGrid& model, std::spa
            std::span<const std::int32_t> rwcl, std::span<float> head);
 
 // Cell-by-cell flow terms: four blocks of NLAY*NROW*NCOL words, constant
-// head, front face, lower face, right face.
-int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcchdb,
-           std::int64_t& lcfffb, std::int64_t& lcflfb, std::int64_t& lcfrfb);
+// head, front face, lower face, right face; `FlowStarts` holds their start
+// indices in XCMN, `CellFlows` the views of them.
+struct FlowStarts {
+    std::int64_t lcchdb = 0, lcfffb = 0, lcflfb = 0, lcfrfb = 0;
+};
+struct CellFlows {
+    std::span<float> chdb{}, fffb{}, flfb{}, frfb{};
+};
+int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, FlowStarts& flows);
 int cbcrp1(int lu, const std::string& budget_name, int budget_unit, const std::string& control_name, int control_unit,
-           const ModelGrid& model, std::span<float> covpmr, std::span<float> chdb, std::span<float> fffb,
-           std::span<float> flfb, std::span<float> frfb);
+           const ModelGrid& model, std::span<float> covpmr, const CellFlows& flows);
 int pelcbc(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
-           std::span<const std::int32_t> rwcl, std::span<float> chdb, std::span<float> frfb, std::span<float> fffb,
-           std::span<float> flfb);
+           std::span<const std::int32_t> rwcl, const CellFlows& flows);
 
 // Gridded arrays: one block of NLAY*NROW*NCOL words.
 int arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcbudt);
@@ -70,16 +74,14 @@ int senrp1(int lu, const std::string& name, int unit, const std::string& control
 // flow blocks, the heads (NLAY*NROW*NCOL words each), the porosity and the
 // attribute block (MAXNUM words each), in the order of its arguments; fails
 // when the words in use exceed `lenx` or when MAXNUM/10 is below NROW*NCOL.
-int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts,
-           std::int64_t& maxnum, std::int64_t& isum, std::int64_t& lcchdb, std::int64_t& lcfffb,
-           std::int64_t& lcflfb, std::int64_t& lcfrfb, std::int64_t& lchead, std::int64_t& lcporo,
-           std::int64_t& lcatrb);
+int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts, std::int64_t& maxnum,
+           std::int64_t& isum, FlowStarts& flows, std::int64_t& lchead, std::int64_t& lcporo, std::int64_t& lcatrb);
 int velrp1(int lu, const std::string& por_name, int por_unit, const std::string& control_name, int control_unit,
            const ModelGrid& model, std::span<float> poro);
 // `laytyp` holds one layer-type code per layer: 0 or 2 bound the saturated
 // thickness by the cell top instead of the head.
 int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, const ModelGrid& model, std::span<float> covpmr,
-           std::span<std::int32_t> laytyp, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb,
-           std::span<float> head, std::span<float> atrb, std::span<float> poro);
+           std::span<std::int32_t> laytyp, const CellFlows& flows, std::span<float> head, std::span<float> atrb,
+           std::span<float> poro);
 
 }  // namespace converter

@@ -25,7 +25,7 @@ public:
         }
         if (run.code == 3) {
             say(" .....Allocating space for cell-by-cell flow terms...");
-            return run.ops.cbcall_op(lu, LENX, nlay, nrow, ncol, run.sum, g.lcchdb, g.lcfffb, g.lcflfb, g.lcfrfb);
+            return run.ops.cbcall_op(lu, LENX, nlay, nrow, ncol, run.sum, g.flows);
         }
         if (run.code == 14) {
             say(" .....Allocating space for miscellaneous gridded terms...");
@@ -117,8 +117,7 @@ private:
         if (run.code <= 2)
             return run.ops.pelhed_op(lu, n, run.grid, run.cov, path, x.real(g.lchead));
         if (run.code == 3)
-            return run.ops.pelcbc_op(lu, n, run.grid, run.cov, path, x.real(g.lcchdb), x.real(g.lcfrfb),
-                                     x.real(g.lcfffb), x.real(g.lcflfb));
+            return run.ops.pelcbc_op(lu, n, run.grid, run.cov, path, run.cell_flows());
         if (run.code == 14)
             return run.ops.pelarr_op(lu, n, run.grid, run.cov, path, x.real(g.lcbudt));
         if (run.code == 15)

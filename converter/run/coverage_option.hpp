@@ -17,10 +17,11 @@ namespace converter {
 // The start indices and sizes that the allocators hand back (0: not handed
 // out in this run).
 struct TableStarts {
-    std::int64_t lcatrb = 0, lchead = 0, lcchdb = 0, lcfffb = 0, lcflfb = 0, lcfrfb = 0, lcbudt = 0, lcporo = 0;
+    std::int64_t lcatrb = 0, lchead = 0, lcbudt = 0, lcporo = 0;
     std::int64_t maxstm = 0, maxnum = 0;
+    FlowStarts flows;       // the cell-by-cell flow blocks
     ContourTables contour;  // the contour tables
-    GridStarts grid;  // the grid arrays
+    GridStarts grid;        // the grid arrays
 
     std::vector<std::int64_t> starts() const;
 };
@@ -72,6 +73,8 @@ public:
 
     // Lays out the slices and the grid arrays after disall.
     void lay_out();
+    // The views of the cell-by-cell flow blocks.
+    CellFlows cell_flows() const;
     // The stream reaches: 11 words per reach.
     std::span<float> reaches() const;
 

@@ -26,7 +26,7 @@ const CoverageOps& coverage_ops() {
 void say(std::string_view line) { write_text(platform::screen_unit, line); }
 
 std::vector<std::int64_t> TableStarts::starts() const {
-    return {lcatrb,         lchead,         lcchdb,         lcfffb,         lcflfb,         lcfrfb,
+    return {lcatrb,         lchead,         flows.lcchdb,   flows.lcfffb,   flows.lcflfb,   flows.lcfrfb,
             lcbudt,         contour.lcbudt, contour.lccntr, contour.lcxnod, contour.lcynod, contour.lcibrm,
             contour.lcmbnd, lcporo,         grid.laycon,    grid.laycbd,    grid.lcdelx,    grid.lcibou,
             grid.lcrwcl,    grid.lczbot,    grid.lcztop,    grid.lczcon};
@@ -92,6 +92,13 @@ void CoverageRun::lay_out() {
     atrb = x.real(g.lcatrb);
 }
 
+CellFlows CoverageRun::cell_flows() const {
+    return {.chdb = x.real(g.flows.lcchdb),
+            .fffb = x.real(g.flows.lcfffb),
+            .flfb = x.real(g.flows.lcflfb),
+            .frfb = x.real(g.flows.lcfrfb)};
+}
+
 std::span<float> CoverageRun::reaches() const { return first_words(x.real(g.lcbudt), words_times(11, g.maxstm)); }
 
 int CoverageRun::reserve_pathline_table() {
@@ -106,8 +113,7 @@ int CoverageRun::read_heads(FileSlot& f, FileSlot& control) const {
 int CoverageRun::read_flows() const {
     FileSlot& budget = file(Slot::budget);
     FileSlot& control = file(Slot::budget_control);
-    return ops.cbcrp1_op(request.lu, budget.name, budget.unit, control.name, control.unit, grid, cov,
-                         x.real(g.lcchdb), x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lcfrfb));
+    return ops.cbcrp1_op(request.lu, budget.name, budget.unit, control.name, control.unit, grid, cov, cell_flows());
 }
 
 int CoverageRun::cross_section(const std::string& name) const {

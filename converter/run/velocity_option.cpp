@@ -14,8 +14,7 @@ public:
         say(" .....Allocating space for cell-by-cell flow vector terms...");
         TableStarts& g = run.g;
         return run.ops.velall_op(run.request.lu, LENX, run.grid.nlay, run.grid.nrow, run.grid.ncol, MAXATB,
-                                 MAXPTS, g.maxnum, run.sum, g.lcchdb, g.lcfffb, g.lcflfb, g.lcfrfb, g.lchead,
-                                 g.lcporo, g.lcatrb);
+                                 MAXPTS, g.maxnum, run.sum, g.flows, g.lchead, g.lcporo, g.lcatrb);
     }
 
     int read(CoverageRun& run) const override {
@@ -53,8 +52,8 @@ public:
         const Slices& x = run.x;
         const auto laytyp = run.grid.laycbd;
         std::fill(laytyp.begin(), laytyp.end(), 0);
-        return run.ops.pelvel_op(run.request.lu, c, g.maxnum, run.grid, run.cov, laytyp, x.real(g.lcfrfb),
-                                 x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lchead), run.atrb, x.real(g.lcporo)) != 0
+        return run.ops.pelvel_op(run.request.lu, c, g.maxnum, run.grid, run.cov, laytyp, run.cell_flows(),
+                                 x.real(g.lchead), run.atrb, x.real(g.lcporo)) != 0
                    ? coverage_failed
                    : coverage_done;
     }

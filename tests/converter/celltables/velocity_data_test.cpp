@@ -22,12 +22,13 @@ std::string value(const std::string& label, long v, const std::string& tag) {
 }
 
 struct Layout {
-    std::int64_t maxnum = 0, isum = 31, chd = 0, fff = 0, flf = 0, frf = 0, head = 0, poro = 0, atrb = 0;
+    std::int64_t maxnum = 0, isum = 31, head = 0, poro = 0, atrb = 0;
+    converter::FlowStarts flows;
 };
 
 int allocate(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts, Layout& l) {
-    return converter::velall(lu, lenx, nlay, nrow, ncol, maxatb, maxpts, l.maxnum, l.isum, l.chd, l.fff, l.flf,
-                             l.frf, l.head, l.poro, l.atrb);
+    return converter::velall(lu, lenx, nlay, nrow, ncol, maxatb, maxpts, l.maxnum, l.isum, l.flows, l.head, l.poro,
+                             l.atrb);
 }
 
 using VelocityAllocator = VelocityTest;
@@ -37,10 +38,10 @@ TEST_F(VelocityAllocator, HandsOutFiveGridBlocksAndTwoResultBlocksAndListsThem) 
     ASSERT_EQ(allocate(lu, 20000000, 2, 3, 4, 70, 100000, l), 0);
     // 24 cells: five blocks of 24 from 31, then two of seven million.
     EXPECT_EQ(l.maxnum, 7000000);
-    EXPECT_EQ(l.chd, 31);
-    EXPECT_EQ(l.fff, 55);
-    EXPECT_EQ(l.flf, 79);
-    EXPECT_EQ(l.frf, 103);
+    EXPECT_EQ(l.flows.lcchdb, 31);
+    EXPECT_EQ(l.flows.lcfffb, 55);
+    EXPECT_EQ(l.flows.lcflfb, 79);
+    EXPECT_EQ(l.flows.lcfrfb, 103);
     EXPECT_EQ(l.head, 127);
     EXPECT_EQ(l.poro, 151);
     EXPECT_EQ(l.atrb, 7000151);

@@ -64,8 +64,8 @@ struct VelocityModel {
         return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound, .zbot = zbot, .ztop = ztop};
     }
     int run(int listing_unit, const std::string& coverage = "vel") {
-        return converter::pelvel(listing_unit, coverage, maxnum, grid(), covpmr, laytyp, frf, fff, flf, head, atrb,
-                                 poro);
+        return converter::pelvel(listing_unit, coverage, maxnum, grid(), covpmr, laytyp,
+                                 {.fffb = fff, .flfb = flf, .frfb = frf}, head, atrb, poro);
     }
 };
 

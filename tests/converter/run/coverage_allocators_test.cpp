@@ -105,9 +105,11 @@ TEST_F(CoverageServicesTest, ContourMeshFollowsTheOrientation) {
 }
 
 TEST_F(CoverageServicesTest, CellTableBlocksInTheirOrder) {
-    std::int64_t isum = 31, a = 0, b = 0, c = 0, d = 0;
-    EXPECT_EQ(cbcall(lu, LENX, 2, 3, 4, isum, a, b, c, d), 0);
-    EXPECT_EQ(std::vector<std::int64_t>({a, b, c, d, isum}), std::vector<std::int64_t>({31, 55, 79, 103, 127}));
+    std::int64_t isum = 31, a = 0;
+    FlowStarts s;
+    EXPECT_EQ(cbcall(lu, LENX, 2, 3, 4, isum, s), 0);
+    EXPECT_EQ(std::vector<std::int64_t>({s.lcchdb, s.lcfffb, s.lcflfb, s.lcfrfb, isum}),
+              std::vector<std::int64_t>({31, 55, 79, 103, 127}));
     isum = 31;
     EXPECT_EQ(budall(lu, LENX, 2, 3, 4, isum, a), 0);
     EXPECT_EQ(a, 31);
@@ -119,17 +121,18 @@ TEST_F(CoverageServicesTest, CellTableBlocksInTheirOrder) {
 
     std::int64_t maxnum = 0, e = 0, f = 0, g = 0;
     isum = 31;
-    EXPECT_EQ(velall(lu, LENX, 2, 3, 4, MAXATB, MAXPTS, maxnum, isum, a, b, c, d, e, f, g), 0);
+    EXPECT_EQ(velall(lu, LENX, 2, 3, 4, MAXATB, MAXPTS, maxnum, isum, s, e, f, g), 0);
     EXPECT_EQ(maxnum, 7000000);
-    EXPECT_EQ(std::vector<std::int64_t>({a, b, c, d, e, f, g, isum}),
+    EXPECT_EQ(std::vector<std::int64_t>({s.lcchdb, s.lcfffb, s.lcflfb, s.lcfrfb, e, f, g, isum}),
               std::vector<std::int64_t>({31, 55, 79, 103, 127, 151, 7000151, 14000151}));
 }
 
 // A layer larger than a tenth of the velocity block is refused even when
 // the master array holds everything.
 TEST_F(CoverageServicesTest, VelocityBlockMustHoldTheGrid) {
-    std::int64_t maxnum = 0, isum = 31, a, b, c, d, e, f, g;
-    EXPECT_EQ(velall(lu, LENX, 1, 800, 1000, MAXATB, MAXPTS, maxnum, isum, a, b, c, d, e, f, g), 1);
+    std::int64_t maxnum = 0, isum = 31, e, f, g;
+    FlowStarts s;
+    EXPECT_EQ(velall(lu, LENX, 1, 800, 1000, MAXATB, MAXPTS, maxnum, isum, s, e, f, g), 1);
     const std::string lines = "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER***\n"
                               " Increase maxpts or maxatb \n"
                               "\n\n Abnormal termination of Velall_Subroutine\n";

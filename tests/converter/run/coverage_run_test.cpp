@@ -98,10 +98,13 @@ int r_hedall(const std::string& name, int unit, const std::string& cname, int cu
     name_table(lchead, "HEAD");
     return st != 0 ? st : rec("hedall " + name + " " + cname);
 }
-int r_cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& a,
-             std::int64_t& b, std::int64_t& c, std::int64_t& d) {
-    const int st = quietly([&] { return cbcall(lu, lenx, nlay, nrow, ncol, isum, a, b, c, d); });
-    name_table(a, "CHDB"), name_table(b, "FFFB"), name_table(c, "FLFB"), name_table(d, "FRFB");
+void name_flows(const FlowStarts& f) {
+    name_table(f.lcchdb, "CHDB"), name_table(f.lcfffb, "FFFB"), name_table(f.lcflfb, "FLFB");
+    name_table(f.lcfrfb, "FRFB");
+}
+int r_cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, FlowStarts& f) {
+    const int st = quietly([&] { return cbcall(lu, lenx, nlay, nrow, ncol, isum, f); });
+    name_flows(f);
     return st != 0 ? st : rec("cbcall");
 }
 int r_arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
@@ -139,12 +142,10 @@ int r_conall(int lu, std::int64_t lenx, int orientation, const ModelGrid& grid, 
     return st != 0 ? st : rec("conall " + std::to_string(orientation));
 }
 int r_velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int a, int p, std::int64_t& maxnum,
-             std::int64_t& isum, std::int64_t& chdb, std::int64_t& fffb, std::int64_t& flfb, std::int64_t& frfb,
-             std::int64_t& head, std::int64_t& poro, std::int64_t& atrb) {
-    const int st = quietly([&] {
-        return velall(lu, lenx, nlay, nrow, ncol, a, p, maxnum, isum, chdb, fffb, flfb, frfb, head, poro, atrb);
-    });
-    name_table(chdb, "CHDB"), name_table(fffb, "FFFB"), name_table(flfb, "FLFB"), name_table(frfb, "FRFB");
+             std::int64_t& isum, FlowStarts& f, std::int64_t& head, std::int64_t& poro, std::int64_t& atrb) {
+    const int st =
+        quietly([&] { return velall(lu, lenx, nlay, nrow, ncol, a, p, maxnum, isum, f, head, poro, atrb); });
+    name_flows(f);
     name_table(head, "HEAD"), name_table(poro, "PORO"), name_table(atrb, "ATRB");
     return st != 0 ? st : rec("velall");
 }
@@ -192,9 +193,12 @@ int f_hedrp1(int, const std::string& name, int, const std::string& cname, int, c
              std::span<float> head) {
     return rec("hedrp1 " + name + " " + cname + " " + nm(head));
 }
+std::string flow_names(const CellFlows& f) {
+    return nm(f.chdb) + " " + nm(f.fffb) + " " + nm(f.flfb) + " " + nm(f.frfb);
+}
 int f_cbcrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
-             std::span<float> a, std::span<float> b, std::span<float> c, std::span<float> d) {
-    return rec("cbcrp1 " + name + " " + cname + " " + nm(a) + " " + nm(b) + " " + nm(c) + " " + nm(d));
+             const CellFlows& f) {
+    return rec("cbcrp1 " + name + " " + cname + " " + flow_names(f));
 }
 int f_arrrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
              std::span<float> budt) {
@@ -277,9 +281,8 @@ int f_pelhed(int, const std::string& c, const ModelGrid& g, std::span<float>, st
     return rec("pelhed " + c + " " + table_args(rwcl, g) + " " + nm(g.ztop) + " " + nm(g.zbot) + " " + nm(head));
 }
 int f_pelcbc(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<float> chdb, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
-    return rec("pelcbc " + c + " " + table_args(rwcl, g) + " " + nm(chdb) + " " + nm(frfb) + " " + nm(fffb) + " " +
-               nm(flfb));
+             const CellFlows& f) {
+    return rec("pelcbc " + c + " " + table_args(rwcl, g) + " " + flow_names(f));
 }
 int f_pelarr(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<float> budt) {
@@ -293,12 +296,12 @@ int f_pelstr(int, const std::string& c, std::int64_t maxstm, const ModelGrid& g,
     return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(g.ibound) + grid_sizes(g) + " " + nm(budt));
 }
 int f_pelvel(int, const std::string& c, std::int64_t maxnum, const ModelGrid& g, std::span<float>,
-             std::span<std::int32_t> laytyp, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb,
-             std::span<float> head, std::span<float> atrb, std::span<float> poro) {
+             std::span<std::int32_t> laytyp, const CellFlows& f, std::span<float> head, std::span<float> atrb,
+             std::span<float> poro) {
     laytyp_seen.assign(laytyp.begin(), laytyp.end());
     return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(g.delx) + " " +
-               nm(g.ibound) + " " + nm(frfb) + " " + nm(fffb) + " " + nm(flfb) + " " + nm(head) + " " + nm(g.ztop) +
-               " " + nm(g.zbot) + grid_sizes(g) + " " + nm(atrb) + " " + nm(poro));
+               nm(g.ibound) + " " + flow_names(f) + " " + nm(head) + " " + nm(g.ztop) + " " + nm(g.zbot) +
+               grid_sizes(g) + " " + nm(atrb) + " " + nm(poro));
 }
 
 CoverageOps recording_ops() {
@@ -397,7 +400,7 @@ const std::string tim = "peltim plume ts DELX IBOU ATRB";
 const std::string tab = "- IBOU LAYCON";  // no particle path followed
 std::string hed(const std::string& c) { return "pelhed " + c + " " + tab + " ZTOP ZBOT HEAD"; }
 const std::string con_creator = "pelcon plume DELX IBOU ZTOP ZBOT BUDT";
-const std::string vel = "pelvel plume 7000000 LAYCBD DELX IBOU FRFB FFFB FLFB HEAD ZTOP ZBOT ATRB PORO";
+const std::string vel = "pelvel plume 7000000 LAYCBD DELX IBOU CHDB FFFB FLFB FRFB HEAD ZTOP ZBOT ATRB PORO";
 
 struct Case {
     std::int64_t option, orientation, code;
@@ -452,7 +455,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
         {6, 0, 0, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 0, -4, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 0, 2, {"hedall ddn dctl"}, {"hedrp1 ddn dctl HEAD", hed("plume")}, coverage_done},
-        {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"}, coverage_done},
+        {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FFFB FLFB FRFB"}, coverage_done},
         {6, 0, 14, {"arrall"}, {"arrrp1 arr actl BUDT", "pelarr plume " + tab + " BUDT"}, coverage_done},
         {6, 0, 15, {"strall str"}, {"strrp1 str 5 BUDT", "pelstr plume 5 IBOU BUDT"}, coverage_done},
         {6, 0, 16, {"senall sen sctl"}, {"senrp1 sen sctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
@@ -463,7 +466,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
         {6, 0, 17, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
          coverage_done},
         // Cell values by orientation: profiles on C, the particle path on CX.
-        {6, 1, 3, {"cbcall"}, {cbcrp1_line, crs("plume"), "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"},
+        {6, 1, 3, {"cbcall"}, {cbcrp1_line, crs("plume"), "pelcbc plume " + tab + " CHDB FFFB FLFB FRFB"},
          coverage_done},
         {6, 2, 1, {"hedall hed hctl"}, {hedrp1_heads, crs("plume"), hed("plume")}, coverage_done},
         {6, 3, 1, {"lnsall", "hedall hed hctl"},
