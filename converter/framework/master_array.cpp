@@ -46,11 +46,6 @@ std::byte* MasterArray::slice_start(std::int64_t start, std::size_t n) {
     return xcmn_storage + static_cast<std::size_t>(start - 1) * 4;
 }
 
-std::span<std::uint32_t> MasterArray::words() {
-    high_water_ = LENX;
-    return {reinterpret_cast<std::uint32_t*>(xcmn_storage), static_cast<std::size_t>(LENX)};
-}
-
 std::span<float> MasterArray::real(std::int64_t start, std::size_t n) {
     return {reinterpret_cast<float*>(slice_start(start, n)), n};
 }

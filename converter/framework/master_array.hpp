@@ -41,8 +41,6 @@ public:
     // The next free index of XCMN (1 before anything is laid out).
     std::int64_t isum = 1;
 
-    // The whole array as raw words (every word then counts as used).
-    std::span<std::uint32_t> words();
     // Typed views of the slice that starts at the 1-based index `start` and
     // holds `n` words.  A slice reaching outside XCMN is a programming error
     // and throws std::out_of_range.
