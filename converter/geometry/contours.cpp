@@ -437,11 +437,14 @@ void trace_levels(int imx, int imy, float low, float c, std::int64_t levels, std
                   std::span<std::int32_t> ibrm, std::span<float> xnod, std::span<float> ynod,
                   std::span<std::int32_t> mbnd, std::span<float> covpmr, int attr_unit, int gen_unit) {
     const std::size_t nodes = static_cast<std::size_t>(imx) * static_cast<std::size_t>(imy);
+    const TraceMesh mesh{.mx = imx, .z = cntr, .ibrm = ibrm, .xnod = xnod, .ynod = ynod};
+    const TraceWindow window{.ix1 = 1, .ix2 = imx, .iy1 = 1, .iy2 = imy};
+    const ArcOutput out{.covpmr = covpmr, .attr_unit = attr_unit, .gen_unit = gen_unit};
     for (std::int64_t n = 1; n <= levels; ++n) {
         const float level = n == 1 ? low : low + static_cast<float>(n - 1) * c;
         for (std::size_t k = 0; k < nodes; ++k)
             if (cntr[k] == level) cntr[k] = level == 0.0f ? 1.0e-20f : level + level * 0.0001f;
-        points(imx, cntr, level, ibrm, xnod, ynod, mbnd, 1, imx, 1, imy, covpmr, attr_unit, gen_unit);
+        points(mesh, level, mbnd, window, out);
     }
 }
 
