@@ -18,7 +18,7 @@ namespace converter {
 struct ModelGrid {
     int nlay = 0, nrow = 0, ncol = 0, ncbl = 0;
     std::span<std::int32_t> laycon{};  // NLAY: the negated confining-bed flags
-    std::span<std::int32_t> laycbd{};  // NLAY
+    std::span<std::int32_t> laycbd{};  // NLAY: the confining-layer codes block
     std::span<float> delx{};           // DELR (NCOL), then DELC (NROW), then room for path lengths
     std::span<std::int32_t> ibound{};  // NCELL, NCELL being NROW*NCOL*NLAY
     std::span<float> zbot{};           // NCELL: cell bottoms
