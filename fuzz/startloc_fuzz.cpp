@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh run that leaves the master array alone: clearing it (these
     // readers do not use it) would cost most of the time of a run.
     tracker::RunContext run(tracker::MasterArray::as_left);
-    auto& d = tracker::idat1();
+    auto& d = run.idat1;
     d.ncol = ncol;
     d.nrow = nrow;
     d.nlay = nlay;
@@ -60,15 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     grid.XF = xf;
     grid.YF = yf;
     if (sel & 2) head[5] = hdry;
-    const std::vector<float> perlen{2.0f}, tsmult{1.0f};
-    const std::vector<std::int32_t> nstp{2};
+    std::vector<float> perlen{2.0f}, tsmult{1.0f};
+    std::vector<std::int32_t> nstp{2};
     std::vector<std::int32_t> jp(npart), ip(npart), kp(npart), cell(npart);
     std::vector<float> xp(npart), yp(npart), zp(npart), zlp(npart), slot(npart);
     tracker::ParticleArrays particles{xp, yp, zp, zlp, slot, jp, ip, kp, cell};
     fuzz::guarded([&] {
         int count = 0;
-        tracker::read_starting_locations(count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen, nstp, tsmult,
-                                         grid, head, hnoflo, hdry, particles, records);
+        tracker::LocationOptions options;
+        options.direction = sel & 1;
+        options.NPARTMAX = d.npartmax;
+        options.steady = d.isteady;
+        options.steps = {perlen, nstp, tsmult, d.nper};
+        options.locations_unit = locations;
+        options.listing_unit = listing;
+        options.cbf_unit = d.iucbf;
+        tracker::read_starting_locations(count, options, grid, {head, hnoflo, hdry}, particles,
+                                         records);
     });
     return 0;
 }

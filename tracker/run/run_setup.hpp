@@ -11,10 +11,9 @@
 // the starting particles (from a file or by generation) and, when a stop
 // zone was chosen, lets the user change zone codes.
 //
-// Grid sizes, unit numbers, NPER, the steady and batch flags come from
-// idat1(); the output mode is stored there; the names of the deferred files
-// come from dfnams(); idat2() receives the recharge and evapotranspiration
-// options.
+// Grid sizes, unit numbers, NPER, the steady and batch flags come from the
+// run's idat1; the names of the deferred files from its dfnams; its idat2
+// receives the recharge and evapotranspiration options.
 //
 // The starting-location readers and the particle scratch file belong to the
 // tracking engine, which is built on top of this library; datin reaches them
@@ -68,22 +67,40 @@ struct RunOptions {
 struct DatinServices {
     // Loads the flow field (kper, kstp: reference step; option: flow-data
     // option; cbf_name: composite budget file name).
-    std::function<void(FlowModelArrays&, int kper, int kstp, int option, std::string_view cbf_name)>
+    std::function<void(RunContext&, FlowModelArrays&, int kper, int kstp, int option,
+                       std::string_view cbf_name)>
         load_flows = hqdata;
     // Starts the particle scratch records (`unit` is the scratch unit of idat1).
     std::function<void(int unit)> open_scratch;
     // Starting-location option 1: reads the file open on the LOCATIONS unit.
-    std::function<void(RunArrays&, RunOptions&)> read_locations;
+    std::function<void(RunContext&, RunArrays&, RunOptions&)> read_locations;
     // Starting-location option 2: the subregion dialogue and the generation.
-    std::function<void(RunArrays&, RunOptions&)> generate_locations;
+    std::function<void(RunContext&, RunArrays&, RunOptions&)> generate_locations;
 };
 
 // The whole set-up; returns normally or stops the run.
-void datin(RunArrays& a, RunOptions& o, const DatinServices& services);
+void datin(RunContext& run, RunArrays& a, RunOptions& o, const DatinServices& services);
 
 // Default name of a particle output file: "endpoint", "pathline" or
 // "timesers", with ".bin" added for particle output format 2.
 std::string particle_file_default_name(FileType type, int format);
+
+// What the starting-location routines take of the run.
+inline LocationOptions location_options(const RunOptions& o, const RunArrays& a, const Idat1& d) {
+    LocationOptions l;
+    l.direction = o.direction;
+    l.stop_time = o.stop_time;
+    l.TREF = o.tref;
+    l.t0 = o.t0;
+    l.store = o.store;
+    l.NPARTMAX = d.npartmax;
+    l.steady = d.isteady;
+    l.steps = a.steps;
+    l.locations_unit = d.iuloc;
+    l.listing_unit = d.iulist;
+    l.cbf_unit = d.iucbf;
+    return l;
+}
 
 // The engine's own routines in the hooks, keeping the particle scratch
 // records in `scratch`, which the run owns.  (Defined here so that only a
@@ -91,16 +108,15 @@ std::string particle_file_default_name(FileType type, int format);
 inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     DatinServices s;
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
-    s.read_locations = [&scratch](RunArrays& a, RunOptions& o) {
-        read_starting_locations(o.particle_count, o.direction, o.stop_time, o.tref, o.t0, a.perlen,
-                                a.nstp, a.tsmult, grid_geometry(a, idat1()), a.head, a.hnoflo,
-                                a.hdry, a, scratch);
+    s.read_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
+        read_starting_locations(o.particle_count, location_options(o, a, run.idat1),
+                                grid_geometry(a, run.idat1), {a.head, a.hnoflo, a.hdry}, a,
+                                scratch);
     };
-    s.generate_locations = [&scratch](RunArrays& a, RunOptions& o) {
-        generate_starting_locations(o.particle_count, o.direction, o.store, o.tref, o.t0,
-                                    o.stop_time, a.perlen, a.nstp, a.tsmult,
-                                    grid_geometry(a, idat1()), a.ibound, a.head, a.hnoflo, a.hdry,
-                                    a, scratch);
+    s.generate_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
+        generate_starting_locations(run.dialogue, o.particle_count,
+                                    location_options(o, a, run.idat1), grid_geometry(a, run.idat1),
+                                    {a.head, a.hnoflo, a.hdry}, a, scratch);
     };
     return s;
 }

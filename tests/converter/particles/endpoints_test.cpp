@@ -36,12 +36,15 @@ protected:
 // layer 2 at local z 0.75 in a travel time of 1; one whose time equals its
 // release time; one never released.
 void three_endpoints(int u, int format) {
-    tracker::writep(u, format, 1, 2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f, 3.0f, 3.0f, 5.0f, 0.25f, 1, 1, 3, 1, 1, 41,
-                    2.0f, 1, 2);
-    tracker::writep(u, format, 2, 1, 1, 1, 2.0f, 6.0f, 0.5f, 9.0f, -4.0f, 2.0f, 6.0f, 0.5f, 1, 1, 1, 3, 2, 123,
-                    4.0f, 1, 2);
-    tracker::writep(u, format, 1, 1, 1, 1, 1.0f, 1.0f, 0.5f, 9.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1, 1, 1, 1, 0, -2,
-                    0.0f, 1, 2);
+    tracker::writep({u, format, 1, 2},
+                    {1, {2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f}, 3.0f,
+                     {1, 1, 3, 3.0f, 5.0f, 0.25f}, 1, 1, 41, 2.0f});
+    tracker::writep({u, format, 1, 2},
+                    {2, {1, 1, 1, 2.0f, 6.0f, 0.5f, 9.0f}, -4.0f,
+                     {1, 1, 1, 2.0f, 6.0f, 0.5f}, 3, 2, 123, 4.0f});
+    tracker::writep({u, format, 1, 2},
+                    {1, {1, 1, 1, 1.0f, 1.0f, 0.5f, 9.0f}, 0.0f,
+                     {1, 1, 1, 1.0f, 1.0f, 0.5f}, 1, 0, -2, 0.0f});
 }
 
 // The start global z is not in any record and is written 0; the start time

@@ -42,8 +42,8 @@ protected:
 TEST_F(KorvelinRunTest, PathlineOptionWritesTheCoverage) {
     parameters("1", "1");
     particle_file("run.path", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 5, 2.0f, 5.0f, 0.5f, 75.0f, 0.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 5, 12.0f, 5.0f, 0.5f, 75.0f, 4.0f, 2, 1, 1, 1, 1, 2);
+        tracker::writpl({u, 0, 1, 2}, 5, {1, 1, 1, 2.0f, 5.0f, 0.5f, 75.0f}, 0.0f, 1);
+        tracker::writpl({u, 0, 1, 2}, 5, {2, 1, 1, 12.0f, 5.0f, 0.5f, 75.0f}, 4.0f, 1);
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(testing_support::read_file("arcs"),
@@ -59,8 +59,9 @@ TEST_F(KorvelinRunTest, PathlineOptionWritesTheCoverage) {
 TEST_F(KorvelinRunTest, EndpointOptionWritesThePoints) {
     parameters("2", "2");
     particle_file("run.end", 0, 0.0f, [](int u) {
-        tracker::writep(u, 0, 1, 2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f, 3.0f, 3.0f, 5.0f, 0.25f, 1, 1, 1, 1, 1, 41,
-                        2.0f, 1, 2);
+        tracker::writep({u, 0, 1, 2},
+                        {1, {2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f}, 3.0f,
+                         {1, 1, 1, 3.0f, 5.0f, 0.25f}, 1, 1, 41, 2.0f});
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(testing_support::read_file("points"), "         1,       15.0000000000,       -5.0000000000\nEND\n");
@@ -73,7 +74,7 @@ TEST_F(KorvelinRunTest, EndpointOptionWritesThePoints) {
 TEST_F(KorvelinRunTest, ParticleBeyondTheTableEndsTheRun) {
     parameters("1", "1");
     particle_file("run.path", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 100001, 2.0f, 5.0f, 0.5f, 75.0f, 0.0f, 1, 1, 1, 1, 1, 2);
+        tracker::writpl({u, 0, 1, 2}, 100001, {1, 1, 1, 2.0f, 5.0f, 0.5f, 75.0f}, 0.0f, 1);
     });
     EXPECT_EQ(run(), 0);
     EXPECT_NE(screen.str().find(" Exceed maximum number of arcs >     100000\n"), std::string::npos);

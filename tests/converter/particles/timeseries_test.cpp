@@ -32,8 +32,8 @@ protected:
     void series(const std::vector<R>& recs, int format = 0, const std::string& title = "PELTRAK Version 3.00") {
         particle_file("ts.txt", format, title, 250.0f, [&] {
             for (const R& r : recs)
-                tracker::writts(particle_unit, format < 0 ? 0 : format, r.point, r.particle, r.j, r.i, r.k, r.x,
-                                r.y, r.z, 0.5f, r.t, 4, nrow, ncol);
+                tracker::writts({particle_unit, format < 0 ? 0 : format, nrow, ncol},
+                                r.point, r.particle, {r.j, r.i, r.k, r.x, r.y, 0.5f, r.z}, r.t, 4);
         });
     }
 };
@@ -51,7 +51,8 @@ protected:
     }
     static std::vector<R> records() {
         return {{0, 1, 5, 15, 4, 0, 1, 1, 1},  {0, 2, 15, 5, 3, 0, 2, 2, 1},  {1, 1, 15, 15, 3, 10, 2, 1, 1},
-                {1, 2, 15, 5, 3, 10, 2, 2, 1}, {1, 3, 25, 5, 1, 10, 3, 2, 1}, {2, 1, 25, 15, 2, 20, 3, 1, 1}};
+                {1, 2, 15, 5, 3, 10, 2, 2, 1}, {1, 3, 25, 5, 1, 10, 3, 2, 1}, {2, 1, 25, 15, 2, 20, 3, 1, 1}}
+                 ;
     }
 };
 
@@ -183,7 +184,8 @@ TEST_F(TimeSeriesTest, PointPositionByOrientation) {
         double x, y;
     };
     const std::vector<Case> cases = {
-        {1, 0, 5.0, 6.5}, {2, 0, 15.0, 6.5}, {5, 0, 15.0, 6.5}, {0, 0, 5.0, -15.0}, {0, 90, 15.0, 5.0}};
+        {1, 0, 5.0, 6.5}, {2, 0, 15.0, 6.5}, {5, 0, 15.0, 6.5}, {0, 0, 5.0, -15.0}, {0, 90, 15.0, 5.0}}
+         ;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.orientation * 1000 + k.rotation);
         covpmr[8 - 1] = 2.0f;

@@ -17,6 +17,7 @@
 #include "support/test_support.hpp"
 #include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
+#include "tracker/engine/starting_locations.hpp"
 #include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/base/prompt_state.hpp"
 #include "tracker/base/run_state.hpp"
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.ncol = kNcol;
         d.nrow = kNrow;
         d.nlay = kNlay;
@@ -69,7 +70,7 @@ protected:
     }
 
     void resize_particles(int n) {
-        tracker::idat1().npartmax = n;
+        run_->idat1.npartmax = n;
         const std::size_t s = static_cast<std::size_t>(n);
         jp.assign(s, 0);
         ip.assign(s, 0);
@@ -118,7 +119,7 @@ protected:
     // The grid as the routines take them: the sizes and IGRID of idat1, the
     // tables above.
     tracker::GridGeometry grid() {
-        const auto& d = tracker::idat1();
+        const auto& d = run_->idat1;
         tracker::GridGeometry g;
         g.IGRID = d.igrid;
         g.NCOL = d.ncol;
@@ -134,6 +135,25 @@ protected:
         g.YF = yf;
         return g;
     }
+    // The options as the starting-location routines take them: the
+    // particle capacity, steady flag, NPER and units of idat1, the time
+    // tables above.
+    tracker::LocationOptions options(int direction = 0, float stop_time = kBig,
+                                     float tref = 0.0f) {
+        const auto& d = run_->idat1;
+        tracker::LocationOptions o;
+        o.direction = direction;
+        o.stop_time = stop_time;
+        o.TREF = tref;
+        o.NPARTMAX = d.npartmax;
+        o.steady = d.isteady;
+        o.steps = {perlen, nstp, tsmult, d.nper};
+        o.locations_unit = d.iuloc;
+        o.listing_unit = d.iulist;
+        o.cbf_unit = d.iucbf;
+        return o;
+    }
+    tracker::HeadField heads() { return {head, kHnoflo, kHdry}; }
     // The particle arrays as the routines take them.
     tracker::ParticleArrays particle_arrays() { return {xp, yp, zp, zlp, slot, jp, ip, kp, cell}; }
 
