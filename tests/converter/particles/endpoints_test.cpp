@@ -8,11 +8,11 @@
 #include "converter/particles/coverages.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 // Grid of 3 layers, 1 row, 2 columns, cells 10 by 10 (YLEN 10).
-class EndpointTest : public PartCovTest {
+class EndpointTest : public ParticleFilesTest {
 protected:
     int nlay = 3, nrow = 1, ncol = 2;
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
@@ -20,13 +20,15 @@ protected:
     std::vector<std::int32_t> ibound = std::vector<std::int32_t>(6, 1);
 
     void SetUp() override {
-        PartCovTest::SetUp();
+        ParticleFilesTest::SetUp();
         covpmr[1 - 1] = 2.0f;  // final points
         covpmr[3 - 1] = 1.0f;
         covpmr[4 - 1] = 1.0f;
     }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() { return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound}; }
     int run(int unit = file_unit) {
-        return converter::pelend(lu, "end.txt", unit, "ends", 30, nlay, nrow, ncol, delx, covpmr, ibound);
+        return converter::pelend(lu, "end.txt", unit, "ends", 30, grid(), covpmr);
     }
 };
 
@@ -196,4 +198,4 @@ TEST_F(EndpointTest, FailuresEndOnTheConsoleOnly) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

@@ -3,21 +3,19 @@
 #include <string>
 
 #include "converter/run/main_program.hpp"
-#include "converter/framework/master_array.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 namespace fs = std::filesystem;
 
 // 2 layers, 1 row, 2 columns of 10 by 10 cells, one steady stress period.
-class KorvelinRunTest : public PartCovTest {
+class KorvelinRunTest : public ParticleFilesTest {
 protected:
     void SetUp() override {
-        PartCovTest::SetUp();
+        ParticleFilesTest::SetUp();
         platform::units().close(lu);  // the program opens its own listing
-        converter::reset_xcmn();
         testing_support::write_file("model.dis", "2 1 2 1 4 2\n0 0\nCONSTANT 10\nCONSTANT 10\nCONSTANT 100\n"
                                                  "CONSTANT 50\nCONSTANT 0\n");
         testing_support::write_file("model.bas", "FREE\nCONSTANT 1\nCONSTANT 1\n-999\n");
@@ -85,4 +83,4 @@ TEST_F(KorvelinRunTest, ParticleBeyondTheTableEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

@@ -4,12 +4,12 @@
 #include "converter/particles/particle_records.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 using namespace converter::particles;
 
-class ReaderTest : public PartCovTest {
+class ReaderTest : public ParticleFilesTest {
 protected:
     // NROW 3, NCOL 4 for the cell numbers.
     ParticleReader reader(const ReaderStyle& s, int format_code = 0) { return ParticleReader(lu, s, 3, 4, format_code); }
@@ -334,4 +334,4 @@ TEST_F(ReaderTest, CompactFormFromTheFormatCodeNeedsTheMark) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

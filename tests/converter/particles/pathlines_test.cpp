@@ -7,12 +7,12 @@
 #include "converter/particles/coverages.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 // Grid of 1 layer, 1 row, 2 columns, every cell 10 by 10 (YLEN 10);
 // IBOUND 1 and 2.  Map view, no rotation, origin 0.
-class PathlineTest : public PartCovTest {
+class PathlineTest : public ParticleFilesTest {
 protected:
     int nlay = 1, nrow = 1, ncol = 2, maxpts = 10;
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
@@ -21,15 +21,16 @@ protected:
     std::vector<float> atrb;
 
     void SetUp() override {
-        PartCovTest::SetUp();
+        ParticleFilesTest::SetUp();
         covpmr[3 - 1] = 1.0f;
         covpmr[4 - 1] = 1.0f;
         covpmr[9 - 1] = 12.0f;  // f = 1
     }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() { return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound}; }
     int run(int unit = file_unit, const std::string& name = "path.txt") {
         atrb.assign(static_cast<std::size_t>(70 * maxpts), 0.0f);
-        return converter::pellns(lu, name, unit, "flow", 70, 30, maxpts, nlay, nrow, ncol, delx, covpmr, ibound,
-                                 atrb);
+        return converter::pellns(lu, name, unit, "flow", 70, 30, maxpts, grid(), covpmr, atrb);
     }
 };
 
@@ -275,4 +276,4 @@ TEST_F(PathlineTest, UnlistedFileFails) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

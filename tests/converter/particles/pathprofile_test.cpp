@@ -10,14 +10,17 @@
 
 namespace {
 
-using partcov2::ParticleCoverageTest;
+using profile_timeseries_testing::ParticleCoverageTest;
 
 class PathProfileTest : public ParticleCoverageTest {
 protected:
+    // The grid view of the arrays.
+    converter::ModelGrid model_grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound, .zbot = zbot};
+    }
     int run(int maxpts = 10, std::string name = "path.txt", int unit = particle_unit) {
         if (atrb.size() < static_cast<std::size_t>(maxpts) * maxatb) table(maxpts);
-        return converter::pelprt(lu, name, unit, "prof", maxatb, 30, maxpts, nlay, nrow, ncol, covpmr, ibound,
-                                 zbot, delx, atrb, path);
+        return converter::pelprt(lu, name, unit, "prof", maxatb, maxpts, model_grid(), covpmr, atrb, path);
     }
     converter::PathCells path;  // what the profile returns for the cross section
     // A full-text PATHLINE file of the current layout: each record is

@@ -10,14 +10,17 @@
 
 namespace {
 
-using partcov2::ParticleCoverageTest;
+using profile_timeseries_testing::ParticleCoverageTest;
 
 class TimeSeriesTest : public ParticleCoverageTest {
 protected:
+    // The grid view of the arrays.
+    converter::ModelGrid model_grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound};
+    }
     int run(int maxpts = 10, int unit = particle_unit) {
         if (atrb.size() < static_cast<std::size_t>(maxpts) * maxatb) table(maxpts);
-        return converter::peltim(lu, "ts.txt", unit, "tims", maxatb, 30, maxpts, nlay, nrow, ncol, delx, covpmr,
-                                 ibound, atrb);
+        return converter::peltim(lu, "ts.txt", unit, "tims", maxatb, maxpts, model_grid(), covpmr, atrb);
     }
     // (time point, particle, x, y, z, t, column, row, layer); local z 0.5,
     // cumulative time step 4.
