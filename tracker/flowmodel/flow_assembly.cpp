@@ -58,24 +58,24 @@ void package_line(int iout, std::string_view word, int kper, int kstp) {
 }
 
 // Reads the next term of the step, which must carry `want`.
-void required_term(FlowStepArrays& a, const FlowSettings& c, std::span<float> into,
+void required_term(FlowStepArrays& a, const Idat1& d, std::span<float> into,
                    std::string_view want, int kper, int kstp) {
     std::string text;
-    rdbudg(into, text, c.ncol, c.nrow, c.nlay, a.iunit[ft_budget], c.iout, kper, kstp);
-    if (text != want) missing_term(c.iout);
+    rdbudg(into, text, d.ncol, d.nrow, d.nlay, a.iunit[ft_budget], d.iulist, kper, kstp);
+    if (text != want) missing_term(d.iulist);
 }
 
-void check_sizes(const FlowStepArrays& a, const FlowSettings& c) {
-    const std::size_t nodes = static_cast<std::size_t>(c.ncol) * c.nrow * c.nlay;
-    const std::size_t layer = static_cast<std::size_t>(c.ncol) * c.nrow;
-    const bool ok = c.ncol >= 1 && c.nrow >= 1 && c.nlay >= 1 &&
-                    a.qx.size() >= qx_size(c.ncol, c.nrow, c.nlay) &&
-                    a.qy.size() >= qy_size(c.ncol, c.nrow, c.nlay) &&
-                    a.qz.size() >= qz_size(c.ncol, c.nrow, c.nlay) && a.buff.size() >= nodes &&
+void check_sizes(const FlowStepArrays& a, const Idat1& d) {
+    const std::size_t nodes = static_cast<std::size_t>(d.ncol) * d.nrow * d.nlay;
+    const std::size_t layer = static_cast<std::size_t>(d.ncol) * d.nrow;
+    const bool ok = d.ncol >= 1 && d.nrow >= 1 && d.nlay >= 1 &&
+                    a.qx.size() >= qx_size(d.ncol, d.nrow, d.nlay) &&
+                    a.qy.size() >= qy_size(d.ncol, d.nrow, d.nlay) &&
+                    a.qz.size() >= qz_size(d.ncol, d.nrow, d.nlay) && a.buff.size() >= nodes &&
                     a.ibound.size() >= nodes && a.head.size() >= nodes &&
                     a.pkflags.size() >= nodes && a.qsto.size() >= nodes &&
-                    a.qss.size() >= nodes && a.delr.size() >= static_cast<std::size_t>(c.ncol) &&
-                    a.delc.size() >= static_cast<std::size_t>(c.nrow) && a.rech.size() >= layer &&
+                    a.qss.size() >= nodes && a.delr.size() >= static_cast<std::size_t>(d.ncol) &&
+                    a.delc.size() >= static_cast<std::size_t>(d.nrow) && a.rech.size() >= layer &&
                     a.irch.size() >= layer && a.counts.size() >= 10;
     if (!ok) throw std::out_of_range("flows: an array is smaller than the grid");
 }
@@ -97,15 +97,15 @@ namespace {
 // The flow terms of the budget file: storage (transient), constant heads
 // (their flows and the weak-sink marks), then the right, front and lower
 // face flows.
-void read_bcf_terms(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp) {
-    const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
+void read_bcf_terms(FlowStepArrays& a, const Idat1& d, int kper, int kstp) {
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const std::size_t nodes = static_cast<std::size_t>(ncol) * nrow * nlay;
     static const Format f = Format::compile(
         "(1X,'READING BCF BUDGET DATA FOR STRESS PERIOD ',I4,' , TIME STEP ',I4,' ...')");
-    write_formatted(c.iout, f, kper, kstp);
-    if (c.steady == 0) required_term(a, c, a.qsto, storage_text, kper, kstp);
+    write_formatted(d.iulist, f, kper, kstp);
+    if (d.isteady == 0) required_term(a, d, a.qsto, storage_text, kper, kstp);
 
-    required_term(a, c, a.buff, constant_head_text, kper, kstp);
+    required_term(a, d, a.buff, constant_head_text, kper, kstp);
     for (std::size_t n = 0; n < nodes; ++n) {
         if (a.ibound[n] >= 0) continue;
         a.qss[n] = a.buff[n];
@@ -114,7 +114,7 @@ void read_bcf_terms(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp
 
     auto face_term = [&](int count, std::string_view want) {
         if (count >= 2)
-            required_term(a, c, a.buff, want, kper, kstp);
+            required_term(a, d, a.buff, want, kper, kstp);
         else
             for (std::size_t n = 0; n < nodes; ++n) a.buff[n] = 0.0f;
     };
@@ -141,12 +141,12 @@ void read_bcf_terms(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp
         for (int i = 1; i <= nrow; ++i)
             for (int j = 1; j <= ncol; ++j)
                 a.qz[qz_at(j, i, k + 1, ncol, nrow)] = -a.buff[cell_at(j, i, k, ncol, nrow)];
-    write_formatted(c.iout, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
+    write_formatted(d.iulist, fmt_text(), "  BCF FLOW RATES HAVE BEEN READ");
 }
 
 // The grid and flow arrays the package readers place their flows in.
-PackageGrid package_grid(FlowStepArrays& a, const FlowSettings& c) {
-    const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
+PackageGrid package_grid(FlowStepArrays& a, const Idat1& d) {
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     PackageGrid g;
     g.ncol = ncol;
     g.nrow = nrow;
@@ -158,29 +158,29 @@ PackageGrid package_grid(FlowStepArrays& a, const FlowSettings& c) {
     g.ibound = a.ibound;
     g.delr = a.delr;
     g.delc = a.delc;
-    g.iout = c.iout;
-    g.silent = c.silent;
+    g.iout = d.iulist;
+    g.silent = d.isilent;
     return g;
 }
 
 // Wells and recharge, whose rates come from their own files.
-void own_file_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid& g, int kper,
+void own_file_packages(FlowStepArrays& a, const Idat1& d, const Idat2& o, PackageGrid& g, int kper,
                        int kstp, int newper, int readbud) {
     if (a.iunit[ft_wel] > 0) {
-        package_line(c.iout, "WELL", kper, kstp);
+        package_line(d.iulist, "WELL", kper, kstp);
         welinp(a.iunit[ft_wel], g, kper, a.lists.wel, a.counts[ft_wel], newper, readbud);
     }
     if (a.iunit[ft_rch] > 0) {
-        package_line(c.iout, "RECHARGE", kper, kstp);
-        rchinp(a.iunit[ft_rch], g, {a.rech, a.irch, c.irchfc, c.nrchop}, a.head, kper, newper,
+        package_line(d.iulist, "RECHARGE", kper, kstp);
+        rchinp(a.iunit[ft_rch], g, {a.rech, a.irch, o.values[0], o.values[2]}, a.head, kper, newper,
                readbud, a.hdry);
     }
 }
 
 // Drains, evapotranspiration, rivers, general-head boundaries and streams.
-void budget_term_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid& g, int kper,
+void budget_term_packages(FlowStepArrays& a, const Idat1& d, const Idat2& o, PackageGrid& g, int kper,
                           int kstp, int newper, int readbud, int& etmsg) {
-    const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
+    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     // The other packages take theirs from their budget terms, in whatever
     // order the step holds them; a term the step lacks gives zero flows.
     std::array<bool, term_packages.size()> pending{};
@@ -194,7 +194,7 @@ void budget_term_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid&
     for (std::size_t pass = 1; any_pending(); ++pass) {
         std::string text;
         if (readbud == 1) {
-            rdbudg(a.buff, text, ncol, nrow, nlay, a.iunit[ft_budget], c.iout, kper, kstp);
+            rdbudg(a.buff, text, ncol, nrow, nlay, a.iunit[ft_budget], d.iulist, kper, kstp);
         } else if (pass <= term_packages.size()) {
             text = std::string(term_packages[pass - 1].text);
         } else {
@@ -211,7 +211,7 @@ void budget_term_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid&
             const TermPackage& tp = term_packages[p];
             if (text != tp.text || a.iunit[tp.type] <= 0) continue;
             pending[p] = false;
-            package_line(c.iout, tp.word, kper, kstp);
+            package_line(d.iulist, tp.word, kper, kstp);
             const int unit = a.iunit[tp.type];
             switch (tp.type) {
                 case ft_drn:
@@ -219,7 +219,7 @@ void budget_term_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid&
                            readbud);
                     break;
                 case ft_evt:
-                    if (readbud == 1) evtinp(g, a.buff, c.ievtfc, etmsg);
+                    if (readbud == 1) evtinp(g, a.buff, o.values[1], etmsg);
                     break;
                 case ft_riv:
                     rivinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_riv], a.lists.riv, newper,
@@ -241,20 +241,20 @@ void budget_term_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid&
 
 }  // namespace
 
-void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int newper, int readbud,
+void flows(FlowStepArrays& a, const Idat1& d, const Idat2& o, int kper, int kstp, int newper, int readbud,
            int& etmsg) {
-    check_sizes(a, c);
-    need_budget_file(a.iunit, c.iout, c.silent);
-    const std::size_t nodes = static_cast<std::size_t>(c.ncol) * c.nrow * c.nlay;
+    check_sizes(a, d);
+    need_budget_file(a.iunit, d.iulist, d.isilent);
+    const std::size_t nodes = static_cast<std::size_t>(d.ncol) * d.nrow * d.nlay;
 
     for (std::size_t n = 0; n < nodes; ++n) a.qss[n] = 0.0f;
-    if (c.steady != 0)
+    if (d.isteady != 0)
         for (std::size_t n = 0; n < nodes; ++n) a.qsto[n] = 0.0f;
 
-    if (readbud == 1) read_bcf_terms(a, c, kper, kstp);
-    PackageGrid g = package_grid(a, c);
-    own_file_packages(a, c, g, kper, kstp, newper, readbud);
-    budget_term_packages(a, c, g, kper, kstp, newper, readbud, etmsg);
+    if (readbud == 1) read_bcf_terms(a, d, kper, kstp);
+    PackageGrid g = package_grid(a, d);
+    own_file_packages(a, d, o, g, kper, kstp, newper, readbud);
+    budget_term_packages(a, d, o, g, kper, kstp, newper, readbud, etmsg);
 }
 
 }  // namespace tracker

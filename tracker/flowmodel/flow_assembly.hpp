@@ -27,22 +27,17 @@ struct FlowStepArrays : FlowField {
     float hdry = 0.0f;
 };
 
-// The run's sizes, units and options flows works with.
-struct FlowSettings {
-    int ncol = 0, nrow = 0, nlay = 0;
-    int iout = 0;                          // listing unit
-    int silent = 0;
-    int irchfc = 0, ievtfc = 0, nrchop = 0;  // idat2 words 1 to 3
-    int steady = 0;
-};
-
 // Stops the run with a message when the name file lists no BUDGET file:
 // every run that assembles flows reads the budget.
 void need_budget_file(const Iunit& iunit, int iout, int silent);
 
-// One time step kstp of stress period kper.  newper 1 at the first step of
-// a period; readbud 1 when the step's budget is read (a stored step);
-// etmsg as for evtinp.
-void flows(FlowStepArrays& a, const FlowSettings& c, int kper, int kstp, int newper, int readbud, int& etmsg);
+// One time step kstp of stress period kper, with the grid sizes, listing
+// unit and silent and steady flags of `d` and the recharge and
+// evapotranspiration options of `options` (words 1 to 3: recharge face
+// option, evapotranspiration face option, recharge option).  newper 1 at
+// the first step of a period; readbud 1 when the step's budget is read (a
+// stored step); etmsg as for evtinp.
+void flows(FlowStepArrays& a, const Idat1& d, const Idat2& options, int kper, int kstp, int newper,
+           int readbud, int& etmsg);
 
 }  // namespace tracker

@@ -239,16 +239,6 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
     if (transient) mdrange(d.iumain, iout, a.steps.nstp, d.nper, first, last);
     if (option == 3) open_new_cbf(d, run.maxsiz, a, first, last, name, reclen);
 
-    FlowSettings f;
-    f.ncol = ncol;
-    f.nrow = nrow;
-    f.nlay = nlay;
-    f.iout = iout;
-    f.silent = d.isilent;
-    f.irchfc = options.values[0];
-    f.ievtfc = options.values[1];
-    f.nrchop = options.values[2];
-    f.steady = d.isteady;
 
     int etmsg = 1;
     int blocks = 0;
@@ -267,7 +257,7 @@ void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, cons
             ++kstep;
             if (transient) stored = first <= kstep && kstep <= last;
             if (stored) load_heads(d, a, p, s);
-            flows(a, f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
+            flows(a, d, options, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
             if (option == 3) {
                 const float delt = lengths.next();
                 total = total + delt;

@@ -43,7 +43,8 @@ protected:
         std::vector<float> wel, drn, riv, ghb, str, rech;
         std::vector<std::int32_t> irch, counts;
         tracker::FlowStepArrays a;
-        tracker::FlowSettings settings;
+        tracker::Idat1 idat1;    // sizes, listing unit, silent and steady flags
+        tracker::Idat2 idat2{};  // recharge and evapotranspiration options
 
         Run(int nc, int nr, int nl, std::vector<float> dr, std::vector<float> dc)
             : f(nc, nr, nl, std::move(dr), std::move(dc)), wel(60), drn(40), riv(40), ghb(40),
@@ -59,11 +60,11 @@ protected:
             a.qsto = f.qsto;
             a.delr = f.delr;
             a.delc = f.delc;
-            settings.ncol = nc;
-            settings.nrow = nr;
-            settings.nlay = nl;
+            idat1.ncol = nc;
+            idat1.nrow = nr;
+            idat1.nlay = nl;
             a.qss = f.qss;
-            settings.iout = listing_unit;
+            idat1.iulist = listing_unit;
             a.lists.wel = wel;
             a.lists.drn = drn;
             a.lists.riv = riv;
@@ -73,7 +74,7 @@ protected:
             a.irch = irch;
             a.counts = counts;
             a.iunit[tracker::ft_budget] = budget_unit;
-            settings.steady = 1;
+            idat1.isteady = 1;
             a.hdry = -888.0f;
         }
     };
@@ -90,7 +91,7 @@ protected:
         run.a.iunit[type] = unit;
     }
     std::optional<platform::RunStop> step(Run& run, int kper, int kstp, int newper, int readbud) {
-        return catch_stop([&] { tracker::flows(run.a, run.settings, kper, kstp, newper, readbud, etmsg); });
+        return catch_stop([&] { tracker::flows(run.a, run.idat1, run.idat2, kper, kstp, newper, readbud, etmsg); });
     }
     int etmsg = 1;
 };
@@ -243,9 +244,9 @@ TEST_F(FlowsTest, BalancedSteadyModelClosesInEveryCell) {
     package(run, tracker::ft_ghb, ghb_unit, "ghb.dat", "1\n1\n2 2 1 0. 0. -1\n");
     package(run, tracker::ft_str, str_unit, "str.dat", "1 1 0 0 0\n1\n2 1 2 1 1 0. 0. 0. 0. 0. 0\n");
     run.str[40] = 1.0f;  // one segment, no tributaries, diversions or stage calculation
-    run.settings.nrchop = 3;
-    run.settings.irchfc = 1;
-    run.settings.ievtfc = 1;
+    run.idat2.values[2] = 3;
+    run.idat2.values[0] = 1;
+    run.idat2.values[1] = 1;
     run.f.reset({-1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
 
     const auto stop = step(run, 1, 1, 1, 1);
@@ -298,7 +299,7 @@ TEST_F(FlowsTest, BalancedSteadyModelClosesInEveryCell) {
 // term gives the drains zero flows; terms come in any order.
 TEST_F(FlowsTest, TransientStepsInAndOutOfTheStoredRange) {
     Run run(2, 1, 1, {1.0f, 1.0f}, {1.0f});
-    run.settings.steady = 0;
+    run.idat1.isteady = 0;
     auto step_terms = [](float s, bool with_drains) {
         std::vector<BudgetTerm> t = {term("         STORAGE", {s, -s}),
                                      term("   CONSTANT HEAD", {0.0f, 0.0f}),
@@ -425,7 +426,7 @@ TEST_F(FlowsTest, MissingOrMisplacedFlowTermsStop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Run run(2, 2, 1, {1.0f, 1.0f}, {1.0f, 1.0f});
-        run.settings.steady = c.steady;
+        run.idat1.isteady = c.steady;
         ModelResults m;
         m.ncol = m.nrow = 2;
         StepResults r;
