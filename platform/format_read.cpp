@@ -63,6 +63,54 @@ bool digits_to_value(const char* digits, std::size_t n, long exp10, bool neg, T&
     return true;
 }
 
+// The value of a short decimal text, [digits][.digits][(E|e)[sign]digits]
+// with at least one mantissa digit and the whole text consumed, when it is
+// found with one correctly rounded operation: a mantissa of at most 2^24
+// (float) or 2^53 (double) times or divided by a power of ten that the type
+// holds exactly (10^10, 10^22).  That is the value std::from_chars gives for
+// the text.  False for every other text, which from_chars then reads.
+template <class T>
+bool short_decimal(const char* p, const char* e, bool neg, T& out) {
+    constexpr bool is_float = sizeof(T) == sizeof(float);
+    constexpr std::uint64_t max_mantissa = is_float ? (std::uint64_t(1) << 24) : (std::uint64_t(1) << 53);
+    constexpr int max_power = is_float ? 10 : 22;
+    static constexpr T powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t m = 0;
+    int digits = 0, after_point = 0;
+    while (p < e && is_digit(*p)) {
+        m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        if (++digits > 18) return false;
+    }
+    if (p < e && *p == '.') {
+        ++p;
+        while (p < e && is_digit(*p)) {
+            m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+            ++after_point;
+            if (++digits > 18) return false;
+        }
+    }
+    if (digits == 0 || m > max_mantissa) return false;
+    int ex = 0;
+    if (p < e && (*p == 'E' || *p == 'e')) {
+        ++p;
+        const bool eneg = p < e && *p == '-';
+        if (p < e && (*p == '-' || *p == '+')) ++p;
+        if (p == e) return false;
+        for (int n = 0; p < e && is_digit(*p); ++n) {
+            if (n == 4) return false;
+            ex = ex * 10 + (*p++ - '0');
+        }
+        if (eneg) ex = -ex;
+    }
+    if (p != e) return false;
+    const int k = ex - after_point;
+    if (k < -max_power || k > max_power) return false;
+    const T v = k < 0 ? static_cast<T>(m) / powers[-k] : static_cast<T>(m) * powers[k];
+    out = neg ? -v : v;
+    return true;
+}
+
 // Fortran real number syntax shared by formatted and list-directed input:
 //   [sign] digits [. digits] [exponent]   or   [sign] . digits [exponent]
 // where exponent is E, D or Q with an optional sign and digits, or a sign
@@ -407,6 +455,34 @@ void FormattedReader::finish() {
 // ListReader
 
 struct ListReader::State {
+    // A state comes from the per-thread pool of statement states, as the
+    // formatted READ's does: a program reading record after record does not
+    // allocate for each.
+    static State* acquire(LineSource& source) {
+        State* st = fmt_detail::StatePool<State>::take();
+        if (!st) st = new State;
+        st->src = &source;
+        st->line.clear();
+        st->pos = 0;
+        st->have = false;
+        st->ended = false;
+        st->need_sep = false;
+        st->repeat_left = 0;
+        st->repeat_null = false;
+        st->repeat_quoted = false;
+        st->repeat_view = {};
+        st->text.clear();
+        return st;
+    }
+    static void release(State* st) {
+        if (!st) return;
+        constexpr std::size_t keep_capacity = std::size_t(1) << 16;
+        if (st->line.capacity() <= keep_capacity && st->text.capacity() <= keep_capacity &&
+            st->scratch.capacity() <= keep_capacity && fmt_detail::StatePool<State>::give(st))
+            return;
+        delete st;
+    }
+
     LineSource* src = nullptr;
     std::string line;
     std::size_t pos = 0;
@@ -573,6 +649,10 @@ struct ListReader::State {
         const char* m = (p < e && *p == '-') ? p + 1 : p;
         if (m < e && (is_digit(*m) || *m == '.')) {
             T v{};
+            if (short_decimal(m, e, *p == '-', v)) {
+                out = v;
+                return true;
+            }
             auto r = std::from_chars(p, e, v);
             if (r.ec == std::errc() && r.ptr == e && std::isfinite(v)) {
                 out = v;
@@ -588,9 +668,9 @@ struct ListReader::State {
     }
 };
 
-ListReader::ListReader(LineSource& source) : s_(std::make_unique<State>()) { s_->src = &source; }
+ListReader::ListReader(LineSource& source) : s_(State::acquire(source)) {}
 
-ListReader::~ListReader() = default;
+ListReader::~ListReader() { State::release(s_.release()); }
 
 bool ListReader::i(std::int32_t& value) {
     std::string_view tok;

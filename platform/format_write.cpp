@@ -184,14 +184,28 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
     }
     std::uint64_t t;
     if (k == 0 && fixed_digits_fast(ax, d, t)) {
+        // Written in place, right to left, as assemble_fixed would put it:
+        // the integer digits (none for a value below one), the point, d
+        // fraction digits.
         const int total = decimal_length(t);
-        const int nd = total > d ? total : d;
-        char buf[24];
-        put_digits(buf + nd, t, nd);
-        const char* ip = buf;
-        int ni = nd - d;
-        while (ni > 0 && *ip == '0') { ++ip; --ni; }
-        return assemble_fixed(dst, w, neg, plus, ip, ni, buf + (nd - d), d, trailing);
+        const int ni = t != 0 && total > d ? total - d : 0;
+        int need = ((neg || plus) ? 1 : 0) + (ni == 0 ? 1 : ni) + 1 + d;
+        bool zero = ni == 0;
+        if (need > fw && zero && d > 0) {
+            zero = false;
+            --need;
+        }
+        if (need > fw) return stars(dst, w);
+        lead_blanks(dst, fw - need, w);
+        if (trailing > 0) std::memset(dst + fw, ' ', static_cast<std::size_t>(trailing));
+        put_digits(dst + fw, t, ni + d);
+        char* p = dst + fw - d - ni - 1;
+        for (int j = 0; j < ni; ++j) p[j] = p[j + 1];
+        p[ni] = '.';
+        if (zero) *--p = '0';
+        if (neg) *--p = '-';
+        else if (plus) *--p = '+';
+        return;
     }
     int prec = d + k;
     if (prec < 0) {
@@ -381,8 +395,51 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
 // F(w-n).(d-k) followed by n blanks, where 10^(k-1) <= rounded N < 10^k and
 // n = 4 (e+2 for Gw.dEe); the scale factor does not apply then.  Everything
 // else, zero included, is edited as kPEw.d.
+//
+// The usual G field (at most 17 significant digits, a value that is edited
+// in F form, its digits from the integer path) is written in place, right
+// to left, with the characters that assembling it from digit text gives.
+// Returns false, having written nothing, for a value that this path does
+// not cover.
+[[gnu::always_inline]] inline bool edit_G_short(char* dst, int w, const Insn& in, double x, bool plus) {
+    const int d = in.d;
+    const double ax = std::fabs(x);
+    if (d < 1 || d > 17 || ax == 0) return false;
+    std::uint64_t v;
+    int x10;
+    if (!sig_digits_fast(ax, d, v, x10) || x10 < 0 || x10 > d) return false;
+    int n = in.has_e ? in.e + 2 : 4;
+    if (n > w) n = w;
+    const int fw = w - n;
+    const bool neg = std::signbit(x);
+    // The d digits have no leading zero: x10 of them before the point.
+    int need = ((neg || plus) ? 1 : 0) + (x10 == 0 ? 1 : x10) + 1 + (d - x10);
+    bool zero = x10 == 0;
+    if (need > fw && zero) {
+        zero = false;
+        --need;
+    }
+    if (need > fw) {
+        stars(dst, w);
+        return true;
+    }
+    lead_blanks(dst, fw - need, w);
+    std::memset(dst + fw, ' ', static_cast<std::size_t>(n));
+    char* p = dst + fw - d;
+    put_digits(dst + fw, v, d);
+    // The integer digits one place to the left, the point after them.
+    --p;
+    for (int j = 0; j < x10; ++j) p[j] = p[j + 1];
+    p[x10] = '.';
+    if (zero) *--p = '0';
+    if (neg) *--p = '-';
+    else if (plus) *--p = '+';
+    return true;
+}
+
 void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratch& sc) {
     if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    if (edit_G_short(dst, w, in, x, plus)) return;
     double ax = std::fabs(x);
     int d = in.d;
     if (ax != 0 && d > 0) {

@@ -172,6 +172,51 @@ private:
     platform::FormattedWriter w_;
 };
 
+// The same records through a record layout of the format engine, for
+// records of numeric fields written very often: the fields are laid out
+// one column apart and the commas go into those columns, so that no field
+// walks a format.  The text is that of a CommaRecord with the same fields.
+class CommaFields {
+public:
+    // `count` fields of one descriptor, e.g. {"G16.6", 6}.
+    struct Run {
+        std::string_view descriptor;
+        int count = 1;
+    };
+    // Every field is followed by a comma, the last one only when
+    // `last_comma` is true.
+    explicit CommaFields(std::initializer_list<Run> runs, bool last_comma = true);
+    // Characters of the record, its commas included.
+    std::size_t width() const { return width_; }
+
+private:
+    friend class CommaLine;
+    platform::RecordLayout layout_;
+    std::vector<std::size_t> commas_;  // columns of the commas between fields
+    bool last_comma_;
+    std::size_t width_;
+};
+
+// One record of CommaFields: items in order, then append_to.
+class CommaLine {
+public:
+    explicit CommaLine(const CommaFields& fields) : f_(fields), line_(fields.layout_) {}
+    CommaLine& i(std::int64_t value) {
+        line_.i(value);
+        return *this;
+    }
+    CommaLine& r(double value) {
+        line_.r(value);
+        return *this;
+    }
+    // Appends the record (every field written), without an end of line.
+    void append_to(std::string& out);
+
+private:
+    const CommaFields& f_;
+    platform::RecordLine line_;
+};
+
 // ---- Generate file ----------------------------------------------------------
 
 // Field widths of the generate-file numbers: the feature number in Iw, the

@@ -123,15 +123,15 @@ struct LastVertex {
 class PositionTexts {
 public:
     const std::string& of(const float* v) {
-        static const Format f = gis::comma_record_format("(6(G16.6,','),1(G16.3,','))");
+        static const gis::CommaFields f({{"G16.6", 6}, {"G16.3", 1}});
         for (Entry& e : entries_)
             if (e.kept && std::memcmp(e.v, v, sizeof e.v) == 0) return e.text;
         Entry& e = entries_[next_];
         next_ = 1 - next_;
-        gis::CommaRecord w(f);
+        gis::CommaLine w(f);
         for (int k = 0; k < 7; ++k) w.r(v[k]);
-        e.text = w.finish();
-        e.text.pop_back();  // the end of line
+        e.text.clear();
+        w.append_to(e.text);
         std::memcpy(e.v, v, sizeof e.v);
         e.kept = true;
         return e.text;
@@ -172,6 +172,13 @@ private:
     LastVertex last_vertex_;
     PositionTexts positions_;
     bool coincident_heading_ = false, stationary_heading_ = false;
+    std::string line_;  // the record being put together
+    // The particle numbers of the start file's records, in their order,
+    // while every one reads back as itself; the final table takes them
+    // from here rather than reading the file again.
+    std::vector<std::int32_t> start_ids_;
+    std::int64_t start_id_ = 0;
+    bool start_ids_kept_ = true;
 
     gis::OutputFile startitems_{"startitems", 98}, lastitems_{"lastitems", 97},
         presentitems_{"presentitems", 96}, finalitems_{"finalitems", 95}, cumitems_{"cumitems", 94};
@@ -215,52 +222,76 @@ private:
     }
 };
 
+// The records of the tables: each field followed by a comma (the last
+// field of the cum record has none), the integer attributes as their
+// stored reals truncated.
+
 void Pathlines::write_start(std::int64_t p) {
     // Columns 1-13 are set once, at the particle's first record.
-    static const Format f = gis::comma_record_format("(6(I10,','),A)");
+    static const gis::CommaFields ids({{"I10", 6}});
     start_record_.write(start_.unit, p, [&] {
-        gis::CommaRecord w(f);
+        std::string text;
+        gis::CommaLine w(ids);
+        start_id_ = whole(c(p, 1));
         for (int k = 1; k <= 6; ++k) w.i(whole(c(p, k)));
-        w.a(position(p, 7), false);
-        return w.finish();
+        w.append_to(text);
+        text.append(position(p, 7)).push_back('\n');
+        return text;
     });
+    // The number that reading the record back gives: the I10 text of an
+    // integer in that range is read as that integer.
+    start_ids_kept_ = start_ids_kept_ && start_id_ >= -999999999 && start_id_ <= INT32_MAX;
+    if (start_ids_kept_) start_ids_.push_back(static_cast<std::int32_t>(start_id_));
 }
 
 void Pathlines::write_last(std::int64_t p) {
-    static const Format f = gis::comma_record_format("(4(I10,','),A)");
-    gis::CommaRecord w(f);
+    static const gis::CommaFields ids({{"I10", 4}});
+    gis::CommaLine w(ids);
     for (int k = 14; k <= 17; ++k) w.i(whole(c(p, k)));
-    w.a(position(p, 18), false);
-    w.write(last_.unit);
+    line_.clear();
+    w.append_to(line_);
+    line_.append(position(p, 18)).push_back('\n');
+    platform::units().write_lines(last_.unit, line_);
 }
 
 void Pathlines::write_present(std::int64_t p) {
-    static const Format f = gis::comma_record_format("(5(I5,','),A,1(G16.3,','),4(G16.8,','))");
-    gis::CommaRecord w(f);
+    static const gis::CommaFields ids({{"I5", 5}});
+    static const gis::CommaFields rates({{"G16.3", 1}, {"G16.8", 4}});
+    gis::CommaLine w(ids);
     for (int k = 25; k <= 29; ++k) w.i(whole(c(p, k)));
-    w.a(position(p, 30), false);
-    for (int k = 37; k <= 41; ++k) w.r(c(p, k));
-    w.write(present_.unit);
+    line_.clear();
+    w.append_to(line_);
+    line_.append(position(p, 30));
+    gis::CommaLine v(rates);
+    for (int k = 37; k <= 41; ++k) v.r(c(p, k));
+    v.append_to(line_);
+    line_.push_back('\n');
+    platform::units().write_lines(present_.unit, line_);
 }
 
 void Pathlines::write_cum(std::int64_t p) {
-    static const Format f = gis::comma_record_format("(4(G16.8,','),I10)");
-    gis::CommaRecord w(f);
+    static const gis::CommaFields f({{"G16.8", 4}, {"I10", 1}}, false);
+    gis::CommaLine w(f);
     for (int k = 59; k <= 62; ++k) w.r(c(p, k));
-    w.i(whole(c(p, 63)), false);
-    w.write(cum_.unit);
+    w.i(whole(c(p, 63)));
+    line_.clear();
+    w.append_to(line_);
+    line_.push_back('\n');
+    platform::units().write_lines(cum_.unit, line_);
 }
 
 void Pathlines::write_final(std::int64_t p) {
     // Columns 43-58 do not change once the final table is written.
-    static const Format f =
-        gis::comma_record_format("(I10,',',5(I5,','),6(G16.6,','),1(G16.3,','),4(G16.8,','))");
+    static const gis::CommaFields f({{"I10", 1}, {"I5", 5}, {"G16.6", 6}, {"G16.3", 1}, {"G16.8", 4}});
     final_record_.write(final_.unit, p, [&] {
-        gis::CommaRecord w(f);
+        std::string text;
+        gis::CommaLine w(f);
         w.i(p);
         for (int k = 43; k <= 47; ++k) w.i(whole(c(p, k)));
         for (int k = 48; k <= 58; ++k) w.r(c(p, k));
-        return w.finish();
+        w.append_to(text);
+        text.push_back('\n');
+        return text;
     });
 }
 
@@ -406,15 +437,20 @@ int Pathlines::final_table() {
     int unit = start_.unit, kind = 1, prompt = 1;
     if (open_file(unit, start_.name, kind, prompt) != 0) return 1;
     start_.unit = unit;
-    for (;;) {
+    for (std::size_t next = 0;; ++next) {
         std::int32_t id = 0;
-        try {
-            platform::UnitLines src(start_.unit);
-            platform::ListReader in(src);
-            in.i(id);
-            in.finish();
-        } catch (const platform::EndOfFile&) {
-            break;
+        if (start_ids_kept_) {
+            if (next == start_ids_.size()) break;
+            id = start_ids_[next];
+        } else {
+            try {
+                platform::UnitLines src(start_.unit);
+                platform::ListReader in(src);
+                in.i(id);
+                in.finish();
+            } catch (const platform::EndOfFile&) {
+                break;
+            }
         }
         // The start file is this run's own: a number outside the table
         // means it was changed under us.

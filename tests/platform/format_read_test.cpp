@@ -1,8 +1,11 @@
 // Formatted and list-directed input: field semantics, records, errors.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -328,3 +331,66 @@ TEST(ListRead, ErrorsNameTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// What list-directed input gives for a plain decimal text: the value that
+// std::from_chars reads from it (after a leading "+").
+template <class T>
+bool from_chars_value(const std::string& text, T& v) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b < e && *b == '+') ++b;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+template <class T>
+void expect_list_reads_as_from_chars(const std::vector<std::string>& texts) {
+    StringLines src(texts);
+    ListReader in(src);
+    int failures = 0;
+    for (const std::string& t : texts) {
+        T want{}, got{};
+        ASSERT_TRUE(from_chars_value(t, want)) << t;
+        if constexpr (sizeof(T) == sizeof(float)) in.r(got);
+        else in.d(got);
+        if (std::memcmp(&got, &want, sizeof got) != 0 && ++failures <= 5)
+            ADD_FAILURE() << "\"" << t << "\": read " << std::hexfloat << got << ", from_chars " << want;
+    }
+}
+
+}  // namespace
+
+// Short decimals are converted by one rounded operation; the value must be
+// the one from_chars gives, bit for bit, on both sides of every limit of
+// that path (mantissa digits and size, powers of ten) and for the texts of
+// a sweep of float bit patterns in the forms the particle files and
+// listings use.
+TEST(ListRead, ShortDecimalsReadAsFromChars) {
+    std::vector<std::string> f = {"0",           "-0",          "+0.0",         "-0.00000E+00", "5.",
+                                  ".5",          "-.5E-3",      "16777216",     "16777217",     "1677721.6",
+                                  "16777216e10", "16777216e11", "1e-10",        "1e-11",        "1E10",
+                                  "0.0000000001", "123456789012345678", "1234567890123456789", "9.99999E+37",
+                                  "1.17549E-38", "3.40282E+38", "7.00649E-45",  "1e0005",       "+-2.5"};
+    std::vector<std::string> d = {"9007199254740992", "9007199254740993", "1e22",  "1e23", "1e-22",
+                                  "1e-23",            "4.9E-324",         "-0.0", "2.2250738585072014E-308"};
+    char buf[64];
+    for (std::uint64_t b = 0; b < (std::uint64_t(1) << 32); b += 19997) {
+        float x;
+        const auto bits = static_cast<std::uint32_t>(b);
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        for (const char* form : {"%.5E", "%.6g", "%.9g", "%.3f"}) {
+            std::snprintf(buf, sizeof buf, form, static_cast<double>(x));
+            std::string t = buf;
+            float v;
+            if (from_chars_value(t, v)) f.push_back(t);
+        }
+        std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(x) * 1.1);
+        double v;
+        if (from_chars_value(std::string(buf), v)) d.push_back(buf);
+    }
+    expect_list_reads_as_from_chars<float>(f);
+    expect_list_reads_as_from_chars<double>(d);
+}
