@@ -399,15 +399,18 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
 // The usual G field (at most 17 significant digits, a value that is edited
 // in F form, its digits from the integer path) is written in place, right
 // to left, with the characters that assembling it from digit text gives.
-// Returns false, having written nothing, for a value that this path does
-// not cover.
-[[gnu::always_inline]] inline bool edit_G_short(char* dst, int w, const Insn& in, double x, bool plus) {
+// Returns 1 when it has written the field, -1 (having written nothing) for
+// a value that takes the E form, 0 (nothing written) for a value that this
+// path does not cover.
+[[gnu::always_inline]] inline int edit_G_short(char* dst, int w, const Insn& in, double x, bool plus) {
     const int d = in.d;
     const double ax = std::fabs(x);
-    if (d < 1 || d > 17 || ax == 0) return false;
+    if (d < 1 || d > 17) return 0;
+    if (ax == 0) return -1;
     std::uint64_t v;
     int x10;
-    if (!sig_digits_fast(ax, d, v, x10) || x10 < 0 || x10 > d) return false;
+    if (!sig_digits_fast(ax, d, v, x10)) return 0;
+    if (x10 < 0 || x10 > d) return -1;
     int n = in.has_e ? in.e + 2 : 4;
     if (n > w) n = w;
     const int fw = w - n;
@@ -421,10 +424,11 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
     }
     if (need > fw) {
         stars(dst, w);
-        return true;
+        return 1;
     }
     lead_blanks(dst, fw - need, w);
-    std::memset(dst + fw, ' ', static_cast<std::size_t>(n));
+    if (n == 4) std::memcpy(dst + fw, "    ", 4);
+    else std::memset(dst + fw, ' ', static_cast<std::size_t>(n));
     char* p = dst + fw - d;
     put_digits(dst + fw, v, d);
     // The integer digits one place to the left, the point after them.
@@ -434,12 +438,14 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
     if (zero) *--p = '0';
     if (neg) *--p = '-';
     else if (plus) *--p = '+';
-    return true;
+    return 1;
 }
 
 void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratch& sc) {
     if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
-    if (edit_G_short(dst, w, in, x, plus)) return;
+    const int in_place = edit_G_short(dst, w, in, x, plus);
+    if (in_place > 0) return;
+    if (in_place < 0) return edit_E(dst, w, in, k, x, plus, 'E', sc);
     double ax = std::fabs(x);
     int d = in.d;
     if (ax != 0 && d > 0) {
