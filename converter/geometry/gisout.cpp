@@ -248,7 +248,7 @@ Format comma_record_format(std::string_view layout) {
 namespace {
 
 // "(d1,1X,d2,1X,...)": the fields of the runs one column apart.
-platform::RecordLayout spaced_layout(std::initializer_list<CommaFields::Run> runs) {
+platform::RecordLayout spaced_layout(std::span<const CommaFields::Run> runs) {
     std::string text = "(";
     for (const CommaFields::Run& run : runs)
         for (int k = 0; k < run.count; ++k) {
@@ -260,7 +260,7 @@ platform::RecordLayout spaced_layout(std::initializer_list<CommaFields::Run> run
 
 }  // namespace
 
-CommaFields::CommaFields(std::initializer_list<Run> runs, bool last_comma)
+CommaFields::CommaFields(std::span<const Run> runs, bool last_comma)
     : layout_(spaced_layout(runs)), last_comma_(last_comma) {
     std::size_t at = 0;
     for (const Run& run : runs) {

@@ -185,7 +185,9 @@ public:
     };
     // Every field is followed by a comma, the last one only when
     // `last_comma` is true.
-    explicit CommaFields(std::initializer_list<Run> runs, bool last_comma = true);
+    explicit CommaFields(std::span<const Run> runs, bool last_comma = true);
+    explicit CommaFields(std::initializer_list<Run> runs, bool last_comma = true)
+        : CommaFields(std::span<const Run>(runs.begin(), runs.size()), last_comma) {}
     // Characters of the record, its commas included.
     std::size_t width() const { return width_; }
 
