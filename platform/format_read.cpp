@@ -1,4 +1,5 @@
 // Formatted and list-directed input.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -706,6 +707,54 @@ void ListReader::finish() {
     // skipped.  A READ with no items still passes over one record.
     if (!s_->have && !s_->ended) s_->read_record();
     s_->ended = true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool read_plain_numbers(std::string_view line, std::string_view kinds, std::int32_t* ints, float* reals) {
+    const char* d = line.data();
+    const char* const end = d + line.size();
+    std::size_t ni = 0, nr = 0;
+    // The values are stored only once every item has been found.
+    std::int32_t iv[16];
+    float rv[16];
+    if (kinds.size() > 16) return false;
+    for (char kind : kinds) {
+        while (d < end && is_blank(*d)) ++d;
+        const char* b = d;
+        while (d < end && !is_blank(*d)) {
+            const char c = *d;
+            if (!is_digit(c) && c != '+' && c != '-' && c != '.' && c != 'E' && c != 'e') return false;
+            ++d;
+        }
+        if (d == b) return false;
+        if (kind == 'i') {
+            const char* p = b;
+            const bool neg = *p == '-';
+            if (*p == '+' || *p == '-') ++p;
+            if (p == d || d - p > 9) return false;
+            std::int32_t v = 0;
+            for (; p < d; ++p) {
+                if (!is_digit(*p)) return false;
+                v = v * 10 + (*p - '0');
+            }
+            iv[ni++] = neg ? -v : v;
+        } else {
+            // As ListReader::State::real reads a value.
+            const char* p = b;
+            if (*p == '+') ++p;
+            const bool neg = p < d && *p == '-';
+            const char* m = neg ? p + 1 : p;
+            float v;
+            if (!(m < d && (is_digit(*m) || *m == '.')) || !short_decimal(m, d, neg, v)) return false;
+            rv[nr++] = v;
+        }
+    }
+    std::copy(iv, iv + ni, ints);
+    std::copy(rv, rv + nr, reals);
+    return true;
 }
 
 }  // namespace platform

@@ -394,3 +394,107 @@ TEST(ListRead, ShortDecimalsReadAsFromChars) {
     expect_list_reads_as_from_chars<float>(f);
     expect_list_reads_as_from_chars<double>(d);
 }
+
+namespace {
+
+// What a ListReader reads from the record (and the records after it, when
+// it needs them): the values, or the report.
+std::string list_read(const std::vector<std::string>& lines, std::string_view kinds) {
+    StringLines src(lines);
+    std::string out;
+    try {
+        ListReader in(src);
+        for (char k : kinds) {
+            char buf[64];
+            if (k == 'i') {
+                std::int32_t v = -77;
+                in.i(v);
+                std::snprintf(buf, sizeof buf, "%d;", v);
+            } else {
+                float v = -77.0f;
+                in.r(v);
+                std::snprintf(buf, sizeof buf, "%a;", static_cast<double>(v));
+            }
+            out += buf;
+        }
+        in.finish();
+    } catch (const platform::RunStop& e) {
+        out += std::string("stop: ") + e.what();
+    }
+    return out;
+}
+
+std::string plain_read(const std::string& line, std::string_view kinds) {
+    std::int32_t n[16];
+    float x[16];
+    if (!platform::read_plain_numbers(line, kinds, n, x)) return "not plain";
+    std::string out;
+    std::size_t ni = 0, nr = 0;
+    for (char k : kinds) {
+        char buf[64];
+        if (k == 'i') std::snprintf(buf, sizeof buf, "%d;", n[ni++]);
+        else std::snprintf(buf, sizeof buf, "%a;", static_cast<double>(x[nr++]));
+        out += buf;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Plain records of numbers read outside the ListReader give its values; a
+// record with anything else is left to it (with what the record after it
+// holds: the ListReader may go on reading there).
+TEST(ListRead, PlainNumbersAsTheListReaderReadsThem) {
+    constexpr std::string_view kinds = "irrrrriiii";
+    struct Case {
+        std::string line;
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        {"      1  1.50000E+00  2.50000E+00  2.50000E-01  7.50000E+00  3.00000E+00    2    3    1    4", true},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 4", true},
+        {"\t-7\t-0.00000E+00 +1.5e3 .5 5. -.25E-8 -2 +3 0 999999999", true},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 4 extra, text / 'quoted'", true},
+        {"+-1 1 1 1 1 1 1 1 1 1", false},
+        {"1 +-1.5 2 3 4 5 6 7 8 9", true},
+        {"1 16777217 2 3 4 5 6 7 8 9", false},
+        {"1 1e11 2 3 4 5 6 7 8 9", false},
+        {"1 -.25E-10 2 3 4 5 6 7 8 9", false},
+        {"1 1.5D+00 2 3 4 5 6 7 8 9", false},
+        {"1,1.5,2.5,0.25,7.5,3,2,3,1,4", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 4/", false},
+        {"1 2*1.5 0.25 7.5 3 2 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 1234567890", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 2147483648", false},
+        {"1 1.5 2.5 0.25 7.5 3 2.5 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 3 - 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 1.5e 2 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 . 2 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 'x' 2 3 1 4", false},
+        {"", false},
+        {"   ", false},
+    };
+    for (const Case& c : cases) {
+        const std::string plain = plain_read(c.line, kinds);
+        if (!c.plain) {
+            EXPECT_EQ(plain, "not plain") << c.line;
+            continue;
+        }
+        EXPECT_EQ(plain, list_read({c.line, "5 5 5 5 5 5 5 5 5 5"}, kinds)) << c.line;
+    }
+    // The same for the texts of float values of every magnitude.
+    char buf[160];
+    for (std::uint64_t b = 0; b < (std::uint64_t(1) << 32); b += 104729) {
+        float x;
+        const auto bits = static_cast<std::uint32_t>(b);
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        const double v = x;
+        std::snprintf(buf, sizeof buf, "%7d %12.5E %12.5E %12.5E %12.5E %12.5E %4d %4d %4d %7d",
+                      static_cast<int>(b % 1000000), v, -v, v * 1e-3, v * 10, v, 1, 2, 3, 4);
+        const std::string line = buf;
+        const std::string plain = plain_read(line, kinds);
+        if (plain != "not plain") EXPECT_EQ(plain, list_read({line}, kinds)) << line;
+    }
+}
