@@ -256,14 +256,23 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
 
 // The usual E field: no scale factor or 1P, a two-digit exponent and at
 // most 17 digits, written in place.  Returns false, having written nothing,
-// for a value that this path does not cover.
-[[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter) {
+// for a value that this path does not cover.  `known`, when given, points
+// to the value's d + k digits as sig_digits_fast gives them, with known_x10.
+[[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter,
+                                                const std::uint64_t* known = nullptr, int known_x10 = 0) {
     const int nsig = d + k;  // k is 0 or 1
     if (nsig < 1 || nsig > 17 || !std::isfinite(x)) return false;
     const double ax = std::fabs(x);
     std::uint64_t v = 0;
     int x10 = k;  // zero: all digits 0, exponent 0
-    if (ax != 0 && !sig_digits_fast(ax, nsig, v, x10)) return false;
+    if (ax != 0) {
+        if (known) {
+            v = *known;
+            x10 = known_x10;
+        } else if (!sig_digits_fast(ax, nsig, v, x10)) {
+            return false;
+        }
+    }
     const int shown = x10 - k;
     const int mag = shown < 0 ? -shown : shown;
     if (mag > 99) return false;
@@ -400,15 +409,17 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
 // in F form, its digits from the integer path) is written in place, right
 // to left, with the characters that assembling it from digit text gives.
 // Returns 1 when it has written the field, -1 (having written nothing) for
-// a value that takes the E form, 0 (nothing written) for a value that this
-// path does not cover.
-[[gnu::always_inline]] inline int edit_G_short(char* dst, int w, const Insn& in, double x, bool plus) {
+// a value that takes the E form, with its d digits in v and x10 (v 0 for
+// zero), 0 (nothing written) for a value that this path does not cover.
+[[gnu::always_inline]] inline int edit_G_short(char* dst, int w, const Insn& in, double x, bool plus,
+                                               std::uint64_t& v, int& x10) {
     const int d = in.d;
     const double ax = std::fabs(x);
     if (d < 1 || d > 17) return 0;
-    if (ax == 0) return -1;
-    std::uint64_t v;
-    int x10;
+    if (ax == 0) {
+        v = 0;
+        return -1;
+    }
     if (!sig_digits_fast(ax, d, v, x10)) return 0;
     if (x10 < 0 || x10 > d) return -1;
     int n = in.has_e ? in.e + 2 : 4;
@@ -443,9 +454,15 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
 
 void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratch& sc) {
     if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
-    const int in_place = edit_G_short(dst, w, in, x, plus);
+    std::uint64_t v = 0;
+    int x10 = 0;
+    const int in_place = edit_G_short(dst, w, in, x, plus, v, x10);
     if (in_place > 0) return;
-    if (in_place < 0) return edit_E(dst, w, in, k, x, plus, 'E', sc);
+    if (in_place < 0) {
+        // Without a scale factor the E form has the same d digits.
+        if (k == 0 && !in.has_e && edit_E_short(dst, w, in.d, 0, x, plus, 'E', &v, x10)) return;
+        return edit_E(dst, w, in, k, x, plus, 'E', sc);
+    }
     double ax = std::fabs(x);
     int d = in.d;
     if (ax != 0 && d > 0) {
