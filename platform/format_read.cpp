@@ -65,51 +65,46 @@ bool digits_to_value(const char* digits, std::size_t n, long exp10, bool neg, T&
 }
 
 // The value of a short decimal text, [digits][.digits][(E|e)[sign]digits]
-// with at least one mantissa digit and the whole text consumed, when it is
-// found with one correctly rounded operation: a mantissa of at most 2^24
-// (float) or 2^53 (double) times or divided by a power of ten that the type
-// holds exactly (10^10, 10^22).  That is the value std::from_chars gives for
-// the text.  False for every other text, which from_chars then reads.
+// with at least one mantissa digit, found with one correctly rounded
+// operation: a mantissa of at most 2^24 (float) or 2^53 (double) times or
+// divided by a power of ten that the type holds exactly (10^10, 10^22).
+// That is the value std::from_chars gives for the text.  Returns the end of
+// the text read from p (the caller checks what follows it), or nullptr for
+// any other text, which from_chars then reads.
 template <class T>
-bool short_decimal(const char* p, const char* e, bool neg, T& out) {
+const char* short_decimal(const char* p, const char* e, bool neg, T& out) {
     constexpr bool is_float = sizeof(T) == sizeof(float);
     constexpr std::uint64_t max_mantissa = is_float ? (std::uint64_t(1) << 24) : (std::uint64_t(1) << 53);
     constexpr int max_power = is_float ? 10 : 22;
     static constexpr T powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::uint64_t m = 0;
-    int digits = 0, after_point = 0;
-    while (p < e && is_digit(*p)) {
-        m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        if (++digits > 18) return false;
-    }
+    const char* first = p;
+    while (p < e && is_digit(*p)) m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    int digits = static_cast<int>(p - first), after_point = 0;
     if (p < e && *p == '.') {
-        ++p;
-        while (p < e && is_digit(*p)) {
-            m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
-            ++after_point;
-            if (++digits > 18) return false;
-        }
+        const char* f = ++p;
+        while (p < e && is_digit(*p)) m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        after_point = static_cast<int>(p - f);
+        digits += after_point;
     }
-    if (digits == 0 || m > max_mantissa) return false;
+    // More than 18 digits may have wrapped the mantissa.
+    if (digits == 0 || digits > 18 || m > max_mantissa) return nullptr;
     int ex = 0;
     if (p < e && (*p == 'E' || *p == 'e')) {
         ++p;
         const bool eneg = p < e && *p == '-';
         if (p < e && (*p == '-' || *p == '+')) ++p;
-        if (p == e) return false;
-        for (int n = 0; p < e && is_digit(*p); ++n) {
-            if (n == 4) return false;
-            ex = ex * 10 + (*p++ - '0');
-        }
+        const char* f = p;
+        while (p < e && is_digit(*p) && p - f < 4) ex = ex * 10 + (*p++ - '0');
+        if (p == f || (p < e && is_digit(*p))) return nullptr;
         if (eneg) ex = -ex;
     }
-    if (p != e) return false;
     const int k = ex - after_point;
-    if (k < -max_power || k > max_power) return false;
+    if (k < -max_power || k > max_power) return nullptr;
     const T v = k < 0 ? static_cast<T>(m) / powers[-k] : static_cast<T>(m) * powers[k];
     out = neg ? -v : v;
-    return true;
+    return p;
 }
 
 // Fortran real number syntax shared by formatted and list-directed input:
@@ -650,7 +645,7 @@ struct ListReader::State {
         const char* m = (p < e && *p == '-') ? p + 1 : p;
         if (m < e && (is_digit(*m) || *m == '.')) {
             T v{};
-            if (short_decimal(m, e, *p == '-', v)) {
+            if (short_decimal(m, e, *p == '-', v) == e) {
                 out = v;
                 return true;
             }
@@ -723,34 +718,27 @@ bool read_plain_numbers(std::string_view line, std::string_view kinds, std::int3
     if (kinds.size() > 16) return false;
     for (char kind : kinds) {
         while (d < end && is_blank(*d)) ++d;
-        const char* b = d;
-        while (d < end && !is_blank(*d)) {
-            const char c = *d;
-            if (!is_digit(c) && c != '+' && c != '-' && c != '.' && c != 'E' && c != 'e') return false;
-            ++d;
-        }
-        if (d == b) return false;
+        if (d == end) return false;
         if (kind == 'i') {
-            const char* p = b;
-            const bool neg = *p == '-';
-            if (*p == '+' || *p == '-') ++p;
-            if (p == d || d - p > 9) return false;
+            const bool neg = *d == '-';
+            if (*d == '+' || *d == '-') ++d;
+            const char* first = d;
             std::int32_t v = 0;
-            for (; p < d; ++p) {
-                if (!is_digit(*p)) return false;
-                v = v * 10 + (*p - '0');
-            }
+            while (d < end && is_digit(*d) && d - first < 9) v = v * 10 + (*d++ - '0');
+            if (d == first) return false;
             iv[ni++] = neg ? -v : v;
         } else {
             // As ListReader::State::real reads a value.
-            const char* p = b;
-            if (*p == '+') ++p;
-            const bool neg = p < d && *p == '-';
-            const char* m = neg ? p + 1 : p;
-            float v;
-            if (!(m < d && (is_digit(*m) || *m == '.')) || !short_decimal(m, d, neg, v)) return false;
-            rv[nr++] = v;
+            if (*d == '+') ++d;
+            const bool neg = d < end && *d == '-';
+            if (neg) ++d;
+            if (!(d < end && (is_digit(*d) || *d == '.'))) return false;
+            d = short_decimal(d, end, neg, rv[nr++]);
+            if (!d) return false;
         }
+        // The item must end where the ListReader's value ends: at a blank
+        // or the end of the line (other separators are left to it).
+        if (d < end && !is_blank(*d)) return false;
     }
     std::copy(iv, iv + ni, ints);
     std::copy(rv, rv + nr, reals);
