@@ -317,11 +317,15 @@ void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point
     write_end(unit);
 }
 
-std::string vertex_text(double x, double y, GenerateStyle style) {
+void append_vertex_text(std::string& out, double x, double y, GenerateStyle style) {
     CommaLine w(generate_formats(style).vertex_fields);
     w.r(x).r(y);
+    w.append_to(out);
+}
+
+std::string vertex_text(double x, double y, GenerateStyle style) {
     std::string text;
-    w.append_to(text);
+    append_vertex_text(text, x, y, style);
     return text;
 }
 

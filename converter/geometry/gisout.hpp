@@ -252,6 +252,8 @@ void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point
                    GenerateStyle style = fine_style);
 // The text of a vertex line "x,y" without its end of line.
 std::string vertex_text(double x, double y, GenerateStyle style = fine_style);
+// The same text appended to `out`.
+void append_vertex_text(std::string& out, double x, double y, GenerateStyle style = fine_style);
 // The text of one coordinate of a vertex line (F20.d): a vertex line is
 // the texts of x and y joined by a comma.
 std::string coordinate_text(double v, GenerateStyle style = fine_style);

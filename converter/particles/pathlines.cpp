@@ -95,23 +95,40 @@ struct RepeatedRecord {
     }
 };
 
-// The text of the last vertex written to the arcs, kept with its
+// The texts of the two vertices of the last arc, kept with their
 // coordinates: an arc starts where the particle's previous arc ended.
-struct LastVertex {
-    float x = 0, y = 0;
-    bool kept = false;
-    std::string text;
-
-    static bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-    const std::string& of(float px, float py) {
-        if (!kept || !same(px, x) || !same(py, y)) {
-            text = gis::vertex_text(px, py);
-            x = px;
-            y = py;
-            kept = true;
-        }
-        return text;
+class ArcVertices {
+public:
+    // The texts of the vertices of an arc from (x0, y0) to (x1, y1).
+    std::array<std::string_view, 2> of(float x0, float y0, float x1, float y1) {
+        const int from = slot(x0, y0, -1);
+        const int to = slot(x1, y1, from);
+        return {{slots_[from].text, slots_[to].text}};
     }
+
+private:
+    struct Slot {
+        float x = 0, y = 0;
+        bool kept = false;
+        std::string text;
+    };
+    static bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    // The slot that holds the vertex, edited into one other than `keep`.
+    int slot(float x, float y, int keep) {
+        for (int k = 0; k < 2; ++k)
+            if (slots_[k].kept && same(slots_[k].x, x) && same(slots_[k].y, y)) return k;
+        const int k = keep == 0 ? 1 : keep == 1 ? 0 : next_;
+        next_ = 1 - k;
+        Slot& s = slots_[k];
+        s.text.clear();
+        gis::append_vertex_text(s.text, x, y);
+        s.x = x;
+        s.y = y;
+        s.kept = true;
+        return k;
+    }
+    Slot slots_[2];
+    int next_ = 0;
 };
 
 // The text of a position as the start, last, present and final records
@@ -169,7 +186,7 @@ private:
     int orientation_ = 0;
     Counts n_;
     RepeatedRecord start_record_, final_record_;
-    LastVertex last_vertex_;
+    ArcVertices arc_vertices_;
     PositionTexts positions_;
     bool coincident_heading_ = false, stationary_heading_ = false;
     std::string line_;  // the record being put together
@@ -424,9 +441,7 @@ int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_coun
     if (known) {
         ++n_.arcs;
         write_cum(p);
-        const std::string from = last_vertex_.of(ppx, ppy);
-        const std::string& to = last_vertex_.of(px, py);
-        const std::array<std::string_view, 2> vertices{{from, to}};
+        const std::array<std::string_view, 2> vertices = arc_vertices_.of(ppx, ppy, px, py);
         gis::write_line_feature(arcs_.unit, p, vertices);
     }
     return 0;
