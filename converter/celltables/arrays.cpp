@@ -77,6 +77,208 @@ struct ArrayCounts {
     std::int64_t beds = 0;
 };
 
+// What the gridded-term table's passes share: the grid, the values, the
+// data file, the listing and the counts they add to.  Held by reference so
+// the cell loops index the caller's arrays directly.
+struct ArrayTable {
+    int lu = 0;
+    int nlay = 0, nrow = 0, ncol = 0;
+    View view;
+    std::span<const std::int32_t> ibound;
+    std::span<const float> budt;
+    int out = 0;
+    ArrayCounts& counts;
+
+    std::size_t at(int j, int i, int k) const { return cell_index(j, i, k, nrow, ncol); }
+    // The value under `descriptor`, then row, column, layer and IBOUND.
+    void value_line(float v, std::string_view descriptor, int i, int j, int k, std::int64_t ib) const {
+        write_text(lu, std::string(10, ' ') + real_field(v, descriptor) + std::string(10, ' ') + int_field(i, 10) +
+                           int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
+    }
+    void inactive_line(int i, int j, int k) const {
+        ++counts.inactive;
+        write_class_line(lu, "INACTIVE CELL", {i, j, k, 0});
+    }
+};
+
+// The values the records carry, visited in record order; a profile visits
+// its active layer cells.  Their extremes give the decimals of the table.
+Extremes find_extremes(View view, int nlay, int nrow, int ncol, std::span<const std::int32_t> rwcl,
+                       std::span<const std::int32_t> ibound, std::span<const std::int32_t> laycon,
+                       std::span<const float> budt) {
+    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
+    Extremes extremes;
+    if (view.profile()) {
+        walk_profile(
+            view, nlay, nrow, ncol, rwcl, ibound, laycon, [](const Cell&, int, std::int64_t) {},
+            [&](const Cell& c, int k, std::int64_t) { extremes.add(budt[at(c.column, c.row, k)]); },
+            [](const Cell&, int, std::int64_t) {});
+        return extremes;
+    }
+    for (int i = 1; i <= nrow; ++i) {
+        for (int j = 1; j <= ncol; ++j) {
+            if (view.o == 0) {
+                for (int k = 1; k <= nlay; ++k)
+                    if (ibound[at(j, i, k)] != 0) extremes.add(budt[at(j, i, k)]);
+            } else if (view.o == 4) {
+                if (ibound[at(j, i, view.s)] != 0) extremes.add(budt[at(j, i, view.s)]);
+            } else if (view.o == 5) {
+                bool matched = false;
+                float sum = 0.0f;
+                for (int k = 1; k <= nlay; ++k) {
+                    if (magnitude(ibound[at(j, i, k)]) != view.s) continue;
+                    matched = true;
+                    sum += budt[at(j, i, k)];
+                }
+                if (matched) extremes.add(sum);
+            } else {
+                for (int k = 1; k <= nlay; ++k) {
+                    if (ibound[at(j, i, k)] == 0) continue;
+                    extremes.add(budt[at(j, i, k)]);
+                    break;
+                }
+            }
+        }
+    }
+    return extremes;
+}
+
+// The progress lines and the listing's table heading.
+void write_array_heading(int lu, View view, int nlay) {
+    console_then_listing(lu, {"      .Miscellaneous Gridded Terms ",
+                              orientation_progress(view, "      .Processing miscellaneous gridded terms ", nlay)});
+
+    write_blank_lines(lu, 3);
+    write_text(lu, std::string(10, ' ') + " MISCELLANEOUS CELL-BY-CELL VALUES ");
+    write_text(lu, std::string(40, ' ') + orientation_heading(view));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + padded("    CELL VALUE", 30) + "       ROW" + "    COLUMN" + "     LAYER" +
+                       "    IBOUND");
+    write_rule(lu);
+}
+
+// A profile: one record per active cell and a record of 0 per confining
+// bed; the written count is the last record number.
+void write_array_profile(const ArrayTable& t, std::span<const std::int32_t> rwcl,
+                         std::span<const std::int32_t> laycon) {
+    const int lu = t.lu;
+    const int out = t.out;
+    t.counts.written = walk_profile(
+        t.view, t.nlay, t.nrow, t.ncol, rwcl, t.ibound, laycon,
+        [&](const Cell& c, int k, std::int64_t) { t.inactive_line(c.row, c.column, k); },
+        [&](const Cell& c, int k, std::int64_t n) {
+            const std::size_t x = t.at(c.column, c.row, k);
+            const float values[] = {t.budt[x]};
+            write_profile_record(out, n, values, "F16.6");
+            t.value_line(t.budt[x], "F20.6", c.row, c.column, k, t.ibound[x]);
+        },
+        [&](const Cell& c, int k, std::int64_t n) {
+            ++t.counts.beds;
+            write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, t.ibound[t.at(c.column, c.row, k)]});
+            const float values[] = {0.0f};
+            write_profile_record(out, n, values, "F16.6");
+        });
+}
+
+// Map view of all layers: one record of all layers, every active layer
+// listed.
+void write_all_layers_cell(const ArrayTable& t, int i, int j, std::vector<float>& column_values,
+                           const std::string& map_descriptor) {
+    for (int k = 1; k <= t.nlay; ++k) column_values[static_cast<std::size_t>(k - 1)] = t.budt[t.at(j, i, k)];
+    write_map_record(t.out, i, j, t.nrow, t.ncol, {}, column_values, map_descriptor);
+    for (int k = 1; k <= t.nlay; ++k) {
+        const std::size_t x = t.at(j, i, k);
+        if (t.ibound[x] == 0) {
+            t.inactive_line(i, j, k);
+            continue;
+        }
+        ++t.counts.written;
+        t.value_line(t.budt[x], "F20.10", i, j, k, t.ibound[x]);
+    }
+}
+
+// Map view of the selected layer: a record for an active cell.
+void write_layer_cell(const ArrayTable& t, int i, int j, const std::string& map_descriptor) {
+    const int k = t.view.s;
+    const std::size_t x = t.at(j, i, k);
+    if (t.ibound[x] == 0) {
+        t.inactive_line(i, j, k);
+        return;
+    }
+    ++t.counts.written;
+    const float values[] = {t.budt[x]};
+    write_map_record(t.out, i, j, t.nrow, t.ncol, {}, values, map_descriptor);
+    t.value_line(t.budt[x], "F20.10", i, j, k, t.ibound[x]);
+}
+
+// Map view of one IBOUND value: the sum of the matching layers.
+void write_ibound_cell(const ArrayTable& t, int i, int j) {
+    bool matched = false;
+    bool other = false;
+    float sum = 0.0f;
+    for (int k = 1; k <= t.nlay; ++k) {
+        const std::int32_t b = magnitude(t.ibound[t.at(j, i, k)]);
+        if (b == t.view.s) {
+            matched = true;
+            sum += t.budt[t.at(j, i, k)];
+        } else if (b != 0) {
+            other = true;
+        }
+    }
+    if (matched) {
+        ++t.counts.written;
+        const float values[] = {sum};
+        write_map_record(t.out, i, j, t.nrow, t.ncol, {t.view.s}, values);
+        // The layer field shows the layer count after the
+        // loop and the IBOUND field that of the last layer.
+        t.value_line(sum, "F20.6", i, j, t.nlay + 1, magnitude(t.ibound[t.at(j, i, t.nlay)]));
+    } else {
+        list_unmatched_cell(t.lu, t.view.s, i, j, other, t.counts.inactive, t.counts.other_ibound);
+    }
+}
+
+// Map view of the uppermost active cell: its layer, IBOUND and value.
+void write_uppermost_cell(const ArrayTable& t, int i, int j) {
+    const int top = uppermost_active(t.ibound, j, i, t.nrow, t.ncol, t.nlay);
+    if (top == 0) {
+        ++t.counts.inactive;
+        write_no_value_line(t.lu, i, j, true);
+        return;
+    }
+    ++t.counts.written;
+    const std::size_t x = t.at(j, i, top);
+    const float values[] = {t.budt[x]};
+    write_map_record(t.out, i, j, t.nrow, t.ncol, {top, magnitude(t.ibound[x])}, values);
+    t.value_line(t.budt[x], "F20.6", i, j, top, t.ibound[x]);
+}
+
+// Map view: the cells row by row, each by the orientation's writer.
+void write_array_map(const ArrayTable& t, const std::string& map_descriptor) {
+    std::vector<float> column_values(static_cast<std::size_t>(t.nlay));
+    for (int i = 1; i <= t.nrow; ++i) {
+        for (int j = 1; j <= t.ncol; ++j) {
+            if (t.view.o == 0) write_all_layers_cell(t, i, j, column_values, map_descriptor);
+            else if (t.view.o == 4) write_layer_cell(t, i, j, map_descriptor);
+            else if (t.view.o == 5) write_ibound_cell(t, i, j);
+            else write_uppermost_cell(t, i, j);
+        }
+    }
+}
+
+// The counts and the extremes, on the console and in the listing.
+void write_array_summary(int lu, const std::string& coverage, View view, const ArrayCounts& counts,
+                         const Extremes& extremes) {
+    std::vector<std::string> summary = {
+        "      .Miscellaneous gridded term file " + first_word(coverage) + " consists of ",
+        "      ." + int_field(counts.written, 10) + " cells",
+        "      ." + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)"};
+    if (view.o == 5) summary.push_back("      .." + int_field(counts.other_ibound, 10) + " cells were ommited (wrong ibound)");
+    summary.push_back("      ." + int_field(counts.beds, 10) + " cells were in confining layer");
+    summary.push_back("      . Maximum value found in terms " + real_field(extremes.largest, "G20.10"));
+    summary.push_back("      . Minimum value found in terms " + real_field(extremes.smallest, "G20.10"));
+    gis::write_console_then_listing(lu, summary);
+}
+
 }  // namespace
 
 int arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcbudt) {
@@ -150,47 +352,12 @@ int pelarr(int lu, const std::string& coverage, int nlay, int nrow, int ncol, st
     if (static_cast<std::int64_t>(ibound.size()) < cell_count(nlay, nrow, ncol))
         platform::bad_value("The IBOUND array holds fewer words than the grid has cells");
 
-    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
     auto fail = [&] {
         gis::write_termination(lu, "Pelarr_Subroutine", gis::First::console);
         return 1;
     };
 
-    // The values the records carry, visited in record order; a profile
-    // visits its active layer cells.
-    Extremes extremes;
-    if (view.profile()) {
-        walk_profile(
-            view, nlay, nrow, ncol, rwcl, ibound, laycon, [](const Cell&, int, std::int64_t) {},
-            [&](const Cell& c, int k, std::int64_t) { extremes.add(budt[at(c.column, c.row, k)]); },
-            [](const Cell&, int, std::int64_t) {});
-    } else {
-        for (int i = 1; i <= nrow; ++i) {
-            for (int j = 1; j <= ncol; ++j) {
-                if (view.o == 0) {
-                    for (int k = 1; k <= nlay; ++k)
-                        if (ibound[at(j, i, k)] != 0) extremes.add(budt[at(j, i, k)]);
-                } else if (view.o == 4) {
-                    if (ibound[at(j, i, view.s)] != 0) extremes.add(budt[at(j, i, view.s)]);
-                } else if (view.o == 5) {
-                    bool matched = false;
-                    float sum = 0.0f;
-                    for (int k = 1; k <= nlay; ++k) {
-                        if (magnitude(ibound[at(j, i, k)]) != view.s) continue;
-                        matched = true;
-                        sum += budt[at(j, i, k)];
-                    }
-                    if (matched) extremes.add(sum);
-                } else {
-                    for (int k = 1; k <= nlay; ++k) {
-                        if (ibound[at(j, i, k)] == 0) continue;
-                        extremes.add(budt[at(j, i, k)]);
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    const Extremes extremes = find_extremes(view, nlay, nrow, ncol, rwcl, ibound, laycon, budt);
     const int ndec = extremes.decimals();
     const std::string map_descriptor = "F16." + std::to_string(ndec);
 
@@ -198,127 +365,17 @@ int pelarr(int lu, const std::string& coverage, int nlay, int nrow, int ncol, st
     const std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, "UNKTRM", ndec);
     if (open_table(files, view, coverage, items) != 0) return fail();
 
-    console_then_listing(lu, {"      .Miscellaneous Gridded Terms ",
-                              orientation_progress(view, "      .Processing miscellaneous gridded terms ", nlay)});
-
-    write_blank_lines(lu, 3);
-    write_text(lu, std::string(10, ' ') + " MISCELLANEOUS CELL-BY-CELL VALUES ");
-    write_text(lu, std::string(40, ' ') + orientation_heading(view));
-    write_rule(lu);
-    write_text(lu, std::string(10, ' ') + padded("    CELL VALUE", 30) + "       ROW" + "    COLUMN" + "     LAYER" +
-                       "    IBOUND");
-    write_rule(lu);
+    write_array_heading(lu, view, nlay);
 
     ArrayCounts counts;
-    const int out = files.data.unit;
-    auto value_line = [&](float v, std::string_view descriptor, int i, int j, int k, std::int64_t ib) {
-        write_text(lu, std::string(10, ' ') + real_field(v, descriptor) + std::string(10, ' ') + int_field(i, 10) +
-                           int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
-    };
-    auto inactive_line = [&](int i, int j, int k) {
-        ++counts.inactive;
-        write_class_line(lu, "INACTIVE CELL", {i, j, k, 0});
-    };
-
-    if (view.profile()) {
-        counts.written = walk_profile(
-            view, nlay, nrow, ncol, rwcl, ibound, laycon,
-            [&](const Cell& c, int k, std::int64_t) { inactive_line(c.row, c.column, k); },
-            [&](const Cell& c, int k, std::int64_t n) {
-                const std::size_t x = at(c.column, c.row, k);
-                const float values[] = {budt[x]};
-                write_profile_record(out, n, values, "F16.6");
-                value_line(budt[x], "F20.6", c.row, c.column, k, ibound[x]);
-            },
-            [&](const Cell& c, int k, std::int64_t n) {
-                ++counts.beds;
-                write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, ibound[at(c.column, c.row, k)]});
-                const float values[] = {0.0f};
-                write_profile_record(out, n, values, "F16.6");
-            });
-    } else {
-        std::vector<float> column_values(static_cast<std::size_t>(nlay));
-        for (int i = 1; i <= nrow; ++i) {
-            for (int j = 1; j <= ncol; ++j) {
-                if (view.o == 0) {
-                    for (int k = 1; k <= nlay; ++k) column_values[static_cast<std::size_t>(k - 1)] = budt[at(j, i, k)];
-                    write_map_record(out, i, j, nrow, ncol, {}, column_values, map_descriptor);
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        if (ibound[x] == 0) {
-                            inactive_line(i, j, k);
-                            continue;
-                        }
-                        ++counts.written;
-                        value_line(budt[x], "F20.10", i, j, k, ibound[x]);
-                    }
-                } else if (view.o == 4) {
-                    const int k = view.s;
-                    const std::size_t x = at(j, i, k);
-                    if (ibound[x] == 0) {
-                        inactive_line(i, j, k);
-                        continue;
-                    }
-                    ++counts.written;
-                    const float values[] = {budt[x]};
-                    write_map_record(out, i, j, nrow, ncol, {}, values, map_descriptor);
-                    value_line(budt[x], "F20.10", i, j, k, ibound[x]);
-                } else if (view.o == 5) {
-                    bool matched = false;
-                    bool other = false;
-                    float sum = 0.0f;
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::int32_t b = magnitude(ibound[at(j, i, k)]);
-                        if (b == view.s) {
-                            matched = true;
-                            sum += budt[at(j, i, k)];
-                        } else if (b != 0) {
-                            other = true;
-                        }
-                    }
-                    if (matched) {
-                        ++counts.written;
-                        const float values[] = {sum};
-                        write_map_record(out, i, j, nrow, ncol, {view.s}, values);
-                        // The layer field shows the layer count after the
-                        // loop and the IBOUND field that of the last layer.
-                        value_line(sum, "F20.6", i, j, nlay + 1, magnitude(ibound[at(j, i, nlay)]));
-                    } else if (!other) {
-                        ++counts.inactive;
-                        write_no_value_line(lu, i, j, false);
-                    } else {
-                        ++counts.other_ibound;
-                        write_other_ibound_line(lu, view.s, i, j);
-                    }
-                } else {
-                    const int top = uppermost_active(ibound, j, i, nrow, ncol, nlay);
-                    if (top == 0) {
-                        ++counts.inactive;
-                        write_no_value_line(lu, i, j, true);
-                        continue;
-                    }
-                    ++counts.written;
-                    const std::size_t x = at(j, i, top);
-                    const float values[] = {budt[x]};
-                    write_map_record(out, i, j, nrow, ncol, {top, magnitude(ibound[x])}, values);
-                    value_line(budt[x], "F20.6", i, j, top, ibound[x]);
-                }
-            }
-        }
-    }
+    const ArrayTable table{lu, nlay, nrow, ncol, view, ibound, budt, files.data.unit, counts};
+    if (view.profile()) write_array_profile(table, rwcl, laycon);
+    else write_array_map(table, map_descriptor);
 
     write_table_end(lu);
     if (gis::close(files.data) != 0) return fail();
 
-    std::vector<std::string> summary = {
-        "      .Miscellaneous gridded term file " + first_word(coverage) + " consists of ",
-        "      ." + int_field(counts.written, 10) + " cells",
-        "      ." + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)"};
-    if (view.o == 5) summary.push_back("      .." + int_field(counts.other_ibound, 10) + " cells were ommited (wrong ibound)");
-    summary.push_back("      ." + int_field(counts.beds, 10) + " cells were in confining layer");
-    summary.push_back("      . Maximum value found in terms " + real_field(extremes.largest, "G20.10"));
-    summary.push_back("      . Minimum value found in terms " + real_field(extremes.smallest, "G20.10"));
-    gis::write_console_then_listing(lu, summary);
+    write_array_summary(lu, coverage, view, counts, extremes);
 
     if (write_command_script(files, view, coverage) != 0) return fail();
     return 0;

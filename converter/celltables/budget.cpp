@@ -169,6 +169,189 @@ struct BudgetCounts {
     std::int64_t beds = 0;
 };
 
+// What the budget table's cell writers share: the grid, the values, the
+// no-flow and dry values, the data file, the listing and the counts they add
+// to.  Held by reference so the cell loops index the caller's arrays
+// directly.
+struct BudgetTable {
+    int lu = 0;
+    int nlay = 0, nrow = 0, ncol = 0;
+    View view;
+    std::span<const std::int32_t> ibound;
+    std::span<const float> budt;
+    float noflow = 0, dry = 0;
+    int out = 0;
+    BudgetCounts& counts;
+
+    std::size_t at(int j, int i, int k) const { return cell_index(j, i, k, nrow, ncol); }
+    BudgetClass classify(std::int32_t ib, float v) const {
+        if (ib == 0) return BudgetClass::inactive;
+        if (v == noflow) return BudgetClass::noflow;
+        if (v == dry) return BudgetClass::dry;
+        return BudgetClass::regular;
+    }
+    // Counts and lists a classified cell; a regular cell shows `shown`.
+    void note(BudgetClass c, float shown, int i, int j, int k, std::int32_t ib) const {
+        switch (c) {
+            case BudgetClass::inactive:
+                ++counts.inactive;
+                write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
+                break;
+            case BudgetClass::noflow:
+                ++counts.noflow;
+                write_class_line(lu, "NO FLOW CELL", {i, j, k, ib});
+                break;
+            case BudgetClass::dry:
+                ++counts.dry;
+                write_class_line(lu, "DRY CELL", {i, j, k, ib});
+                break;
+            case BudgetClass::regular:
+                ++counts.regular;
+                write_text(lu, std::string(10, ' ') + real_field(shown, "F20.6") + std::string(10, ' ') +
+                                   int_field(i, 10) + int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
+                break;
+        }
+    }
+};
+
+// The progress line and the listing's table heading with the dry and
+// no-flow values.
+void write_budget_heading(int lu, View view, int nlay, float noflow, float dry) {
+    if (view.o == 5 || view.o == 6)
+        console_then_listing(lu, {"      .Processing the cell-by-cell flow terms " + orientation_progress_tail(view, nlay)});
+    else
+        console_then_listing(lu, {orientation_progress(view, "      .Processing cell-by-cell budget terms ", nlay)});
+
+    write_blank_lines(lu, 3);
+    write_text(lu, std::string(40, ' ') + orientation_heading(view));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + padded("    DRY CELL VALUE", 30) + real_field(dry, "F20.6"));
+    write_text(lu, std::string(10, ' ') + padded("    NOFLOW CELL VALUE", 30) + real_field(noflow, "F20.6"));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + padded("    CELL VALUE", 30) + "       ROW" + "    COLUMN" + "     LAYER" +
+                       "    IBOUND");
+    write_rule(lu);
+}
+
+// A profile: one record per active cell and a record of 0 per confining
+// bed.
+void write_budget_profile(const BudgetTable& t, std::span<const std::int32_t> rwcl,
+                          std::span<const std::int32_t> laycon) {
+    const int out = t.out;
+    walk_profile(
+        t.view, t.nlay, t.nrow, t.ncol, rwcl, t.ibound, laycon,
+        [&](const Cell& c, int k, std::int64_t) { t.note(BudgetClass::inactive, 0, c.row, c.column, k, 0); },
+        [&](const Cell& c, int k, std::int64_t n) {
+            const std::size_t x = t.at(c.column, c.row, k);
+            const float values[] = {t.budt[x]};
+            write_profile_record(out, n, values);
+            t.note(t.classify(t.ibound[x], t.budt[x]), t.budt[x], c.row, c.column, k, t.ibound[x]);
+        },
+        [&](const Cell& c, int k, std::int64_t n) {
+            ++t.counts.beds;
+            write_class_line(t.lu, "CONFINING LAYER CELL", {c.row, c.column, k, t.ibound[t.at(c.column, c.row, k)]});
+            const float values[] = {0.0f};
+            write_profile_record(out, n, values);
+        });
+}
+
+// Map view of all layers: every layer listed, one record of all layers when
+// any layer is regular.
+void write_all_layers_cell(const BudgetTable& t, int i, int j, std::vector<float>& column_values) {
+    bool any = false;
+    for (int k = 1; k <= t.nlay; ++k) {
+        const std::size_t x = t.at(j, i, k);
+        column_values[static_cast<std::size_t>(k - 1)] = t.budt[x];
+        const BudgetClass c = t.classify(t.ibound[x], t.budt[x]);
+        any = any || c == BudgetClass::regular;
+        t.note(c, t.budt[x], i, j, k, t.ibound[x]);
+    }
+    if (any) write_map_record(t.out, i, j, t.nrow, t.ncol, {}, column_values);
+}
+
+// Map view of the selected layer: a record for a regular cell.
+void write_layer_cell(const BudgetTable& t, int i, int j) {
+    const int k = t.view.s;
+    const std::size_t x = t.at(j, i, k);
+    const BudgetClass c = t.classify(t.ibound[x], t.budt[x]);
+    t.note(c, t.budt[x], i, j, k, t.ibound[x]);
+    if (c == BudgetClass::regular) {
+        const float values[] = {t.budt[x]};
+        write_map_record(t.out, i, j, t.nrow, t.ncol, {}, values);
+    }
+}
+
+// Map view of one IBOUND value: the sum of the regular matching layers,
+// each listed with the sum so far.
+void write_ibound_cell(const BudgetTable& t, int i, int j) {
+    bool matched = false;
+    bool other = false;
+    float sum = 0.0f;
+    for (int k = 1; k <= t.nlay; ++k) {
+        const std::size_t x = t.at(j, i, k);
+        const std::int64_t b = t.ibound[x] < 0 ? -static_cast<std::int64_t>(t.ibound[x]) : t.ibound[x];
+        if (b == t.view.s) {
+            matched = true;
+            const float v = t.budt[x];
+            BudgetClass c = v == t.noflow ? BudgetClass::noflow : v == t.dry ? BudgetClass::dry : BudgetClass::regular;
+            if (c == BudgetClass::regular) sum += v;
+            t.note(c, sum, i, j, k, t.ibound[x]);
+        } else if (b != 0) {
+            other = true;
+        }
+    }
+    if (matched) {
+        const float values[] = {sum};
+        write_map_record(t.out, i, j, t.nrow, t.ncol, {t.view.s}, values);
+    } else {
+        list_unmatched_cell(t.lu, t.view.s, i, j, other, t.counts.inactive, t.counts.other_ibound);
+    }
+}
+
+// Map view of the uppermost active cell: a record for a regular value.
+void write_uppermost_cell(const BudgetTable& t, int i, int j) {
+    const int top = uppermost_active(t.ibound, j, i, t.nrow, t.ncol, t.nlay);
+    if (top == 0) {
+        ++t.counts.inactive;
+        write_no_value_line(t.lu, i, j, true);
+        return;
+    }
+    const std::size_t x = t.at(j, i, top);
+    const BudgetClass c = t.classify(t.ibound[x], t.budt[x]);
+    t.note(c, t.budt[x], i, j, top, t.ibound[x]);
+    if (c == BudgetClass::regular) {
+        const std::int64_t b = t.ibound[x] < 0 ? -static_cast<std::int64_t>(t.ibound[x]) : t.ibound[x];
+        const float values[] = {t.budt[x]};
+        write_map_record(t.out, i, j, t.nrow, t.ncol, {top, b}, values);
+    }
+}
+
+// Map view: the cells row by row, each by the orientation's writer.
+void write_budget_map(const BudgetTable& t) {
+    std::vector<float> column_values(static_cast<std::size_t>(t.nlay));
+    for (int i = 1; i <= t.nrow; ++i) {
+        for (int j = 1; j <= t.ncol; ++j) {
+            if (t.view.o == 0) write_all_layers_cell(t, i, j, column_values);
+            else if (t.view.o == 4) write_layer_cell(t, i, j);
+            else if (t.view.o == 5) write_ibound_cell(t, i, j);
+            else write_uppermost_cell(t, i, j);
+        }
+    }
+}
+
+// The counts by class, on the console and in the listing.
+void write_budget_summary(int lu, const std::string& coverage, View view, const BudgetCounts& counts) {
+    std::vector<std::string> summary = {
+        "      .Cell-by-cell budget term file " + first_word(coverage) + " consists of ",
+        "      ." + int_field(counts.regular, 10) + " cells",
+        "      ." + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)",
+        "      ." + int_field(counts.dry, 10) + " cells were ommited (dry)",
+        "      ." + int_field(counts.noflow, 10) + " cells were ommited (noflow)"};
+    if (view.o == 5) summary.push_back("      .." + int_field(counts.other_ibound, 10) + " cells were ommited (wrong ibound)");
+    summary.push_back("      ." + int_field(counts.beds, 10) + " cells were in confining layer");
+    gis::write_console_then_listing(lu, summary);
+}
+
 }  // namespace
 
 int pelbud(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
@@ -197,152 +380,17 @@ int pelbud(int lu, const std::string& coverage, int nlay, int nrow, int ncol, st
     const std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, term.item, 6);
     if (open_table(files, view, coverage, items) != 0) return fail();
 
-    if (view.o == 5 || view.o == 6)
-        console_then_listing(lu, {"      .Processing the cell-by-cell flow terms " + orientation_progress_tail(view, nlay)});
-    else
-        console_then_listing(lu, {orientation_progress(view, "      .Processing cell-by-cell budget terms ", nlay)});
-
-    write_blank_lines(lu, 3);
-    write_text(lu, std::string(40, ' ') + orientation_heading(view));
-    write_rule(lu);
-    write_text(lu, std::string(10, ' ') + padded("    DRY CELL VALUE", 30) + real_field(dry, "F20.6"));
-    write_text(lu, std::string(10, ' ') + padded("    NOFLOW CELL VALUE", 30) + real_field(noflow, "F20.6"));
-    write_rule(lu);
-    write_text(lu, std::string(10, ' ') + padded("    CELL VALUE", 30) + "       ROW" + "    COLUMN" + "     LAYER" +
-                       "    IBOUND");
-    write_rule(lu);
+    write_budget_heading(lu, view, nlay, noflow, dry);
 
     BudgetCounts counts;
-    const int out = files.data.unit;
-    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
-    auto classify = [&](std::int32_t ib, float v) {
-        if (ib == 0) return BudgetClass::inactive;
-        if (v == noflow) return BudgetClass::noflow;
-        if (v == dry) return BudgetClass::dry;
-        return BudgetClass::regular;
-    };
-    // Counts and lists a classified cell; a regular cell shows `shown`.
-    auto note = [&](BudgetClass c, float shown, int i, int j, int k, std::int32_t ib) {
-        switch (c) {
-            case BudgetClass::inactive:
-                ++counts.inactive;
-                write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
-                break;
-            case BudgetClass::noflow:
-                ++counts.noflow;
-                write_class_line(lu, "NO FLOW CELL", {i, j, k, ib});
-                break;
-            case BudgetClass::dry:
-                ++counts.dry;
-                write_class_line(lu, "DRY CELL", {i, j, k, ib});
-                break;
-            case BudgetClass::regular:
-                ++counts.regular;
-                write_text(lu, std::string(10, ' ') + real_field(shown, "F20.6") + std::string(10, ' ') +
-                                   int_field(i, 10) + int_field(j, 10) + int_field(k, 10) + int_field(ib, 10));
-                break;
-        }
-    };
-
-    if (view.profile()) {
-        walk_profile(
-            view, nlay, nrow, ncol, rwcl, ibound, laycon,
-            [&](const Cell& c, int k, std::int64_t) { note(BudgetClass::inactive, 0, c.row, c.column, k, 0); },
-            [&](const Cell& c, int k, std::int64_t n) {
-                const std::size_t x = at(c.column, c.row, k);
-                const float values[] = {budt[x]};
-                write_profile_record(out, n, values);
-                note(classify(ibound[x], budt[x]), budt[x], c.row, c.column, k, ibound[x]);
-            },
-            [&](const Cell& c, int k, std::int64_t n) {
-                ++counts.beds;
-                write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, ibound[at(c.column, c.row, k)]});
-                const float values[] = {0.0f};
-                write_profile_record(out, n, values);
-            });
-    } else {
-        std::vector<float> column_values(static_cast<std::size_t>(nlay));
-        for (int i = 1; i <= nrow; ++i) {
-            for (int j = 1; j <= ncol; ++j) {
-                if (view.o == 0) {
-                    bool any = false;
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        column_values[static_cast<std::size_t>(k - 1)] = budt[x];
-                        const BudgetClass c = classify(ibound[x], budt[x]);
-                        any = any || c == BudgetClass::regular;
-                        note(c, budt[x], i, j, k, ibound[x]);
-                    }
-                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values);
-                } else if (view.o == 4) {
-                    const int k = view.s;
-                    const std::size_t x = at(j, i, k);
-                    const BudgetClass c = classify(ibound[x], budt[x]);
-                    note(c, budt[x], i, j, k, ibound[x]);
-                    if (c == BudgetClass::regular) {
-                        const float values[] = {budt[x]};
-                        write_map_record(out, i, j, nrow, ncol, {}, values);
-                    }
-                } else if (view.o == 5) {
-                    bool matched = false;
-                    bool other = false;
-                    float sum = 0.0f;
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        const std::int64_t b = ibound[x] < 0 ? -static_cast<std::int64_t>(ibound[x]) : ibound[x];
-                        if (b == view.s) {
-                            matched = true;
-                            const float v = budt[x];
-                            BudgetClass c = v == noflow ? BudgetClass::noflow : v == dry ? BudgetClass::dry
-                                                                                          : BudgetClass::regular;
-                            if (c == BudgetClass::regular) sum += v;
-                            note(c, sum, i, j, k, ibound[x]);
-                        } else if (b != 0) {
-                            other = true;
-                        }
-                    }
-                    if (matched) {
-                        const float values[] = {sum};
-                        write_map_record(out, i, j, nrow, ncol, {view.s}, values);
-                    } else if (!other) {
-                        ++counts.inactive;
-                        write_no_value_line(lu, i, j, false);
-                    } else {
-                        ++counts.other_ibound;
-                        write_other_ibound_line(lu, view.s, i, j);
-                    }
-                } else {
-                    const int top = uppermost_active(ibound, j, i, nrow, ncol, nlay);
-                    if (top == 0) {
-                        ++counts.inactive;
-                        write_no_value_line(lu, i, j, true);
-                        continue;
-                    }
-                    const std::size_t x = at(j, i, top);
-                    const BudgetClass c = classify(ibound[x], budt[x]);
-                    note(c, budt[x], i, j, top, ibound[x]);
-                    if (c == BudgetClass::regular) {
-                        const std::int64_t b = ibound[x] < 0 ? -static_cast<std::int64_t>(ibound[x]) : ibound[x];
-                        const float values[] = {budt[x]};
-                        write_map_record(out, i, j, nrow, ncol, {top, b}, values);
-                    }
-                }
-            }
-        }
-    }
+    const BudgetTable table{lu, nlay, nrow, ncol, view, ibound, budt, noflow, dry, files.data.unit, counts};
+    if (view.profile()) write_budget_profile(table, rwcl, laycon);
+    else write_budget_map(table);
 
     write_table_end(lu);
     if (gis::close(files.data) != 0) return fail();
 
-    std::vector<std::string> summary = {
-        "      .Cell-by-cell budget term file " + first_word(coverage) + " consists of ",
-        "      ." + int_field(counts.regular, 10) + " cells",
-        "      ." + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)",
-        "      ." + int_field(counts.dry, 10) + " cells were ommited (dry)",
-        "      ." + int_field(counts.noflow, 10) + " cells were ommited (noflow)"};
-    if (view.o == 5) summary.push_back("      .." + int_field(counts.other_ibound, 10) + " cells were ommited (wrong ibound)");
-    summary.push_back("      ." + int_field(counts.beds, 10) + " cells were in confining layer");
-    gis::write_console_then_listing(lu, summary);
+    write_budget_summary(lu, coverage, view, counts);
 
     if (write_command_script(files, view, coverage) != 0) return fail();
     return 0;

@@ -32,6 +32,236 @@ void write_wide_rule(int lu) { write_text(lu, std::string(10, ' ') + std::string
 
 std::int32_t magnitude(std::int32_t b) { return b < 0 ? -b : b; }
 
+// The listing line of a cell without a record: row, column, layer, IBOUND 0
+// and the mark.
+const std::string inactive_mark = std::string(20, ' ') + "INACTIVE CELL                 ";
+
+// What the flow table's cell writers share: the grid, the four flow arrays,
+// the data files, the listing and the counts they add to.  Held by
+// reference so the cell loops index the caller's arrays directly.
+struct FlowTable {
+    int lu = 0;
+    int nlay = 0, nrow = 0, ncol = 0;
+    View view;
+    std::span<const std::int32_t> ibound;
+    std::span<const float> chdb, frfb, fffb, flfb;
+    std::array<std::span<const float>, 4> arrays;  // the four in table order
+    const std::array<gis::OutputFile, 4>& data_files;
+    std::int64_t &cells, &omitted, &wrong, &beds;
+
+    std::size_t at(int j, int i, int k) const { return cell_index(j, i, k, nrow, ncol); }
+    std::array<float, 4> values_at(std::size_t x) const { return {chdb[x], frfb[x], fffb[x], flfb[x]}; }
+    // Row, column, layer, IBOUND and the four values in F17.6.
+    void value_line(int i, int j, std::int64_t k, std::int64_t ib, const std::array<float, 4>& v) const {
+        std::string line = std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(k, 10) + int_field(ib, 10);
+        for (float x : v) line += real_field(x, "F17.6");
+        write_text(lu, line);
+    }
+};
+
+// Removes the item-definition files, the data files and the script, then
+// writes the items: four tables in map view of all layers or one layer
+// (their data files named after the coverage), one table of the four values
+// otherwise.  0, or 1 after a failure of the file service.
+int open_flow_items(std::array<gis::OutputFile, 4>& item_files, std::array<gis::OutputFile, 4>& data_files,
+                    const gis::OutputFile& command, View view, const std::string& coverage, int nlay, int nrow,
+                    int ncol, bool four_tables) {
+    for (const gis::OutputFile& f : item_files)
+        if (gis::remove(f) != 0) return 1;
+    for (const gis::OutputFile& f : data_files)
+        if (gis::remove(f) != 0) return 1;
+    if (gis::remove(command) != 0) return 1;
+
+    const std::string cov = first_word(coverage);
+    if (four_tables) {
+        const std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, "", 6);
+        for (std::size_t t = 0; t < 4; ++t) {
+            if (gis::create_new(item_files[t]) != 0) return 1;
+            if (write_items_and_close(item_files[t], items) != 0) return 1;
+            data_files[t].name = cov.substr(0, 28) + "_" + item_files[t].name.substr(0, 3);
+            if (gis::remove(data_files[t]) != 0) return 1;
+        }
+    } else {
+        if (gis::create_new(item_files[0]) != 0) return 1;
+        if (!view.profile()) {
+            data_files[0].name = cov.substr(0, 80);
+            if (gis::remove(data_files[0]) != 0) return 1;
+        }
+        std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, "CHDTRM", 6);
+        for (const char* name : {"FRFTRM", "FFFTRM", "FLFTRM"}) items.push_back({name, 'F', 8, 16, 6});
+        if (write_items_and_close(item_files[0], items) != 0) return 1;
+    }
+    return 0;
+}
+
+// The progress lines and the listing's table heading.
+void write_flow_heading(int lu, View view, int nlay) {
+    console_then_listing(lu, {"      .Block-Centered Package "});
+    if (view.o == 5 || view.o == 6)
+        console_then_listing(lu, {"      ..Processing the cell-by-cell flow terms " + orientation_progress_tail(view, nlay)});
+    else
+        console_then_listing(lu, {orientation_progress(view, "      ..Processing cell-by-cell flow terms ", nlay)});
+
+    write_blank_lines(lu, 3);
+    write_text(lu, std::string(40, ' ') + orientation_heading(view));
+    write_wide_rule(lu);
+    write_text(lu, std::string(10, ' ') + "       ROW" + "    COLUMN" + "     LAYER" + "    IBOUND" + " CONSTANT HEAD   " +
+                       " FLOW RIGHT FACE " + " FLOW FRONT FACE " + " FLOW LOWER FACE ");
+    write_wide_rule(lu);
+}
+
+// A profile: one record of the four values per active cell and a record of
+// zeros per confining bed; the cell count is the last record number.
+void write_flow_profile(const FlowTable& ft, std::span<const std::int32_t> rwcl, std::span<const std::int32_t> laycon) {
+    const int lu = ft.lu;
+    const int out = ft.data_files[0].unit;
+    ft.cells = walk_profile(
+        ft.view, ft.nlay, ft.nrow, ft.ncol, rwcl, ft.ibound, laycon,
+        [&](const Cell& c, int k, std::int64_t) {
+            ++ft.omitted;
+            write_text(lu, std::string(10, ' ') + int_field(c.row, 10) + int_field(c.column, 10) + int_field(k, 10) +
+                               int_field(0, 10) + inactive_mark);
+        },
+        [&](const Cell& c, int k, std::int64_t n) {
+            const std::size_t x = ft.at(c.column, c.row, k);
+            const std::array<float, 4> v = ft.values_at(x);
+            write_profile_record(out, n, v);
+            ft.value_line(c.row, c.column, k, magnitude(ft.ibound[x]), v);
+        },
+        [&](const Cell& c, int k, std::int64_t n) {
+            ++ft.beds;
+            write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, magnitude(ft.ibound[ft.at(c.column, c.row, k)])});
+            const std::array<float, 4> zeros{0.0f, 0.0f, 0.0f, 0.0f};
+            write_profile_record(out, n, zeros);
+        });
+}
+
+// Map view of all layers: a record of all layers in each of the four
+// tables, and every active layer listed.
+void write_all_layers_cell(const FlowTable& ft, int i, int j, std::vector<float>& column_values) {
+    for (std::size_t t = 0; t < 4; ++t) {
+        for (int k = 1; k <= ft.nlay; ++k) column_values[static_cast<std::size_t>(k - 1)] = ft.arrays[t][ft.at(j, i, k)];
+        write_map_record(ft.data_files[t].unit, i, j, ft.nrow, ft.ncol, {}, column_values);
+    }
+    for (int k = 1; k <= ft.nlay; ++k) {
+        const std::size_t x = ft.at(j, i, k);
+        if (ft.ibound[x] == 0) {
+            ++ft.omitted;
+            write_text(ft.lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(k, 10) +
+                                 int_field(0, 10) + std::string(20, ' ') + "           IBOUND = 0         ");
+            continue;
+        }
+        ++ft.cells;
+        ft.value_line(i, j, k, ft.ibound[x], ft.values_at(x));
+    }
+}
+
+// Map view of the selected layer: a record in each of the four tables for
+// an active cell.
+void write_layer_cell(const FlowTable& ft, int i, int j) {
+    const int k = ft.view.s;
+    const std::size_t x = ft.at(j, i, k);
+    if (ft.ibound[x] == 0) {
+        ++ft.omitted;
+        write_text(ft.lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(k, 10) +
+                             int_field(0, 10) + inactive_mark);
+        return;
+    }
+    ++ft.cells;
+    for (std::size_t t = 0; t < 4; ++t) {
+        const float value[] = {ft.arrays[t][x]};
+        write_map_record(ft.data_files[t].unit, i, j, ft.nrow, ft.ncol, {}, value);
+    }
+    ft.value_line(i, j, k, ft.ibound[x], ft.values_at(x));
+}
+
+// Map view of one IBOUND value: the matching layers add up, except that the
+// lower-face flow of a layer below an unbroken run of matching layers from
+// layer 1 replaces the combined value.
+void write_ibound_cell(const FlowTable& ft, int i, int j) {
+    std::array<float, 4> v{0.0f, 0.0f, 0.0f, 0.0f};
+    int matched = 0;
+    bool other = false;
+    for (int k = 1; k <= ft.nlay; ++k) {
+        const std::size_t x = ft.at(j, i, k);
+        const std::int32_t b = magnitude(ft.ibound[x]);
+        if (b == ft.view.s) {
+            ++matched;
+            v[0] += ft.chdb[x];
+            v[1] += ft.frfb[x];
+            v[2] += ft.fffb[x];
+            v[3] = matched == k ? ft.flfb[x] : v[3] + ft.flfb[x];
+        } else if (b != 0) {
+            other = true;
+        }
+    }
+    if (matched > 0) {
+        ++ft.cells;
+        write_map_record(ft.data_files[0].unit, i, j, ft.nrow, ft.ncol, {ft.view.s}, v);
+        ft.value_line(i, j, ft.nlay + 1, magnitude(ft.ibound[ft.at(j, i, ft.nlay)]), v);
+    } else if (!other) {
+        ++ft.omitted;
+        write_text(ft.lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + "   NONE   " + "   NONE   " +
+                             inactive_mark);
+    } else {
+        ++ft.wrong;
+        write_text(ft.lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(-999, 10) +
+                             int_field(-999, 10) + std::string(20, ' ') + "           IBOUND = " +
+                             int_field(ft.view.s, 10));
+    }
+}
+
+// Map view of the uppermost active cell: its layer, IBOUND and values.
+void write_uppermost_cell(const FlowTable& ft, int i, int j) {
+    const int top = uppermost_active(ft.ibound, j, i, ft.nrow, ft.ncol, ft.nlay);
+    if (top == 0) {
+        ++ft.omitted;
+        write_text(ft.lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + "   NONE   " +
+                             int_field(0, 10) + inactive_mark);
+        return;
+    }
+    ++ft.cells;
+    const std::size_t x = ft.at(j, i, top);
+    const std::array<float, 4> v = ft.values_at(x);
+    write_map_record(ft.data_files[0].unit, i, j, ft.nrow, ft.ncol, {top, magnitude(ft.ibound[x])}, v);
+    ft.value_line(i, j, top, magnitude(ft.ibound[x]), v);
+}
+
+// Map view: the cells row by row, each by the orientation's writer.
+void write_flow_map(const FlowTable& ft) {
+    std::vector<float> column_values(static_cast<std::size_t>(ft.nlay));
+    for (int i = 1; i <= ft.nrow; ++i) {
+        for (int j = 1; j <= ft.ncol; ++j) {
+            if (ft.view.o == 0) write_all_layers_cell(ft, i, j, column_values);
+            else if (ft.view.o == 4) write_layer_cell(ft, i, j);
+            else if (ft.view.o == 5) write_ibound_cell(ft, i, j);
+            else write_uppermost_cell(ft, i, j);
+        }
+    }
+}
+
+// The counts on the console and in the listing, then the command script
+// with the table lines.  0, or 1 after a failure of the file service.
+int write_flow_summary_and_script(const FlowTable& ft, const std::string& coverage, gis::OutputFile& command,
+                                  const std::array<gis::OutputFile, 4>& item_files, bool four_tables) {
+    const std::string cov = first_word(coverage);
+    std::vector<std::string> summary = {"      ..Cell-by-cell flow terms file " + cov + " consists of ",
+                                        "      .." + int_field(ft.cells, 10) + " cells",
+                                        "      .." + int_field(ft.omitted, 10) + " cells were ommited (ibound = 0)"};
+    if (ft.view.o == 5) summary.push_back("      .." + int_field(ft.wrong, 10) + " cells were ommited (wrong ibound)");
+    summary.push_back("      .." + int_field(ft.beds, 10) + " cells were in confining layer");
+    gis::write_console_then_listing(ft.lu, summary);
+
+    if (begin_command_script(command, ft.view, 90) != 0) return 1;
+    if (four_tables) {
+        for (std::size_t t = 0; t < 4; ++t)
+            gis::write_command(command.unit, "tables", {item_files[t].name, ft.data_files[t].name});
+    } else {
+        write_table_commands(command.unit, ft.view, coverage, item_files[0].name, ft.data_files[0].name);
+    }
+    return gis::close(command) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcchdb,
@@ -170,193 +400,28 @@ int pelcbc(int lu, const std::string& coverage, int nlay, int nrow, int ncol, st
     std::array<gis::OutputFile, 4> item_files{{{"chditems", 90}, {"frfitems", 91}, {"fffitems", 92}, {"flfitems", 93}}};
     std::array<gis::OutputFile, 4> data_files{{{"chditem", 90}, {"frfitem", 91}, {"fffitem", 92}, {"flfitem", 93}}};
     gis::OutputFile command{"arccmd", 94};
-    for (const gis::OutputFile& f : item_files)
-        if (gis::remove(f) != 0) return fail();
-    for (const gis::OutputFile& f : data_files)
-        if (gis::remove(f) != 0) return fail();
-    if (gis::remove(command) != 0) return fail();
-
-    const std::array<std::span<const float>, 4> arrays{chdb, frfb, fffb, flfb};
     const bool four_tables = view.o == 0 || view.o == 4;
-    const std::string cov = first_word(coverage);
-    if (four_tables) {
-        const std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, "", 6);
-        for (std::size_t t = 0; t < 4; ++t) {
-            if (gis::create_new(item_files[t]) != 0) return fail();
-            if (write_items_and_close(item_files[t], items) != 0) return fail();
-            data_files[t].name = cov.substr(0, 28) + "_" + item_files[t].name.substr(0, 3);
-            if (gis::remove(data_files[t]) != 0) return fail();
-        }
-    } else {
-        if (gis::create_new(item_files[0]) != 0) return fail();
-        if (!view.profile()) {
-            data_files[0].name = cov.substr(0, 80);
-            if (gis::remove(data_files[0]) != 0) return fail();
-        }
-        std::vector<gis::Item> items = table_items(view, coverage, nlay, nrow, ncol, "CHDTRM", 6);
-        for (const char* name : {"FRFTRM", "FFFTRM", "FLFTRM"}) items.push_back({name, 'F', 8, 16, 6});
-        if (write_items_and_close(item_files[0], items) != 0) return fail();
-    }
+    if (open_flow_items(item_files, data_files, command, view, coverage, nlay, nrow, ncol, four_tables) != 0)
+        return fail();
 
-    console_then_listing(lu, {"      .Block-Centered Package "});
-    if (view.o == 5 || view.o == 6)
-        console_then_listing(lu, {"      ..Processing the cell-by-cell flow terms " + orientation_progress_tail(view, nlay)});
-    else
-        console_then_listing(lu, {orientation_progress(view, "      ..Processing cell-by-cell flow terms ", nlay)});
-
-    write_blank_lines(lu, 3);
-    write_text(lu, std::string(40, ' ') + orientation_heading(view));
-    write_wide_rule(lu);
-    write_text(lu, std::string(10, ' ') + "       ROW" + "    COLUMN" + "     LAYER" + "    IBOUND" + " CONSTANT HEAD   " +
-                       " FLOW RIGHT FACE " + " FLOW FRONT FACE " + " FLOW LOWER FACE ");
-    write_wide_rule(lu);
+    write_flow_heading(lu, view, nlay);
 
     const std::size_t tables = four_tables ? 4 : 1;
     for (std::size_t t = 0; t < tables; ++t)
         if (gis::create_new(data_files[t]) != 0) return fail();
 
     std::int64_t cells = 0, omitted = 0, wrong = 0, beds = 0;
-    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
-    auto value_line = [&](int i, int j, std::int64_t k, std::int64_t ib, const std::array<float, 4>& v) {
-        std::string line = std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(k, 10) + int_field(ib, 10);
-        for (float x : v) line += real_field(x, "F17.6");
-        write_text(lu, line);
-    };
-    auto values_at = [&](std::size_t x) {
-        return std::array<float, 4>{chdb[x], frfb[x], fffb[x], flfb[x]};
-    };
-    const std::string inactive_mark = std::string(20, ' ') + "INACTIVE CELL                 ";
-    const int out = data_files[0].unit;
-
-    if (view.profile()) {
-        cells = walk_profile(
-            view, nlay, nrow, ncol, rwcl, ibound, laycon,
-            [&](const Cell& c, int k, std::int64_t) {
-                ++omitted;
-                write_text(lu, std::string(10, ' ') + int_field(c.row, 10) + int_field(c.column, 10) + int_field(k, 10) +
-                                   int_field(0, 10) + inactive_mark);
-            },
-            [&](const Cell& c, int k, std::int64_t n) {
-                const std::size_t x = at(c.column, c.row, k);
-                const std::array<float, 4> v = values_at(x);
-                write_profile_record(out, n, v);
-                value_line(c.row, c.column, k, magnitude(ibound[x]), v);
-            },
-            [&](const Cell& c, int k, std::int64_t n) {
-                ++beds;
-                write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, magnitude(ibound[at(c.column, c.row, k)])});
-                const std::array<float, 4> zeros{0.0f, 0.0f, 0.0f, 0.0f};
-                write_profile_record(out, n, zeros);
-            });
-    } else {
-        std::vector<float> column_values(static_cast<std::size_t>(nlay));
-        for (int i = 1; i <= nrow; ++i) {
-            for (int j = 1; j <= ncol; ++j) {
-                if (view.o == 0) {
-                    for (std::size_t t = 0; t < 4; ++t) {
-                        for (int k = 1; k <= nlay; ++k)
-                            column_values[static_cast<std::size_t>(k - 1)] = arrays[t][at(j, i, k)];
-                        write_map_record(data_files[t].unit, i, j, nrow, ncol, {}, column_values);
-                    }
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        if (ibound[x] == 0) {
-                            ++omitted;
-                            write_text(lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(k, 10) +
-                                               int_field(0, 10) + std::string(20, ' ') +
-                                               "           IBOUND = 0         ");
-                            continue;
-                        }
-                        ++cells;
-                        value_line(i, j, k, ibound[x], values_at(x));
-                    }
-                } else if (view.o == 4) {
-                    const int k = view.s;
-                    const std::size_t x = at(j, i, k);
-                    if (ibound[x] == 0) {
-                        ++omitted;
-                        write_text(lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(k, 10) +
-                                           int_field(0, 10) + inactive_mark);
-                        continue;
-                    }
-                    ++cells;
-                    for (std::size_t t = 0; t < 4; ++t) {
-                        const float value[] = {arrays[t][x]};
-                        write_map_record(data_files[t].unit, i, j, nrow, ncol, {}, value);
-                    }
-                    value_line(i, j, k, ibound[x], values_at(x));
-                } else if (view.o == 5) {
-                    // The matching layers add up, except that the lower-face
-                    // flow of a layer below an unbroken run of matching
-                    // layers from layer 1 replaces the combined value.
-                    std::array<float, 4> v{0.0f, 0.0f, 0.0f, 0.0f};
-                    int matched = 0;
-                    bool other = false;
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        const std::int32_t b = magnitude(ibound[x]);
-                        if (b == view.s) {
-                            ++matched;
-                            v[0] += chdb[x];
-                            v[1] += frfb[x];
-                            v[2] += fffb[x];
-                            v[3] = matched == k ? flfb[x] : v[3] + flfb[x];
-                        } else if (b != 0) {
-                            other = true;
-                        }
-                    }
-                    if (matched > 0) {
-                        ++cells;
-                        write_map_record(out, i, j, nrow, ncol, {view.s}, v);
-                        value_line(i, j, nlay + 1, magnitude(ibound[at(j, i, nlay)]), v);
-                    } else if (!other) {
-                        ++omitted;
-                        write_text(lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + "   NONE   " +
-                                           "   NONE   " + inactive_mark);
-                    } else {
-                        ++wrong;
-                        write_text(lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + int_field(-999, 10) +
-                                           int_field(-999, 10) + std::string(20, ' ') + "           IBOUND = " +
-                                           int_field(view.s, 10));
-                    }
-                } else {
-                    const int top = uppermost_active(ibound, j, i, nrow, ncol, nlay);
-                    if (top == 0) {
-                        ++omitted;
-                        write_text(lu, std::string(10, ' ') + int_field(i, 10) + int_field(j, 10) + "   NONE   " +
-                                           int_field(0, 10) + inactive_mark);
-                        continue;
-                    }
-                    ++cells;
-                    const std::size_t x = at(j, i, top);
-                    const std::array<float, 4> v = values_at(x);
-                    write_map_record(out, i, j, nrow, ncol, {top, magnitude(ibound[x])}, v);
-                    value_line(i, j, top, magnitude(ibound[x]), v);
-                }
-            }
-        }
-    }
+    const FlowTable table{lu,   nlay, nrow, ncol, view, ibound, chdb, frfb, fffb, flfb, {chdb, frfb, fffb, flfb},
+                          data_files, cells, omitted, wrong, beds};
+    if (view.profile()) write_flow_profile(table, rwcl, laycon);
+    else write_flow_map(table);
 
     write_rule(lu);
     write_blank_lines(lu, 3);
     for (std::size_t t = 0; t < tables; ++t)
         if (gis::close(data_files[t]) != 0) return fail();
 
-    std::vector<std::string> summary = {"      ..Cell-by-cell flow terms file " + cov + " consists of ",
-                                        "      .." + int_field(cells, 10) + " cells",
-                                        "      .." + int_field(omitted, 10) + " cells were ommited (ibound = 0)"};
-    if (view.o == 5) summary.push_back("      .." + int_field(wrong, 10) + " cells were ommited (wrong ibound)");
-    summary.push_back("      .." + int_field(beds, 10) + " cells were in confining layer");
-    gis::write_console_then_listing(lu, summary);
-
-    if (begin_command_script(command, view, 90) != 0) return fail();
-    if (four_tables) {
-        for (std::size_t t = 0; t < 4; ++t)
-            gis::write_command(command.unit, "tables", {item_files[t].name, data_files[t].name});
-    } else {
-        write_table_commands(command.unit, view, coverage, item_files[0].name, data_files[0].name);
-    }
-    if (gis::close(command) != 0) return fail();
+    if (write_flow_summary_and_script(table, coverage, command, item_files, four_tables) != 0) return fail();
     return 0;
 }
 

@@ -279,6 +279,17 @@ void write_other_ibound_line(int lu, int selected, int i, int j) {
                        int_field(i, 10) + int_field(j, 10) + int_field(-999, 10) + int_field(-999, 10));
 }
 
+void list_unmatched_cell(int lu, int selected, int i, int j, bool other, std::int64_t& inactive,
+                         std::int64_t& other_ibound) {
+    if (!other) {
+        ++inactive;
+        write_no_value_line(lu, i, j, false);
+    } else {
+        ++other_ibound;
+        write_other_ibound_line(lu, selected, i, j);
+    }
+}
+
 int uppermost_active(std::span<const std::int32_t> ibound, int j, int i, int nrow, int ncol, int nlay) {
     for (int k = 1; k <= nlay; ++k)
         if (ibound[cell_index(j, i, k, nrow, ncol)] != 0) return k;

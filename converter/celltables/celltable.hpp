@@ -117,6 +117,11 @@ void write_class_line(int lu, std::string_view text, std::initializer_list<std::
 // another IBOUND value than the one selected.
 void write_no_value_line(int lu, int i, int j, bool uppermost_view);
 void write_other_ibound_line(int lu, int selected, int i, int j);
+// A map cell with no layer of the selected IBOUND value: counted and listed
+// as inactive when no layer has another value, as of another IBOUND value
+// otherwise.
+void list_unmatched_cell(int lu, int selected, int i, int j, bool other, std::int64_t& inactive,
+                         std::int64_t& other_ibound);
 
 // The uppermost layer of column j, row i whose IBOUND is not 0 (0 if none).
 int uppermost_active(std::span<const std::int32_t> ibound, int j, int i, int nrow, int ncol, int nlay);

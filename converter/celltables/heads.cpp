@@ -341,6 +341,199 @@ float saturated_thickness(float h, float top, float bottom) {
     return 0.0f;
 }
 
+// What the head table's cell writers share: the grid, the arrays, the data
+// file, the listing and the counts they add to.  Held by reference so the
+// cell loops index the caller's arrays directly.
+struct HeadTable {
+    int lu = 0;
+    int nlay = 0, nrow = 0, ncol = 0;
+    View view;
+    const HeadRules& rules;
+    std::span<const std::int32_t> ibound;
+    std::span<const float> ztop, zbot, head;
+    int out = 0;
+    MapTexts& texts;
+    HeadCounts& counts;
+    std::size_t at(int j, int i, int k) const { return cell_index(j, i, k, nrow, ncol); }
+};
+
+// The listing's table heading: the title, the orientation and the column
+// names between rules.
+void write_head_heading(int lu, View view, const std::string& title) {
+    write_blank_lines(lu, 3);
+    write_text(lu, std::string(10, ' ') + title);
+    write_text(lu, std::string(40, ' ') + orientation_heading(view));
+    write_rule(lu);
+    write_text(lu, std::string(10, ' ') + "    CELL VALUE                " + "       ROW" + "    COLUMN" + "     LAYER" +
+                       "    IBOUND");
+    write_rule(lu);
+}
+
+// A profile: one record per active cell (an omitted value as the no-flow
+// head) and per confining bed; the cell count is the last record number.
+void write_head_profile(const HeadTable& t, float noflow, std::span<const std::int32_t> rwcl,
+                        std::span<const std::int32_t> laycon) {
+    const int lu = t.lu;
+    HeadCounts& counts = t.counts;
+    const std::int64_t last = walk_profile(
+        t.view, t.nlay, t.nrow, t.ncol, rwcl, t.ibound, laycon,
+        [&](const Cell& c, int k, std::int64_t) {
+            ++counts.inactive;
+            write_class_line(lu, "IBOUND = 0", {c.row, c.column, k, 0});
+        },
+        [&](const Cell& c, int k, std::int64_t n) {
+            const std::size_t x = t.at(c.column, c.row, k);
+            const std::int64_t ib = magnitude(t.ibound[x]);
+            float v = t.head[x];
+            const HeadClass hc = t.rules.classify(t.ibound[x], v);
+            if (hc != HeadClass::reportable) {
+                list_omitted(lu, hc, counts, c.row, c.column, k, ib);
+                v = noflow;
+            }
+            const float values[] = {v};
+            write_profile_record(t.out, n, values);
+            static const platform::Format line = platform::Format::compile("(10X,F20.6,10X,4I10)");
+            platform::write_formatted(lu, line, v, c.row, c.column, k, ib);
+        },
+        [&](const Cell& c, int k, std::int64_t n) {
+            const float values[] = {noflow};
+            write_profile_record(t.out, n, values);
+            ++counts.beds;
+            write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, bed_code(k, t.nlay)});
+        });
+    counts.cells = last;
+}
+
+// Map view of all layers: every layer listed, one record of all layers when
+// any layer has a reportable value.
+void write_all_layers_cell(const HeadTable& t, int i, int j, std::vector<float>& column_values) {
+    const int lu = t.lu;
+    bool any = false;
+    for (int k = 1; k <= t.nlay; ++k) {
+        const std::size_t x = t.at(j, i, k);
+        const float v = t.head[x];
+        column_values[static_cast<std::size_t>(k - 1)] = v;
+        const std::int64_t ib = magnitude(t.ibound[x]);
+        const HeadClass hc = t.rules.classify(t.ibound[x], v);
+        if (hc == HeadClass::inactive) {
+            ++t.counts.inactive;
+            write_class_line(lu, padded("INACTIVE CELL", 30) + padded("IBOUND = 0", 30), {i, j, k, ib});
+        } else if (hc == HeadClass::reportable) {
+            any = true;
+            ++t.counts.cells;
+            list_value(lu, v, i, j, k, ib, t.texts);
+        } else {
+            list_omitted(lu, hc, t.counts, i, j, k, ib);
+        }
+    }
+    if (any) write_map_record(t.out, i, j, t.nrow, t.ncol, {}, column_values, "F16.3", &t.texts);
+}
+
+// Map view of the selected layer: a record for a reportable value.
+void write_layer_cell(const HeadTable& t, int i, int j) {
+    const int lu = t.lu;
+    const int k = t.view.s;
+    const std::size_t x = t.at(j, i, k);
+    const float v = t.head[x];
+    const std::int64_t ib = t.ibound[x];
+    const HeadClass hc = t.rules.classify(t.ibound[x], v);
+    if (hc == HeadClass::inactive) {
+        ++t.counts.inactive;
+        static const platform::Format line = platform::Format::compile("(10X,'IBOUND = 0',20X,3I10,F10.3)");
+        platform::write_formatted(lu, line, i, j, k, v);
+    } else if (hc == HeadClass::reportable) {
+        ++t.counts.cells;
+        list_value(lu, v, i, j, k, ib, t.texts);
+        const float values[] = {v};
+        write_map_record(t.out, i, j, t.nrow, t.ncol, {}, values, "F16.3", &t.texts);
+    } else {
+        list_omitted(lu, hc, t.counts, i, j, k, ib);
+    }
+}
+
+// Map view of one IBOUND value: the layers of that value averaged by their
+// saturated thickness.
+void write_ibound_cell(const HeadTable& t, int i, int j) {
+    float thick = 0.0f;
+    float weighted = 0.0f;
+    for (int k = 1; k <= t.nlay; ++k) {
+        const std::size_t x = t.at(j, i, k);
+        const std::int64_t ib = magnitude(t.ibound[x]);
+        if (ib != t.view.s) continue;
+        const float v = t.head[x];
+        // A matching cell is never classed inactive here:
+        // only its value decides.
+        const HeadClass hc = t.rules.classify(1, v);
+        if (hc != HeadClass::reportable) {
+            list_omitted(t.lu, hc, t.counts, i, j, k, ib);
+            continue;
+        }
+        const float b = saturated_thickness(v, t.ztop[x], t.zbot[x]);
+        thick += b;
+        weighted += b * v;
+    }
+    if (thick > 0.0f) {
+        ++t.counts.cells;
+        const float values[] = {weighted / thick};
+        write_map_record(t.out, i, j, t.nrow, t.ncol, {t.view.s}, values, "F16.3", &t.texts);
+    }
+}
+
+// Map view of the uppermost cell: the first layer from the top with a
+// reportable value gives the record.
+void write_uppermost_cell(const HeadTable& t, int i, int j) {
+    const int lu = t.lu;
+    ++t.counts.cells;
+    for (int k = 1; k <= t.nlay; ++k) {
+        const std::size_t x = t.at(j, i, k);
+        const float v = t.head[x];
+        const std::int64_t ib = magnitude(t.ibound[x]);
+        const HeadClass hc = t.rules.classify(t.ibound[x], v);
+        if (hc == HeadClass::inactive) {
+            write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
+        } else if (hc == HeadClass::reportable) {
+            const float values[] = {v};
+            write_map_record(t.out, i, j, t.nrow, t.ncol, {k, ib}, values, "F16.3", &t.texts);
+            static const platform::Format line = platform::Format::compile("(10X,'HEAD ',F25.6,4I10)");
+            platform::write_formatted(lu, line, v, i, j, k, ib);
+            break;
+        } else {
+            list_omitted(lu, hc, t.counts, i, j, k, ib);
+        }
+    }
+}
+
+// Map view: the cells row by row, each by the orientation's writer.
+void write_head_map(const HeadTable& t) {
+    std::vector<float> column_values(static_cast<std::size_t>(t.nlay));
+    for (int i = 1; i <= t.nrow; ++i) {
+        for (int j = 1; j <= t.ncol; ++j) {
+            if (t.view.o == 0) write_all_layers_cell(t, i, j, column_values);
+            else if (t.view.o == 4) write_layer_cell(t, i, j);
+            else if (t.view.o == 5) write_ibound_cell(t, i, j);
+            else write_uppermost_cell(t, i, j);
+        }
+    }
+}
+
+// The counts by class, on the console (with the orientation) and in the
+// listing.
+void write_head_summary(int lu, const std::string& term, const std::string& coverage, const HeadCounts& counts,
+                        View view) {
+    const std::string lead = "      .";
+    const std::string summary[] = {
+        "      .Cell-by-cell " + term + " term file " + first_word(coverage) + " consists of ",
+        lead + int_field(counts.cells, 10) + " cells",
+        lead + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)",
+        lead + int_field(counts.dry, 10) + " cells were ommited (dry)",
+        lead + int_field(counts.noflow, 10) + " cells were ommited (noflow)",
+        lead + int_field(counts.out_of_range, 10) + " cells were ommited (head exceed maximum)",
+        lead + int_field(counts.beds, 10) + " cells were in confining layer"};
+    for (const std::string& line : summary) write_text(platform::screen_unit, line);
+    write_text(platform::screen_unit, lead + int_field(view.o, 10) + " IVIEW ");
+    for (const std::string& line : summary) write_text(lu, line);
+}
+
 }  // namespace
 
 int pelhed(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
@@ -374,156 +567,18 @@ int pelhed(int lu, const std::string& coverage, int nlay, int nrow, int ncol, st
     if (open_table(files, view, coverage, items) != 0) return fail();
 
     console_then_listing(lu, {orientation_progress(view, "      .Processing cell-by-cell terms ", nlay)});
-
-    write_blank_lines(lu, 3);
-    write_text(lu, std::string(10, ' ') + title);
-    write_text(lu, std::string(40, ' ') + orientation_heading(view));
-    write_rule(lu);
-    write_text(lu, std::string(10, ' ') + "    CELL VALUE                " + "       ROW" + "    COLUMN" + "     LAYER" +
-                       "    IBOUND");
-    write_rule(lu);
+    write_head_heading(lu, view, title);
 
     HeadCounts counts;
     MapTexts texts(nlay, nrow, ncol);
-    const int out = files.data.unit;
-    auto at = [&](int j, int i, int k) { return cell_index(j, i, k, nrow, ncol); };
-
-    if (view.profile()) {
-        const float noflow = pmr(covpmr).noflow_head();
-        const std::int64_t last = walk_profile(
-            view, nlay, nrow, ncol, rwcl, ibound, laycon,
-            [&](const Cell& c, int k, std::int64_t) {
-                ++counts.inactive;
-                write_class_line(lu, "IBOUND = 0", {c.row, c.column, k, 0});
-            },
-            [&](const Cell& c, int k, std::int64_t n) {
-                const std::size_t x = at(c.column, c.row, k);
-                const std::int64_t ib = magnitude(ibound[x]);
-                float v = head[x];
-                const HeadClass hc = rules.classify(ibound[x], v);
-                if (hc != HeadClass::reportable) {
-                    list_omitted(lu, hc, counts, c.row, c.column, k, ib);
-                    v = noflow;
-                }
-                const float values[] = {v};
-                write_profile_record(out, n, values);
-                static const platform::Format line = platform::Format::compile("(10X,F20.6,10X,4I10)");
-                platform::write_formatted(lu, line, v, c.row, c.column, k, ib);
-            },
-            [&](const Cell& c, int k, std::int64_t n) {
-                const float values[] = {noflow};
-                write_profile_record(out, n, values);
-                ++counts.beds;
-                write_class_line(lu, "CONFINING LAYER CELL", {c.row, c.column, k, bed_code(k, nlay)});
-            });
-        counts.cells = last;
-    } else {
-        std::vector<float> column_values(static_cast<std::size_t>(nlay));
-        for (int i = 1; i <= nrow; ++i) {
-            for (int j = 1; j <= ncol; ++j) {
-                if (view.o == 0) {
-                    bool any = false;
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        const float v = head[x];
-                        column_values[static_cast<std::size_t>(k - 1)] = v;
-                        const std::int64_t ib = magnitude(ibound[x]);
-                        const HeadClass hc = rules.classify(ibound[x], v);
-                        if (hc == HeadClass::inactive) {
-                            ++counts.inactive;
-                            write_class_line(lu, padded("INACTIVE CELL", 30) + padded("IBOUND = 0", 30), {i, j, k, ib});
-                        } else if (hc == HeadClass::reportable) {
-                            any = true;
-                            ++counts.cells;
-                            list_value(lu, v, i, j, k, ib, texts);
-                        } else {
-                            list_omitted(lu, hc, counts, i, j, k, ib);
-                        }
-                    }
-                    if (any) write_map_record(out, i, j, nrow, ncol, {}, column_values, "F16.3", &texts);
-                } else if (view.o == 4) {
-                    const int k = view.s;
-                    const std::size_t x = at(j, i, k);
-                    const float v = head[x];
-                    const std::int64_t ib = ibound[x];
-                    const HeadClass hc = rules.classify(ibound[x], v);
-                    if (hc == HeadClass::inactive) {
-                        ++counts.inactive;
-                        static const platform::Format line =
-                            platform::Format::compile("(10X,'IBOUND = 0',20X,3I10,F10.3)");
-                        platform::write_formatted(lu, line, i, j, k, v);
-                    } else if (hc == HeadClass::reportable) {
-                        ++counts.cells;
-                        list_value(lu, v, i, j, k, ib, texts);
-                        const float values[] = {v};
-                        write_map_record(out, i, j, nrow, ncol, {}, values, "F16.3", &texts);
-                    } else {
-                        list_omitted(lu, hc, counts, i, j, k, ib);
-                    }
-                } else if (view.o == 5) {
-                    float thick = 0.0f;
-                    float weighted = 0.0f;
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        const std::int64_t ib = magnitude(ibound[x]);
-                        if (ib != view.s) continue;
-                        const float v = head[x];
-                        // A matching cell is never classed inactive here:
-                        // only its value decides.
-                        const HeadClass hc = rules.classify(1, v);
-                        if (hc != HeadClass::reportable) {
-                            list_omitted(lu, hc, counts, i, j, k, ib);
-                            continue;
-                        }
-                        const float b = saturated_thickness(v, ztop[x], zbot[x]);
-                        thick += b;
-                        weighted += b * v;
-                    }
-                    if (thick > 0.0f) {
-                        ++counts.cells;
-                        const float values[] = {weighted / thick};
-                        write_map_record(out, i, j, nrow, ncol, {view.s}, values, "F16.3", &texts);
-                    }
-                } else {
-                    ++counts.cells;
-                    for (int k = 1; k <= nlay; ++k) {
-                        const std::size_t x = at(j, i, k);
-                        const float v = head[x];
-                        const std::int64_t ib = magnitude(ibound[x]);
-                        const HeadClass hc = rules.classify(ibound[x], v);
-                        if (hc == HeadClass::inactive) {
-                            write_class_line(lu, "INACTIVE CELL", {i, j, k, ib});
-                        } else if (hc == HeadClass::reportable) {
-                            const float values[] = {v};
-                            write_map_record(out, i, j, nrow, ncol, {k, ib}, values, "F16.3", &texts);
-                            static const platform::Format line =
-                                platform::Format::compile("(10X,'HEAD ',F25.6,4I10)");
-                            platform::write_formatted(lu, line, v, i, j, k, ib);
-                            break;
-                        } else {
-                            list_omitted(lu, hc, counts, i, j, k, ib);
-                        }
-                    }
-                }
-            }
-        }
-    }
+    const HeadTable table{lu, nlay, nrow, ncol, view, rules, ibound, ztop, zbot, head, files.data.unit, texts, counts};
+    if (view.profile()) write_head_profile(table, pmr(covpmr).noflow_head(), rwcl, laycon);
+    else write_head_map(table);
 
     write_table_end(lu);
     if (gis::close(files.data) != 0) return fail();
 
-    const std::string lead = "      .";
-    const std::string summary[] = {
-        "      .Cell-by-cell " + term + " term file " + first_word(coverage) + " consists of ",
-        lead + int_field(counts.cells, 10) + " cells",
-        lead + int_field(counts.inactive, 10) + " cells were ommited (ibound = 0)",
-        lead + int_field(counts.dry, 10) + " cells were ommited (dry)",
-        lead + int_field(counts.noflow, 10) + " cells were ommited (noflow)",
-        lead + int_field(counts.out_of_range, 10) + " cells were ommited (head exceed maximum)",
-        lead + int_field(counts.beds, 10) + " cells were in confining layer"};
-    for (const std::string& line : summary) write_text(platform::screen_unit, line);
-    write_text(platform::screen_unit, lead + int_field(view.o, 10) + " IVIEW ");
-    for (const std::string& line : summary) write_text(lu, line);
+    write_head_summary(lu, term, coverage, counts, view);
 
     if (write_command_script(files, view, coverage) != 0) return fail();
     return 0;

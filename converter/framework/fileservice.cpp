@@ -1,6 +1,7 @@
 #include "converter/framework/fileservice.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "converter/framework/text_lines.hpp"
 #include "platform/format.hpp"
@@ -132,112 +133,137 @@ bool existing_form(int& unit, const FileReport& r, bool refuse_unformatted, plat
     return true;
 }
 
+// Each opening below gives the result of open_file, or nothing when the
+// user has named another file to try.
+using platform::Access;
+using platform::Status;
+
+// Kind 0, the inquiry: what is known of the file, in KIND (99 sequential,
+// -99 direct, 0 neither), UNIT (99 formatted, -99 unformatted, 0 unknown)
+// and PROMPT (99 connected, -99 not); all -999 when there is no file.
+int inquire(const FileReport& r, int& unit, int& kind, int& prompt) {
+    if (!r.exists) {
+        unit = kind = prompt = -999;
+    } else {
+        kind = r.sequential ? 99 : r.direct ? -99 : 0;
+        if (r.formatted == Known::yes && r.unformatted != Known::yes)
+            unit = 99;
+        else if (r.unformatted == Known::yes && r.formatted != Known::yes)
+            unit = -99;
+        else
+            unit = 0;
+        prompt = r.connected ? 99 : -99;
+    }
+    return 0;
+}
+
+// Kind 1 (sequential) or -1 (stream): an existing file, not connected, of
+// the access and form asked for.
+std::optional<int> open_old(const FileReport& r, const std::string& shown, int& unit, std::string& name, int& kind,
+                            int prompt) {
+    if (!r.exists) {
+        write_after_blank_lines(screen, 2, " File does not exists " + shown);
+        if (prompt <= 0) return open_failed();
+        if (!ask_again(" Enter the name of an existing file (<Cr>=Quit):", name)) return open_failed();
+        return std::nullopt;
+    }
+    if (r.connected) {
+        error_block(with_unit(" File already open for file " + shown + " for unit", r.unit), 0);
+        return open_failed();
+    }
+    if (r.sequential) {
+        if (kind < 0) {
+            write_after_blank_lines(screen, 1, " File is direct access not sequential");
+            kind = -99;
+            return open_failed();
+        }
+    } else if (r.direct && kind > 0) {
+        write_after_blank_lines(screen, 1, " File is sequential access not direct");
+        kind = 99;
+        return open_failed();
+    }
+    platform::Form form;
+    const bool refuse_unformatted = r.formatted == Known::yes && r.unformatted == Known::no;
+    if (!existing_form(unit, r, refuse_unformatted, form)) return open_failed();
+    return connect(unit, name, Status::old_file, form, kind > 0 ? Access::sequential : Access::stream);
+}
+
+// Kind 2 (sequential) or -2 (stream): a file that does not exist yet.
+std::optional<int> open_new(const FileReport& r, const std::string& shown, int& unit, std::string& name, int kind,
+                            int prompt) {
+    if (r.exists) {
+        write_after_blank_lines(screen, 2, " Already Exists " + shown);
+        if (prompt <= 0) return open_failed();
+        if (!ask_again(" Enter the name of an new file (<Cr>=Quit):", name)) return open_failed();
+        return std::nullopt;
+    }
+    const platform::Form form = form_of(unit);
+    return connect(unit, name, Status::new_file, form, kind > 0 ? Access::sequential : Access::stream);
+}
+
+// Kind 3 (sequential) or -3 (direct): a scratch file; with the prompt an
+// existing name is asked again.
+std::optional<int> open_scratch(const FileReport& r, const std::string& shown, int& unit, std::string& name,
+                                int kind, int prompt) {
+    if (r.exists && prompt > 0) {
+        write_after_blank_lines(screen, 2, " Already Exists " + shown);
+        if (!ask_again(" Enter the name of an scratch file (<Cr>=Quit):", name)) return open_failed();
+        return std::nullopt;
+    }
+    const platform::Form form = form_of(unit);
+    return connect(unit, name, Status::scratch, form, kind > 0 ? Access::sequential : Access::direct);
+}
+
+// Kind 4 (sequential) or -4 (direct): a new file, or an existing one that
+// is not connected; a connected one reports its access and form in KIND,
+// UNIT and PROMPT.
+int open_any(const FileReport& r, const std::string& shown, int& unit, std::string& name, int& kind, int& prompt) {
+    const Access access = kind > 0 ? Access::sequential : Access::direct;
+    if (!r.exists) {
+        const platform::Form form = form_of(unit);
+        return connect(unit, name, Status::new_file, form, access);
+    }
+    if (r.connected) {
+        prompt = 99;
+        const bool sequential = r.sequential;
+        if (sequential && kind < 0)
+            write_after_blank_lines(screen, 1, " File is sequential access not direct");
+        else if (!sequential && kind > 0)
+            write_after_blank_lines(screen, 1, " File is direct access not sequential");
+        kind = sequential ? 99 : -99;
+        unit = unit < 0 ? -99 : 99;
+        error_block(with_unit(" File already open for file " + shown + " for unit", r.unit), 0);
+        return open_failed();
+    }
+    platform::Form form;
+    const bool refuse_unformatted = r.formatted == Known::no && r.unformatted == Known::no;
+    if (!existing_form(unit, r, refuse_unformatted, form)) return open_failed();
+    return connect(unit, name, Status::old_file, form, access);
+}
+
 }  // namespace
 
 int open_file(int& unit, std::string& name, int& kind, int& prompt) {
-    using platform::Access;
-    using platform::Status;
     for (;;) {
         const FileReport r = report_on(name);
         const std::string shown = first_word(name);
 
+        std::optional<int> opened;
         switch (kind) {
-            case 0:
-                if (!r.exists) {
-                    unit = kind = prompt = -999;
-                } else {
-                    kind = r.sequential ? 99 : r.direct ? -99 : 0;
-                    if (r.formatted == Known::yes && r.unformatted != Known::yes)
-                        unit = 99;
-                    else if (r.unformatted == Known::yes && r.formatted != Known::yes)
-                        unit = -99;
-                    else
-                        unit = 0;
-                    prompt = r.connected ? 99 : -99;
-                }
-                return 0;
-
+            case 0: return inquire(r, unit, kind, prompt);
             case 1:
-            case -1: {
-                if (!r.exists) {
-                    write_after_blank_lines(screen, 2, " File does not exists " + shown);
-                    if (prompt <= 0) return open_failed();
-                    if (!ask_again(" Enter the name of an existing file (<Cr>=Quit):", name)) return open_failed();
-                    continue;
-                }
-                if (r.connected) {
-                    error_block(with_unit(" File already open for file " + shown + " for unit", r.unit), 0);
-                    return open_failed();
-                }
-                if (r.sequential) {
-                    if (kind < 0) {
-                        write_after_blank_lines(screen, 1, " File is direct access not sequential");
-                        kind = -99;
-                        return open_failed();
-                    }
-                } else if (r.direct && kind > 0) {
-                    write_after_blank_lines(screen, 1, " File is sequential access not direct");
-                    kind = 99;
-                    return open_failed();
-                }
-                platform::Form form;
-                const bool refuse_unformatted = r.formatted == Known::yes && r.unformatted == Known::no;
-                if (!existing_form(unit, r, refuse_unformatted, form)) return open_failed();
-                return connect(unit, name, Status::old_file, form, kind > 0 ? Access::sequential : Access::stream);
-            }
-
+            case -1: opened = open_old(r, shown, unit, name, kind, prompt); break;
             case 2:
-            case -2: {
-                if (r.exists) {
-                    write_after_blank_lines(screen, 2, " Already Exists " + shown);
-                    if (prompt <= 0) return open_failed();
-                    if (!ask_again(" Enter the name of an new file (<Cr>=Quit):", name)) return open_failed();
-                    continue;
-                }
-                const platform::Form form = form_of(unit);
-                return connect(unit, name, Status::new_file, form, kind > 0 ? Access::sequential : Access::stream);
-            }
-
+            case -2: opened = open_new(r, shown, unit, name, kind, prompt); break;
             case 3:
-            case -3: {
-                if (r.exists && prompt > 0) {
-                    write_after_blank_lines(screen, 2, " Already Exists " + shown);
-                    if (!ask_again(" Enter the name of an scratch file (<Cr>=Quit):", name)) return open_failed();
-                    continue;
-                }
-                const platform::Form form = form_of(unit);
-                return connect(unit, name, Status::scratch, form, kind > 0 ? Access::sequential : Access::direct);
-            }
-
+            case -3: opened = open_scratch(r, shown, unit, name, kind, prompt); break;
             case 4:
-            case -4: {
-                const Access access = kind > 0 ? Access::sequential : Access::direct;
-                if (!r.exists) {
-                    const platform::Form form = form_of(unit);
-                    return connect(unit, name, Status::new_file, form, access);
-                }
-                if (r.connected) {
-                    prompt = 99;
-                    const bool sequential = r.sequential;
-                    if (sequential && kind < 0)
-                        write_after_blank_lines(screen, 1, " File is sequential access not direct");
-                    else if (!sequential && kind > 0)
-                        write_after_blank_lines(screen, 1, " File is direct access not sequential");
-                    kind = sequential ? 99 : -99;
-                    unit = unit < 0 ? -99 : 99;
-                    error_block(with_unit(" File already open for file " + shown + " for unit", r.unit), 0);
-                    return open_failed();
-                }
-                platform::Form form;
-                const bool refuse_unformatted = r.formatted == Known::no && r.unformatted == Known::no;
-                if (!existing_form(unit, r, refuse_unformatted, form)) return open_failed();
-                return connect(unit, name, Status::old_file, form, access);
-            }
-
+            case -4: return open_any(r, shown, unit, name, kind, prompt);
             default:
                 write_after_blank_lines(screen, 2, " Poor choice for type of file");
                 return open_failed();
         }
+        if (opened) return *opened;
     }
 }
 

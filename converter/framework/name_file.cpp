@@ -170,6 +170,86 @@ void write_entry(int lu, std::string_view description, std::string_view file_nam
     platform::write_formatted(lu, f, padded(description, 30), shown, unit);
 }
 
+// One entry of the name file: its type word (at most 30 characters), its
+// unit as written and its file name (at most 80 characters).
+struct Entry {
+    std::string type;
+    int value = 0;
+    std::string file_name;
+};
+
+// The words of an entry line (blank padded, its last character blanked).
+// Empty, or the message of the first word missing or unreadable.
+std::string_view read_entry(const std::string& line, Entry& e) {
+    std::size_t pos = 0;
+    std::string_view type_word = next_word(line, pos);
+    if (type_word.empty()) return " Unable to read type of data file in file ";
+    if (type_word.size() > 30) type_word = type_word.substr(0, 30);
+    e.type = std::string(type_word);
+
+    const std::string_view unit_word = next_word(line, pos);
+    const std::optional<int> written = unit_number(unit_word);
+    if (unit_word.empty() || !written) return " Unable to read unit number in file ";
+    e.value = *written;
+
+    std::string_view name_word = next_word(line, pos);
+    if (name_word.empty()) return " Unable to file name in file ";
+    if (name_word.size() > 80) name_word = name_word.substr(0, 80);
+    e.file_name = std::string(name_word);
+    return {};
+}
+
+// Takes an entry: refuses the main data file's type, stores a file of a
+// slot with the unit its type asks for, lists the entry, refuses a reserved
+// unit and opens a data file (or a file of no known type) now.  False after
+// the messages; the caller closes the name file.
+bool take_entry(int lu, Entry& e, FileSlots& slots) {
+    const std::string& type = e.type;
+    std::string& file_name = e.file_name;
+    const FileType* t = match(type);
+    if (t && t->kind == Kind::refused) {
+        static const std::string refusal = " KORVELIN 2000 uses file types of GRUNDEL 2000";
+        write_after_blank_lines(screen, 2, refusal);
+        write_after_blank_lines(lu, 2, refusal);
+        return false;
+    }
+
+    // |unit| of a 32-bit value: -2147483648 has no positive form and is
+    // kept as written (it opens as an unformatted file on the same
+    // number it could never name; the open then fails cleanly).
+    const int value = e.value;
+    const int magnitude = value == INT32_MIN ? value : std::abs(value);
+    int stored = value;
+    if (t) {
+        if (t->rule == UnitRule::positive) stored = magnitude;
+        if (t->rule == UnitRule::negative) stored = -magnitude;
+    }
+    const bool open_now = !t || t->kind == Kind::data;
+    if (!open_now) {
+        FileSlot& s = slots[t->slot];
+        s.name = file_name;
+        s.unit = stored;
+    }
+
+    write_entry(lu, t ? t->description : std::string_view(type), file_name,
+                t && t->kind == Kind::data ? stored : value);
+
+    if (const std::string_view why = reserved_unit(magnitude); !why.empty()) {
+        static const Format f = Format::compile("(//,' File ',A,' is being opened on unit number ',I10,/,A)");
+        platform::write_formatted(screen, f, first_word(file_name), value, why);
+        return false;
+    }
+
+    if (open_now) {
+        int unit = stored, k = 1, p = 1;
+        if (open_file(unit, file_name, k, p) != 0) return false;
+        // An unformatted array file is the flow model's, with record
+        // markers or as a raw stream: the file tells which.
+        if (stored < 0) arrayio::use_detected_framing(unit);
+    }
+    return true;
+}
+
 }  // namespace
 
 int pelfls(const std::string& /*ln*/, int lu, std::string& name_file, int& name_unit, FileSlots& slots) {
@@ -207,62 +287,10 @@ int pelfls(const std::string& /*ln*/, int lu, std::string& name_file, int& name_
         if (line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
         line[line_width - 1] = ' ';
 
-        std::size_t pos = 0;
-        std::string_view type_word = next_word(line, pos);
-        if (type_word.empty()) return fail(" Unable to read type of data file in file ", false);
-        if (type_word.size() > 30) type_word = type_word.substr(0, 30);
-        const std::string type(type_word);
-
-        const std::string_view unit_word = next_word(line, pos);
-        const std::optional<int> written = unit_number(unit_word);
-        if (unit_word.empty() || !written) return fail(" Unable to read unit number in file ", false);
-
-        std::string_view name_word = next_word(line, pos);
-        if (name_word.empty()) return fail(" Unable to file name in file ", false);
-        if (name_word.size() > 80) name_word = name_word.substr(0, 80);
-        std::string file_name(name_word);
-
-        const FileType* t = match(type);
-        if (t && t->kind == Kind::refused) {
-            static const std::string refusal = " KORVELIN 2000 uses file types of GRUNDEL 2000";
-            write_after_blank_lines(screen, 2, refusal);
-            write_after_blank_lines(lu, 2, refusal);
-            return fail("", false);
-        }
-
-        // |unit| of a 32-bit value: -2147483648 has no positive form and is
-        // kept as written (it opens as an unformatted file on the same
-        // number it could never name; the open then fails cleanly).
-        const int value = *written;
-        const int magnitude = value == INT32_MIN ? value : std::abs(value);
-        int stored = value;
-        if (t) {
-            if (t->rule == UnitRule::positive) stored = magnitude;
-            if (t->rule == UnitRule::negative) stored = -magnitude;
-        }
-        const bool open_now = !t || t->kind == Kind::data;
-        if (!open_now) {
-            FileSlot& s = slots[t->slot];
-            s.name = file_name;
-            s.unit = stored;
-        }
-
-        write_entry(lu, t ? t->description : std::string_view(type), file_name,
-                    t && t->kind == Kind::data ? stored : value);
-
-        if (const std::string_view why = reserved_unit(magnitude); !why.empty()) {
-            static const Format f = Format::compile("(//,' File ',A,' is being opened on unit number ',I10,/,A)");
-            platform::write_formatted(screen, f, first_word(file_name), value, why);
-            return fail("", false);
-        }
-
-        if (open_now) {
-            int unit = stored, k = 1, p = 1;
-            if (open_file(unit, file_name, k, p) != 0) return fail("", false);
-            // An unformatted array file is the flow model's, with record
-            // markers or as a raw stream: the file tells which.
-            if (stored < 0) arrayio::use_detected_framing(unit);
-        }
+        Entry entry;
+        if (const std::string_view unreadable = read_entry(line, entry); !unreadable.empty())
+            return fail(unreadable, false);
+        if (!take_entry(lu, entry, slots)) return fail("", false);
     }
 
     write_rule(lu);

@@ -227,6 +227,118 @@ bool heads_as_tops(int lu, bool thickness_form, std::string& head_name, int& hea
     return true;
 }
 
+// How a reading phase of the main data file ended: done, stopped after
+// the reader's report (the file closed), or stopped with the file still
+// open (the caller closes it).
+enum class Phase { done, stopped, close_and_stop };
+
+// Data items 1 to 4: two text lines (the second gives the particle record
+// form, stored in the coverage parameters), LAYCON and, with confining
+// beds, their thicknesses (kept negative; zero without beds).
+bool read_layer_items(LabelledReader& rd, int maxpmr, int ncbl, std::size_t nl, std::span<float> covpmr,
+                      std::span<std::int32_t> laycon, std::span<float> dzcb) {
+    std::string record;
+    rd.label("PELTRAK DATA ITEM 1");
+    if (!rd.line(record)) return false;
+    rd.label("PELTRAK DATA ITEM 2");
+    if (!rd.line(record)) return false;
+    covpmr[static_cast<std::size_t>(maxpmr - 5)] = format_code(record);
+
+    rd.label("PELTRAK DATA ITEM 3");
+    if (!rd.parse_file([&](platform::ListReader& r) { r.i(laycon.first(nl)); })) return false;
+    if (ncbl > 0) {
+        rd.label("PELTRAK DATA ITEM 4");
+        if (!rd.parse_file([&](platform::ListReader& r) { r.r(dzcb.first(nl)); })) return false;
+        for (auto& v : dzcb.first(nl)) v = -v;
+    } else {
+        std::fill_n(dzcb.begin(), nl, 0.0f);
+    }
+    return true;
+}
+
+// The thickness form: the layer and confining-bed thicknesses and the
+// bottom of layer 1, from which the cell tops and bottoms are stacked; or,
+// when the coverage needs no elevations, the same items skipped.
+Phase read_thicknesses(LabelledReader& rd, int in, int lu, bool elevations, int nlay, int ncbl, std::size_t layer,
+                       std::span<float> delz, std::span<float> dzcb, std::span<float> zbot, std::span<float> ztop) {
+    const std::size_t nl = static_cast<std::size_t>(nlay);
+    if (elevations) {
+        to_screen("      .Processing for Model Layer and Confining Layer Thickness ");
+        arrayio::u1drel(delz.first(nl), title("LAYER THICKNESS"), nlay, in, lu);
+        if (ncbl > 0)
+            arrayio::u1drel(dzcb.first(nl), title("CONFININGLAYER THICKNESS"), nlay, in, lu);
+        else
+            std::fill_n(dzcb.begin(), nl, 0.0f);
+        float bottom1 = 0.0f;
+        rd.label("ZBL1");
+        if (!rd.parse_file([&](platform::ListReader& r) { r.r(bottom1); })) return Phase::stopped;
+        for (std::size_t k = 0; k < nl; ++k) {
+            for (std::size_t c = 0; c < layer; ++c) {
+                const std::size_t at = k * layer + c;
+                if (k == 0) {
+                    zbot[at] = bottom1;
+                    ztop[at] = bottom1 + delz[0];
+                } else {
+                    ztop[at] = zbot[at - layer] - dzcb[k - 1];
+                    zbot[at] = ztop[at] - delz[k];
+                }
+            }
+        }
+        return Phase::done;
+    }
+    to_screen("      .Omitting for Model Layer and Confining Layer Thickness ");
+    if (arrayio::u1drelomit(delz.first(nl), title("LAYER THICKNESS"), nlay, in, lu) != 0) return Phase::close_and_stop;
+    if (ncbl > 0 && arrayio::u1drelomit(delz.first(nl), title("CONFININGLAYER THICKNESS"), nlay, in, lu) != 0)
+        return Phase::close_and_stop;
+    static const Format g10 = Format::compile("(G10.0)");
+    rd.label("ZBL1");
+    if (!rd.formatted(g10, [](platform::FormattedReader& r) { r.r(); })) return Phase::stopped;
+    return Phase::done;
+}
+
+// The elevation form: the top (not of an unconfined layer 1) and bottom
+// arrays of each layer, read or skipped.  False when a skipped array
+// cannot be passed over (the file still open).
+bool read_elevations(int in, int lu, bool elevations, bool unconfined_top, std::size_t nl, int nrow, int ncol,
+                     std::size_t layer, std::span<float> zbot, std::span<float> ztop) {
+    to_screen(elevations ? "      .Processing Elevations...." : "      .Omitting Elevations Arrays ");
+    for (std::size_t k = 0; k < nl; ++k) {
+        const int kk = static_cast<int>(k) + 1;
+        const auto top = ztop.subspan(k * layer, layer);
+        const auto bottom = zbot.subspan(k * layer, layer);
+        if (elevations) {
+            if (!(k == 0 && unconfined_top))
+                arrayio::u2drel(top, title("TOP LAYER ELEVATIONS"), nrow, ncol, kk, in, lu);
+            arrayio::u2drel(bottom, title("BOTTOM LAYER ELEVATIONS"), nrow, ncol, kk, in, lu);
+        } else {
+            if (!(k == 0 && unconfined_top) &&
+                arrayio::u2drelomit(top, title("TOP LAYER ELEVATIONS"), nrow, ncol, kk, in, lu) != 0)
+                return false;
+            if (arrayio::u2drelomit(bottom, title("BOTTOM LAYER ELEVATIONS"), nrow, ncol, kk, in, lu) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// IBOUND of each layer, then the porosity of each layer when the coverage
+// needs it.
+void read_ibound_and_porosity(int in, int lu, bool porosity, std::size_t nl, int nrow, int ncol, std::size_t layer,
+                              std::span<std::int32_t> ibound, std::span<float> poro) {
+    to_screen("      .Processing Ibound File ");
+    for (std::size_t k = 0; k < nl; ++k)
+        arrayio::u2dint(ibound.subspan(k * layer, layer), title("BOUNDARY ARRAY"), nrow, ncol, static_cast<int>(k) + 1,
+                        in, lu);
+    if (porosity) {
+        to_screen("      .Processing Porosity ");
+        for (std::size_t k = 0; k < nl; ++k)
+            arrayio::u2drel(poro.subspan(k * layer, layer), title("POROSITY ARRAY"), nrow, ncol,
+                            static_cast<int>(k) + 1, in, lu);
+    } else {
+        to_screen("      .Omitting Porosity Array ");
+    }
+}
+
 }  // namespace
 
 int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_unit, std::string& head_name,
@@ -267,22 +379,7 @@ int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
         return 1;
     };
 
-    std::string record;
-    rd.label("PELTRAK DATA ITEM 1");
-    if (!rd.line(record)) return 1;
-    rd.label("PELTRAK DATA ITEM 2");
-    if (!rd.line(record)) return 1;
-    covpmr[static_cast<std::size_t>(maxpmr - 5)] = format_code(record);
-
-    rd.label("PELTRAK DATA ITEM 3");
-    if (!rd.parse_file([&](platform::ListReader& r) { r.i(laycon.first(nl)); })) return 1;
-    if (ncbl > 0) {
-        rd.label("PELTRAK DATA ITEM 4");
-        if (!rd.parse_file([&](platform::ListReader& r) { r.r(dzcb.first(nl)); })) return 1;
-        for (auto& v : dzcb.first(nl)) v = -v;
-    } else {
-        std::fill_n(dzcb.begin(), nl, 0.0f);
-    }
+    if (!read_layer_items(rd, maxpmr, ncbl, nl, covpmr, laycon, dzcb)) return 1;
 
     to_screen("      .Processing for cell widths along rows (x-direction)");
     arrayio::u1drel(delx.first(static_cast<std::size_t>(ncol)), title("DELR"), ncol, in, lu);
@@ -292,74 +389,18 @@ int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
 
     const bool unconfined_top = laycon[0] == 1;
     if (thickness_form) {
-        if (elevations) {
-            to_screen("      .Processing for Model Layer and Confining Layer Thickness ");
-            arrayio::u1drel(delz.first(nl), title("LAYER THICKNESS"), nlay, in, lu);
-            if (ncbl > 0)
-                arrayio::u1drel(dzcb.first(nl), title("CONFININGLAYER THICKNESS"), nlay, in, lu);
-            else
-                std::fill_n(dzcb.begin(), nl, 0.0f);
-            float bottom1 = 0.0f;
-            rd.label("ZBL1");
-            if (!rd.parse_file([&](platform::ListReader& r) { r.r(bottom1); })) return 1;
-            for (std::size_t k = 0; k < nl; ++k) {
-                for (std::size_t c = 0; c < layer; ++c) {
-                    const std::size_t at = k * layer + c;
-                    if (k == 0) {
-                        zbot[at] = bottom1;
-                        ztop[at] = bottom1 + delz[0];
-                    } else {
-                        ztop[at] = zbot[at - layer] - dzcb[k - 1];
-                        zbot[at] = ztop[at] - delz[k];
-                    }
-                }
-            }
-        } else {
-            to_screen("      .Omitting for Model Layer and Confining Layer Thickness ");
-            if (arrayio::u1drelomit(delz.first(nl), title("LAYER THICKNESS"), nlay, in, lu) != 0) return fail_closed();
-            if (ncbl > 0 &&
-                arrayio::u1drelomit(delz.first(nl), title("CONFININGLAYER THICKNESS"), nlay, in, lu) != 0)
-                return fail_closed();
-            static const Format g10 = Format::compile("(G10.0)");
-            rd.label("ZBL1");
-            if (!rd.formatted(g10, [](platform::FormattedReader& r) { r.r(); })) return 1;
-        }
-    } else {
-        to_screen(elevations ? "      .Processing Elevations...." : "      .Omitting Elevations Arrays ");
-        for (std::size_t k = 0; k < nl; ++k) {
-            const int kk = static_cast<int>(k) + 1;
-            const auto top = ztop.subspan(k * layer, layer);
-            const auto bottom = zbot.subspan(k * layer, layer);
-            if (elevations) {
-                if (!(k == 0 && unconfined_top))
-                    arrayio::u2drel(top, title("TOP LAYER ELEVATIONS"), nrow, ncol, kk, in, lu);
-                arrayio::u2drel(bottom, title("BOTTOM LAYER ELEVATIONS"), nrow, ncol, kk, in, lu);
-            } else {
-                if (!(k == 0 && unconfined_top) &&
-                    arrayio::u2drelomit(top, title("TOP LAYER ELEVATIONS"), nrow, ncol, kk, in, lu) != 0)
-                    return fail_closed();
-                if (arrayio::u2drelomit(bottom, title("BOTTOM LAYER ELEVATIONS"), nrow, ncol, kk, in, lu) != 0)
-                    return fail_closed();
-            }
-        }
+        const Phase p = read_thicknesses(rd, in, lu, elevations, nlay, ncbl, layer, delz, dzcb, zbot, ztop);
+        if (p == Phase::stopped) return 1;
+        if (p == Phase::close_and_stop) return fail_closed();
+    } else if (!read_elevations(in, lu, elevations, unconfined_top, nl, nrow, ncol, layer, zbot, ztop)) {
+        return fail_closed();
     }
     if (elevations && unconfined_top &&
         !heads_as_tops(lu, thickness_form, head_name, head_unit, head_control_name, head_control_unit, nrow, ncol,
                        ztop.first(layer)))
         return fail_closed();
 
-    to_screen("      .Processing Ibound File ");
-    for (std::size_t k = 0; k < nl; ++k)
-        arrayio::u2dint(ibound.subspan(k * layer, layer), title("BOUNDARY ARRAY"), nrow, ncol, static_cast<int>(k) + 1,
-                        in, lu);
-    if (porosity) {
-        to_screen("      .Processing Porosity ");
-        for (std::size_t k = 0; k < nl; ++k)
-            arrayio::u2drel(poro.subspan(k * layer, layer), title("POROSITY ARRAY"), nrow, ncol,
-                            static_cast<int>(k) + 1, in, lu);
-    } else {
-        to_screen("      .Omitting Porosity Array ");
-    }
+    read_ibound_and_porosity(in, lu, porosity, nl, nrow, ncol, layer, ibound, poro);
     close_file(main_name);
     return 0;
 }

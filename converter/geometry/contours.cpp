@@ -430,6 +430,21 @@ void write_script(const std::array<gis::OutputFile, 4>& files, const std::string
     gis::write_command(cmd, "joinitem", {aat, files[1].name, aat, "$recno", gis::user_id_name(coverage), "link"});
 }
 
+// Traces the levels in turn, each on the attribute and generate files; a
+// node value on the level is first moved just off it, so that no line
+// passes through a node.
+void trace_levels(int imx, int imy, float low, float c, std::int64_t levels, std::span<float> cntr,
+                  std::span<std::int32_t> ibrm, std::span<float> xnod, std::span<float> ynod,
+                  std::span<std::int32_t> mbnd, int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit) {
+    const std::size_t nodes = static_cast<std::size_t>(imx) * static_cast<std::size_t>(imy);
+    for (std::int64_t n = 1; n <= levels; ++n) {
+        const float level = n == 1 ? low : low + static_cast<float>(n - 1) * c;
+        for (std::size_t k = 0; k < nodes; ++k)
+            if (cntr[k] == level) cntr[k] = level == 0.0f ? 1.0e-20f : level + level * 0.0001f;
+        points(imx, imy, cntr, level, ibrm, xnod, ynod, mbnd, 1, imx, 1, imy, maxpmr, covpmr, attr_unit, gen_unit);
+    }
+}
+
 }  // namespace
 
 void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, int, std::span<float> covpmr,
@@ -536,14 +551,7 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
 
     const int imx = static_cast<int>(mx);
     const int imy = static_cast<int>(my);
-    const std::size_t nodes = static_cast<std::size_t>(mx) * static_cast<std::size_t>(my);
-    for (std::int64_t n = 1; n <= levels; ++n) {
-        const float level = n == 1 ? low : low + static_cast<float>(n - 1) * c;
-        for (std::size_t k = 0; k < nodes; ++k)
-            if (cntr[k] == level) cntr[k] = level == 0.0f ? 1.0e-20f : level + level * 0.0001f;
-        points(imx, imy, cntr, level, ibrm, xnod, ynod, mbnd, 1, imx, 1, imy, maxpmr, covpmr, files[1].unit,
-               files[2].unit);
-    }
+    trace_levels(imx, imy, low, c, levels, cntr, ibrm, xnod, ynod, mbnd, maxpmr, covpmr, files[1].unit, files[2].unit);
 
     if (gis::close(files[1]) != 0) return failed(lu);
     gis::write_end(files[2].unit);

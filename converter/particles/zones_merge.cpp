@@ -64,6 +64,127 @@ std::int64_t whole(float v) {
     return static_cast<std::int64_t>(std::trunc(v));
 }
 
+// Reads the ENDPOINT records into the attribute table: record n is
+// particle n, its merge mark "not merged".  Only MAXPTS particles have a row
+// in the table.  0, or 1 after a failure.
+int read_endpoints(int lu, const std::string& endpoint_name, int endpoint_unit, int nrow, int ncol, int format_code,
+                   int maxpts, particles::AttributeTable& table, std::int64_t& endpoints) {
+    static const Format f_exceed = Format::compile("(//,' Exceed maximum number of points > ',I10)");
+    particles::ParticleReader reader(lu, particles::zotrp1_endpoint_style(), nrow, ncol, format_code);
+    std::string name = endpoint_name;
+    if (reader.open(name, endpoint_unit) != 0) return 1;
+    for (;;) {
+        particles::EndpointRecord e;
+        const particles::ReadStatus got = reader.next(e);
+        if (got == particles::ReadStatus::end) break;
+        if (got == particles::ReadStatus::failed) return 1;
+        if (endpoints >= maxpts) {
+            // Only MAXPTS particles have a row in the table.
+            write_formatted(screen, f_exceed, maxpts);
+            write_formatted(lu, f_exceed, maxpts);
+            reader.close();
+            return 1;
+        }
+        const std::int64_t n = ++endpoints;
+        const float row[11] = {static_cast<float>(n),
+                               not_merged,
+                               static_cast<float>(e.final_column),
+                               static_cast<float>(e.final_row),
+                               static_cast<float>(e.final_layer),
+                               e.final_x,
+                               e.final_y,
+                               e.final_z,
+                               e.final_local_z,
+                               e.final_time,
+                               static_cast<float>(e.start_step)};
+        for (int c = 1; c <= 11; ++c) table.at(n, c) = row[c - 1];
+    }
+    return reader.close() != 0 ? 1 : 0;
+}
+
+// The merged file being written and the ENDPOINT records that may join it.
+struct MergedFile {
+    int merged_unit = 0;
+    particles::AttributeTable& table;
+    std::int64_t endpoints = 0;
+
+    // Inserts the ENDPOINT record of particle p with the given index when p
+    // has one that is not merged yet.
+    void insert(std::int64_t p, std::int32_t index) const {
+        if (p < 1 || p > endpoints || table.at(p, 2) != not_merged) return;
+        particles::TimeSeriesRecord r;
+        r.time_point = index;
+        r.particle = static_cast<std::int32_t>(p);
+        r.column = static_cast<std::int32_t>(whole(table.at(p, 3)));
+        r.row = static_cast<std::int32_t>(whole(table.at(p, 4)));
+        r.layer = static_cast<std::int32_t>(whole(table.at(p, 5)));
+        r.x = table.at(p, 6);
+        r.y = table.at(p, 7);
+        r.z = table.at(p, 8);
+        r.local_z = table.at(p, 9);
+        r.time = table.at(p, 10);
+        r.step = static_cast<std::int32_t>(whole(table.at(p, 11)));
+        write_record(merged_unit, first_layout(), r);
+        table.at(p, 2) = merged;
+    }
+};
+
+// Copies the TIME-SERIES records into the merged file, inserting before
+// each time point the final positions of the particles that stopped before
+// it.  Counts the time points and the copied further records.  0, or 1
+// after a failure.
+int merge_time_series(int lu, const std::string& timeseries_name, int timeseries_unit, int nrow, int ncol,
+                      int format_code, const MergedFile& m, std::int64_t& time_points, std::int64_t& copied) {
+    static const Format f_step = Format::compile("(6X,'.Processing time step ',I10)");
+    const particles::AttributeTable& table = m.table;
+    const std::int64_t endpoints = m.endpoints;
+    const int merged_unit = m.merged_unit;
+    std::int64_t last = 0, releases = 0;
+    std::int32_t previous = -99;
+
+    particles::ParticleReader reader(lu, particles::zotrp1_timeseries_style(), nrow, ncol, format_code);
+    std::string name = timeseries_name;
+    if (reader.open(name, timeseries_unit) != 0) return 1;
+    write_text(merged_unit, trimmed(reader.header()));
+
+    for (;;) {
+        particles::TimeSeriesRecord r;
+        const particles::ReadStatus got = reader.next(r);
+        if (got == particles::ReadStatus::end) break;
+        if (got == particles::ReadStatus::failed) return 1;
+        if (r.time_point < 1) {
+            ++releases;
+            last = releases;
+            write_record(merged_unit, first_layout(), r);
+        } else if (r.time_point == previous) {
+            ++last;
+            if (last < r.particle) {
+                // Particles between the last one met and this one that have
+                // stopped: their final positions join this time point.
+                const std::int64_t upto = std::min<std::int64_t>(r.particle - 1, endpoints);
+                for (std::int64_t p = last; p <= upto; ++p) m.insert(p, r.time_point);
+                last = r.particle;
+            }
+            write_record(merged_unit, further_layout(), r);
+            ++copied;
+        } else {
+            if (last < releases)
+                for (std::int64_t p = 1; p <= endpoints; ++p)
+                    if (table.at(p, 2) == not_merged && table.at(p, 10) < r.time) m.insert(p, previous);
+            if (r.particle > 1) {
+                const std::int64_t upto = std::min(releases, endpoints);
+                for (std::int64_t p = last + 1; p <= upto; ++p) m.insert(p, previous);
+            }
+            last = r.particle;
+            write_formatted(screen, f_step, r.time_point);
+            previous = r.time_point;
+            ++time_points;
+            write_record(merged_unit, first_layout(), r);
+        }
+    }
+    return reader.close() != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std::string& endpoint_name,
@@ -71,8 +192,6 @@ int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std:
            std::span<float> covpmr, std::span<float> atrb) {
     static const Format f_count = Format::compile("(6X,'.',I10,' particles generating ',I5)");
     static const Format f_processed = Format::compile("(6X,'.Processed ',I10,' particles from endpoint')");
-    static const Format f_step = Format::compile("(6X,'.Processing time step ',I10)");
-    static const Format f_exceed = Format::compile("(//,' Exceed maximum number of points > ',I10)");
 
     gis::write_banner(lu, "ZONES OF TRANSPORT GIS OUTPUT PACKAGE", "READ/PREPARE MODULE");
 
@@ -99,45 +218,13 @@ int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std:
     if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
     if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
 
-    // ENDPOINT records: record n is particle n.
     particles::AttributeTable table(atrb, maxpts, maxatb);
     std::int64_t endpoints = 0;
-    {
-        particles::ParticleReader reader(lu, particles::zotrp1_endpoint_style(), nrow, ncol, format_code);
-        std::string name = endpoint_name;
-        if (reader.open(name, endpoint_unit) != 0) return failed();
-        for (;;) {
-            particles::EndpointRecord e;
-            const particles::ReadStatus got = reader.next(e);
-            if (got == particles::ReadStatus::end) break;
-            if (got == particles::ReadStatus::failed) return failed();
-            if (endpoints >= maxpts) {
-                // Only MAXPTS particles have a row in the table.
-                write_formatted(screen, f_exceed, maxpts);
-                write_formatted(lu, f_exceed, maxpts);
-                reader.close();
-                return failed();
-            }
-            const std::int64_t n = ++endpoints;
-            const float row[11] = {static_cast<float>(n),
-                                   not_merged,
-                                   static_cast<float>(e.final_column),
-                                   static_cast<float>(e.final_row),
-                                   static_cast<float>(e.final_layer),
-                                   e.final_x,
-                                   e.final_y,
-                                   e.final_z,
-                                   e.final_local_z,
-                                   e.final_time,
-                                   static_cast<float>(e.start_step)};
-            for (int c = 1; c <= 11; ++c) table.at(n, c) = row[c - 1];
-        }
-        if (reader.close() != 0) return failed();
-    }
+    if (read_endpoints(lu, endpoint_name, endpoint_unit, nrow, ncol, format_code, maxpts, table, endpoints) != 0)
+        return failed();
     write_formatted(screen, f_processed, endpoints);
 
-    std::int64_t time_points = 0, copied = 0, last = 0, releases = 0;
-    std::int32_t previous = -99;
+    std::int64_t time_points = 0, copied = 0;
 
     std::string merged_name = "comtimend";
     int merged_unit = endpoint_unit;
@@ -147,67 +234,10 @@ int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std:
         if (open_file(merged_unit, merged_name, kind, prompt) != 0) return failed();
     }
 
-    // Inserts the ENDPOINT record of particle p with the given index when p
-    // has one that is not merged yet.
-    const auto insert = [&](std::int64_t p, std::int32_t index) {
-        if (p < 1 || p > endpoints || table.at(p, 2) != not_merged) return;
-        particles::TimeSeriesRecord r;
-        r.time_point = index;
-        r.particle = static_cast<std::int32_t>(p);
-        r.column = static_cast<std::int32_t>(whole(table.at(p, 3)));
-        r.row = static_cast<std::int32_t>(whole(table.at(p, 4)));
-        r.layer = static_cast<std::int32_t>(whole(table.at(p, 5)));
-        r.x = table.at(p, 6);
-        r.y = table.at(p, 7);
-        r.z = table.at(p, 8);
-        r.local_z = table.at(p, 9);
-        r.time = table.at(p, 10);
-        r.step = static_cast<std::int32_t>(whole(table.at(p, 11)));
-        write_record(merged_unit, first_layout(), r);
-        table.at(p, 2) = merged;
-    };
-
-    particles::ParticleReader reader(lu, particles::zotrp1_timeseries_style(), nrow, ncol, format_code);
-    std::string name = timeseries_name;
-    if (reader.open(name, timeseries_unit) != 0) return failed();
-    write_text(merged_unit, trimmed(reader.header()));
-
-    for (;;) {
-        particles::TimeSeriesRecord r;
-        const particles::ReadStatus got = reader.next(r);
-        if (got == particles::ReadStatus::end) break;
-        if (got == particles::ReadStatus::failed) return failed();
-        if (r.time_point < 1) {
-            ++releases;
-            last = releases;
-            write_record(merged_unit, first_layout(), r);
-        } else if (r.time_point == previous) {
-            ++last;
-            if (last < r.particle) {
-                // Particles between the last one met and this one that have
-                // stopped: their final positions join this time point.
-                const std::int64_t upto = std::min<std::int64_t>(r.particle - 1, endpoints);
-                for (std::int64_t p = last; p <= upto; ++p) insert(p, r.time_point);
-                last = r.particle;
-            }
-            write_record(merged_unit, further_layout(), r);
-            ++copied;
-        } else {
-            if (last < releases)
-                for (std::int64_t p = 1; p <= endpoints; ++p)
-                    if (table.at(p, 2) == not_merged && table.at(p, 10) < r.time) insert(p, previous);
-            if (r.particle > 1) {
-                const std::int64_t upto = std::min(releases, endpoints);
-                for (std::int64_t p = last + 1; p <= upto; ++p) insert(p, previous);
-            }
-            last = r.particle;
-            write_formatted(screen, f_step, r.time_point);
-            previous = r.time_point;
-            ++time_points;
-            write_record(merged_unit, first_layout(), r);
-        }
-    }
-    if (reader.close() != 0) return failed();
+    const MergedFile merged_file{merged_unit, table, endpoints};
+    if (merge_time_series(lu, timeseries_name, timeseries_unit, nrow, ncol, format_code, merged_file, time_points,
+                          copied) != 0)
+        return failed();
     if (close_file(merged_name) != 0) return failed();
 
     timeseries_name = "comtimend";

@@ -143,36 +143,26 @@ ZotFiles zot_files() {
                      {"arccmd", 97}}};
 }
 
-void output_zot(int lu, const ZotFiles& files, int polygon, int time_point, std::span<float> covpmr,
-                float centre_h, float centre_v, const SectorTable& sectors, const AttributeTable& table) {
-    static const Format f_title =
-        Format::compile("(12X,' COORDINATES OF POLYGONS FOR ZONES OF TRANSPORT AT TIME STEP ',I10)");
-    static const Format f_box_heads = Format::compile("(5X,4(A20,1X))");
-    static const Format f_box = Format::compile("(5X,4(F20.5,1X))");
-    static const Format f_heads = Format::compile("(5X,3(A10,1X),3(A20,1X))");
-    static const Format f_sector = Format::compile("(5X,3(I10,1X),3(F20.3,1X))");
-    static const Format f_pair = Format::compile("(10X,A,2(F20.3,1X))");
-    static const Format f_id = Format::compile("(I11)");
+namespace {
 
-    write_blank_lines(lu, 2);
-    gis::write_banner(lu, package_title, "GIS ZOT MODULE");
-    const int n = static_cast<int>(pmr(covpmr).sectors());
-    if (n < 1 || n > max_sectors) return;  // pelzot stores only an accepted count
+// The vertices of the sectors before clipping, their offsets from the
+// centre, and the box that the listing shows (the section box in a
+// profile, the vertices' extent in map view).
+struct SectorVertices {
+    std::vector<Vertex> raw, offset;
+    double box[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+SectorVertices sector_vertices(const SectorTable& sectors, int n, bool profile, double ch, double cv,
+                               const double (&section_box)[4]) {
     const double d = 360.0 / n;
-    const int orientation = static_cast<int>(pmr(covpmr).orientation());
-    const bool profile = orientation == 1 || orientation == 2;
-    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
-    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
-    const double right = pmr(covpmr).zot_second_lower();
-    const double top =
-        static_cast<double>(pmr(covpmr).zot_first_upper()) - static_cast<double>(pmr(covpmr).zot_first_lower());
-    const double ch = centre_h, cv = centre_v;
-
-    // The vertices before clipping, and the box that the listing shows (the
-    // section box in a profile, the vertices' extent in map view).
-    std::vector<Vertex> raw(static_cast<std::size_t>(n));
-    std::vector<Vertex> offset(static_cast<std::size_t>(n));
-    double box[4] = {pmr(covpmr).zot_second_upper(), right, 0.0, top};
+    SectorVertices sv;
+    std::vector<Vertex>& raw = sv.raw;
+    std::vector<Vertex>& offset = sv.offset;
+    double(&box)[4] = sv.box;
+    raw.resize(static_cast<std::size_t>(n));
+    offset.resize(static_cast<std::size_t>(n));
+    std::copy(std::begin(section_box), std::end(section_box), box);
     bool any = false;
     for (int s = 1; s <= n; ++s) {
         const Sector& e = sectors[static_cast<std::size_t>(s - 1)];
@@ -196,7 +186,17 @@ void output_zot(int lu, const ZotFiles& files, int polygon, int time_point, std:
         }
     }
     if (!profile && !any) box[0] = box[1] = box[2] = box[3] = 0.0;
+    return sv;
+}
 
+// The listing's polygon heading: the time step, the box and the column
+// names of the sector lines.
+void write_polygon_heading(int lu, int time_point, const double (&box)[4], int orientation, bool profile) {
+    static const Format f_title =
+        Format::compile("(12X,' COORDINATES OF POLYGONS FOR ZONES OF TRANSPORT AT TIME STEP ',I10)");
+    static const Format f_box_heads = Format::compile("(5X,4(A20,1X))");
+    static const Format f_box = Format::compile("(5X,4(F20.5,1X))");
+    static const Format f_heads = Format::compile("(5X,3(A10,1X),3(A20,1X))");
     rule96(lu);
     write_formatted(lu, f_title, time_point);
     write_formatted(lu, f_box_heads, "MINIMUM X COORDINATE", "MAXIMUM X COORDINATE", "MINIMUM Y COORDINATE",
@@ -205,19 +205,37 @@ void output_zot(int lu, const ZotFiles& files, int polygon, int time_point, std:
     const char* h_head = orientation == 2 ? "Y_COORDINATE" : "X_COORDINATE";
     const char* v_head = profile ? "Z_COORDINATE" : "Y_COORDINATE";
     write_formatted(lu, f_heads, "TIME_STEP", "SECTOR", "PARTICLE", h_head, v_head, "SECTOR RADIUS");
+}
 
+// The label candidate of a polygon: the (clipped) vertex of the largest
+// sector of the polygon's own time point.
+struct LabelCandidate {
+    bool have_label = false;
+    Vertex candidate;
+};
+
+// The sectors' vertices: each listed with its steps, one ring line on the
+// arcs file (closed on the first vertex), a point and a particle record.
+LabelCandidate write_sector_vertices(int lu, const ZotFiles& files, int time_point, const SectorTable& sectors,
+                                     const AttributeTable& table, const SectorVertices& sv, bool profile, double ch,
+                                     double cv, double right, double top) {
+    static const Format f_sector = Format::compile("(5X,3(I10,1X),3(F20.3,1X))");
+    static const Format f_pair = Format::compile("(10X,A,2(F20.3,1X))");
+    static const Format f_id = Format::compile("(I11)");
+    const int n = static_cast<int>(sv.raw.size());  // the accepted sector count
     const int zotarcs = files[6].unit, timpnts = files[4].unit, timatr = files[2].unit;
     bool first = true;
     Vertex first_vertex;
     double largest = -1.0e7;
-    bool have_label = false;
-    Vertex candidate;
+    LabelCandidate label;
+    bool& have_label = label.have_label;
+    Vertex& candidate = label.candidate;
     for (int s = 1; s <= n; ++s) {
         const Sector& e = sectors[static_cast<std::size_t>(s - 1)];
         if (e.time_point <= -99) continue;
         write_formatted(lu, f_sector, e.time_point, s, e.particle, e.h, e.v, e.radius);
-        const Vertex& o = offset[static_cast<std::size_t>(s - 1)];
-        Vertex v = raw[static_cast<std::size_t>(s - 1)];
+        const Vertex& o = sv.offset[static_cast<std::size_t>(s - 1)];
+        Vertex v = sv.raw[static_cast<std::size_t>(s - 1)];
         write_formatted(lu, f_pair, "CELL CENTER COORDINATES     ", ch, cv);
         write_formatted(lu, f_pair, "CALCULATED VERTEX OFFSET    ", o.x, o.y);
         write_formatted(lu, f_pair, "CALCULATED COORDINATES      ", v.x, v.y);
@@ -245,9 +263,35 @@ void output_zot(int lu, const ZotFiles& files, int polygon, int time_point, std:
     rule96(lu);
     if (!first) write_formatted(zotarcs, xy_line(), first_vertex.x, first_vertex.y);
     write_text(zotarcs, "END");
+    return label;
+}
+
+}  // namespace
+
+void output_zot(int lu, const ZotFiles& files, int polygon, int time_point, std::span<float> covpmr,
+                float centre_h, float centre_v, const SectorTable& sectors, const AttributeTable& table) {
+    write_blank_lines(lu, 2);
+    gis::write_banner(lu, package_title, "GIS ZOT MODULE");
+    const int n = static_cast<int>(pmr(covpmr).sectors());
+    if (n < 1 || n > max_sectors) return;  // pelzot stores only an accepted count
+    const int orientation = static_cast<int>(pmr(covpmr).orientation());
+    const bool profile = orientation == 1 || orientation == 2;
+    if (pmr(covpmr).map_scale() <= 0.0f) pmr(covpmr).map_scale() = 1.0f;
+    if (pmr(covpmr).exaggeration() <= 0.0f) pmr(covpmr).exaggeration() = 1.0f;
+    const double right = pmr(covpmr).zot_second_lower();
+    const double top =
+        static_cast<double>(pmr(covpmr).zot_first_upper()) - static_cast<double>(pmr(covpmr).zot_first_lower());
+    const double ch = centre_h, cv = centre_v;
+
+    const double section_box[4] = {pmr(covpmr).zot_second_upper(), right, 0.0, top};
+    const SectorVertices sv = sector_vertices(sectors, n, profile, ch, cv, section_box);
+    write_polygon_heading(lu, time_point, sv.box, orientation, profile);
+    const LabelCandidate found =
+        write_sector_vertices(lu, files, time_point, sectors, table, sv, profile, ch, cv, right, top);
 
     Vertex label{ch, cv};
-    if (time_point >= 1 && have_label) {
+    if (time_point >= 1 && found.have_label) {
+        const Vertex& candidate = found.candidate;
         label = {ch + 0.999 * (candidate.x - ch), cv + 0.999 * (candidate.y - cv)};
         if (profile) clip(ch, cv, right, top, label);
     }

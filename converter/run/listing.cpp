@@ -91,25 +91,21 @@ std::string argument_name(std::string_view name) {
     return part.substr(0, 30);
 }
 
-int pellst(const std::string& ln, int lu, const std::string& coverage, const std::string& parameters_file,
-           const FileSlots& slots, std::span<const float> covpmr) {
-    if (covpmr.size() < 16) throw std::invalid_argument("pellst needs the coverage parameters");
-    const std::int64_t option = whole(pmr(covpmr).option());
-    const std::int64_t orientation = whole(pmr(covpmr).orientation());
-    const std::int64_t selection = whole(pmr(covpmr).selection());
-    const std::int64_t sub = whole(pmr(covpmr).sub_option());
-    const std::int64_t dimension = whole(pmr(covpmr).dimension_code()) % 100;
-    auto name = [&](Slot s) -> const std::string& { return slots[s].name; };
+namespace {
 
-    write_module_banner(lu, "LISTING MODULE", 50, 0, 3);
-
-    // The argument list.
-    write_blank_lines(lu, 2);
-    write_text(lu, std::string(42, ' ') + "KORVELIN ARGUMENT LIST");
-    write_rule(lu);
-
+// What the argument list names as the coverage and its input data file by
+// the option (the cell-value option by its term code).
+struct CoverageKind {
     std::string_view kind = "NONE";
     std::string data = "NONE";
+};
+
+CoverageKind coverage_kind(std::int64_t option, std::int64_t orientation, std::int64_t sub, const FileSlots& slots,
+                           const std::string& coverage) {
+    auto name = [&](Slot s) -> const std::string& { return slots[s].name; };
+    CoverageKind c;
+    std::string_view& kind = c.kind;
+    std::string& data = c.data;
     if (option <= 1) {
         kind = orientation == 3 ? "SINGLE PARTICLE PATHLINE COVERAGE" : "PATHLINE COVERAGE";
         data = name(Slot::pathline);
@@ -139,8 +135,22 @@ int pellst(const std::string& ln, int lu, const std::string& coverage, const std
         kind = "FLOW VECTOR COVERAGE";
         data = coverage;
     }
+    return c;
+}
 
-    argument_line(lu, kind, coverage);
+// The argument list: the coverage, the cross section, the model files, the
+// parameters file, the option's control files, the input data file and the
+// listing.
+void write_argument_list(const std::string& ln, int lu, const std::string& coverage,
+                         const std::string& parameters_file, const FileSlots& slots, std::int64_t option,
+                         std::int64_t orientation, std::int64_t sub) {
+    auto name = [&](Slot s) -> const std::string& { return slots[s].name; };
+    write_blank_lines(lu, 2);
+    write_text(lu, std::string(42, ' ') + "KORVELIN ARGUMENT LIST");
+    write_rule(lu);
+
+    const CoverageKind c = coverage_kind(option, orientation, sub, slots, coverage);
+    argument_line(lu, c.kind, coverage);
     argument_line(lu, "CROSS-SECTION COVERAGE NAME",
                   orientation >= 1 && orientation <= 3 ? first_word(coverage) + "XS" : std::string("NONE"));
     argument_line(lu, "GRUNDEL DISCRETIZATION FILE NAME", name(Slot::dis));
@@ -155,15 +165,14 @@ int pellst(const std::string& ln, int lu, const std::string& coverage, const std
         argument_line(lu, "KORVELIN POROSITY FILE NAME", name(Slot::por));
         argument_line(lu, "KORVELIN POROSITY CONTROL FILE NAME", name(Slot::por_control));
     }
-    argument_line(lu, "KORVELIN INPUT DATA FILE NAME", data);
+    argument_line(lu, "KORVELIN INPUT DATA FILE NAME", c.data);
     argument_line(lu, "KORVELIN LISTING FILE NAME", ln);
     write_rule(lu);
+}
 
-    // The coverage parameters list.
-    write_blank_lines(lu, 2);
-    write_text(lu, std::string(36, ' ') + "KORVELIN COVERAGE PARAMETERS LIST");
-    write_rule(lu);
-
+// Coverage parameters 1 and 2: the tracking direction (not for the
+// cell-value and contour options) and the coverage of the option.
+void write_option_lines(int lu, std::int64_t option, std::int64_t orientation, std::int64_t sub) {
     if (option != 6 && option != 7)
         int_line(lu, sub <= 2 ? "PELTRAK WAS RUN IN THE FORWARD MODE" : "PELTRAK WAS RUN IN THE BACKWARD MODE", sub, 1);
 
@@ -192,15 +201,10 @@ int pellst(const std::string& ln, int lu, const std::string& coverage, const std
         case 8: int_line(lu, "FLOW VECTOR LINE COVERAGE", option, 2); break;
         default: int_line(lu, "NO COVERAGE FOR THIS OPTION", option, 2); break;
     }
+}
 
-    fixed_line(lu, "MULTIPLIER FACTOR X AND Y DIRECTION", pmr(covpmr).xy_multiplier(), 3);
-    fixed_line(lu, "MULTIPLIER FACTOR Z DIRECTION", pmr(covpmr).z_multiplier(), 4);
-    fixed_line(lu, "ANGLE OF ROTATION (COUNTERCLOCKWISE DIRECTION)", pmr(covpmr).rotation(), 5);
-    fixed_line(lu, "X ORIGIN IN REAL-WORLD COORDINATES", pmr(covpmr).origin_x(), 6);
-    fixed_line(lu, "Y ORIGIN IN REAL-WORLD COORDINATES", pmr(covpmr).origin_y(), 7);
-    fixed_line(lu, "VERTICAL EXAGGERATION", pmr(covpmr).exaggeration(), 8);
-    fixed_line(lu, "HORIZONTAL MAPSCALE (1:XXXXXXXXX)", pmr(covpmr).map_scale(), 9);
-
+// Coverage parameters 10 and 11: the orientation and its selection.
+void write_orientation_lines(int lu, std::int64_t orientation, std::int64_t selection) {
     static const std::string_view orientation_text[] = {
         "MAPVIEW ORIENTATION",
         "ROW ORIENTATION",
@@ -223,7 +227,12 @@ int pellst(const std::string& ln, int lu, const std::string& coverage, const std
     static const Format f_orientation = Format::compile("(10X,A,10X,I10,A)");
     platform::write_formatted(lu, f_orientation, padded(orientation_text[o], 52), orientation, tag(10));
     int_line(lu, selection_text[o], selection, 11);
+}
 
+// Coverage parameters 12 to 16: the array dimension or vector scaling, the
+// stress period and time step (or what the option uses them for), and the
+// no-flow and dry heads.
+void write_array_and_time_lines(int lu, std::span<const float> covpmr, std::int64_t option, std::int64_t dimension) {
     if (option == 7)
         int_line(lu, dimension <= 2 ? "TWO-DIMENSIONAL ARRAY" : "THREE-DIMENSIONAL ARRAY", dimension, 12);
     else if (option == 8)
@@ -250,6 +259,38 @@ int pellst(const std::string& ln, int lu, const std::string& coverage, const std
 
     general_line(lu, "HYDRAULIC HEAD ASSIGNED TO NOFLOW CELLS", pmr(covpmr).noflow_head(), 15);
     general_line(lu, "HYDRAULIC HEAD ASSIGNED TO DRY CELLS", pmr(covpmr).dry_head(), 16);
+}
+
+}  // namespace
+
+int pellst(const std::string& ln, int lu, const std::string& coverage, const std::string& parameters_file,
+           const FileSlots& slots, std::span<const float> covpmr) {
+    if (covpmr.size() < 16) throw std::invalid_argument("pellst needs the coverage parameters");
+    const std::int64_t option = whole(pmr(covpmr).option());
+    const std::int64_t orientation = whole(pmr(covpmr).orientation());
+    const std::int64_t selection = whole(pmr(covpmr).selection());
+    const std::int64_t sub = whole(pmr(covpmr).sub_option());
+    const std::int64_t dimension = whole(pmr(covpmr).dimension_code()) % 100;
+
+    write_module_banner(lu, "LISTING MODULE", 50, 0, 3);
+
+    write_argument_list(ln, lu, coverage, parameters_file, slots, option, orientation, sub);
+
+    // The coverage parameters list.
+    write_blank_lines(lu, 2);
+    write_text(lu, std::string(36, ' ') + "KORVELIN COVERAGE PARAMETERS LIST");
+    write_rule(lu);
+
+    write_option_lines(lu, option, orientation, sub);
+    fixed_line(lu, "MULTIPLIER FACTOR X AND Y DIRECTION", pmr(covpmr).xy_multiplier(), 3);
+    fixed_line(lu, "MULTIPLIER FACTOR Z DIRECTION", pmr(covpmr).z_multiplier(), 4);
+    fixed_line(lu, "ANGLE OF ROTATION (COUNTERCLOCKWISE DIRECTION)", pmr(covpmr).rotation(), 5);
+    fixed_line(lu, "X ORIGIN IN REAL-WORLD COORDINATES", pmr(covpmr).origin_x(), 6);
+    fixed_line(lu, "Y ORIGIN IN REAL-WORLD COORDINATES", pmr(covpmr).origin_y(), 7);
+    fixed_line(lu, "VERTICAL EXAGGERATION", pmr(covpmr).exaggeration(), 8);
+    fixed_line(lu, "HORIZONTAL MAPSCALE (1:XXXXXXXXX)", pmr(covpmr).map_scale(), 9);
+    write_orientation_lines(lu, orientation, selection);
+    write_array_and_time_lines(lu, covpmr, option, dimension);
 
     write_rule(lu);
     write_blank_lines(lu, 2);
