@@ -1,5 +1,6 @@
 #include "converter/geometry/gisout.hpp"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -282,6 +283,26 @@ void CommaLine::append_to(std::string& out) {
     out.append(text.data(), text.size() - 1);
     for (std::size_t c : f_.commas_) out[base + c] = ',';
     if (f_.last_comma_) out.push_back(',');
+}
+
+IntegerTexts::IntegerTexts(std::string_view descriptor, std::int64_t count)
+    : layout_(platform::RecordLayout::compile(std::string("(").append(descriptor).append(")"))),
+      texts_(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, std::int64_t(1) << 17))) {}
+
+void IntegerTexts::append(std::string& line, std::int64_t n) {
+    const auto edited = [&] {
+        platform::RecordLine field(layout_);
+        field.i(n);
+        const std::string_view text = field.text();
+        return std::string(text.substr(0, text.size() - 1));
+    };
+    if (n < 0 || n >= static_cast<std::int64_t>(texts_.size())) {
+        line += edited();
+        return;
+    }
+    std::string& t = texts_[static_cast<std::size_t>(n)];
+    if (t.empty()) t = edited();
+    line += t;
 }
 
 // ---- Generate file ----------------------------------------------------------

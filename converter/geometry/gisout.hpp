@@ -219,6 +219,19 @@ private:
     platform::RecordLine line_;
 };
 
+// The texts of the integers 0 to count-1 (count at most 2^17) under one
+// integer descriptor ("I10", "I3.3"), each edited the first time it is
+// asked for; other integers are edited each time.
+class IntegerTexts {
+public:
+    IntegerTexts(std::string_view descriptor, std::int64_t count);
+    void append(std::string& line, std::int64_t n);
+
+private:
+    platform::RecordLayout layout_;
+    std::vector<std::string> texts_;  // empty: not edited yet
+};
+
 // ---- Generate file ----------------------------------------------------------
 
 // Field widths of the generate-file numbers: the feature number in Iw, the

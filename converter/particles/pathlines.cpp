@@ -2,6 +2,7 @@
 // positions of a particle in the PATHLINE file becomes a two-vertex arc with
 // one record in each of four attribute tables (start, last, present,
 // cumulative), and a final table gives each particle's end state.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -173,7 +174,8 @@ public:
     Pathlines(int lu, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
               std::span<std::int32_t> ibound, AttributeTable& table)
         : lu_(lu), nlay_(nlay), nrow_(nrow), ncol_(ncol), delx_(delx), covpmr_(covpmr), ibound_(ibound),
-          t_(table) {}
+          t_(table), i10_("I10", std::max({nlay, nrow, ncol}) + std::int64_t(1)),
+          i5_("I5", std::max({nlay, nrow, ncol}) + std::int64_t(1)) {}
 
     int run(const std::string& pathline_name, int pathline_unit, const std::string& coverage);
 
@@ -190,6 +192,17 @@ private:
     PositionTexts positions_;
     bool coincident_heading_ = false, stationary_heading_ = false;
     std::string line_;  // the record being put together
+    // The integer fields: rows, columns, layers, IBOUND values and steps
+    // repeat from record to record, and their texts are kept.
+    gis::IntegerTexts i10_, i5_;
+    // The integer attributes first..last of the particle's row, each as
+    // its stored real truncated and followed by a comma.
+    void append_integers(gis::IntegerTexts& texts, std::int64_t p, int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            texts.append(line_, whole(c(p, k)));
+            line_.push_back(',');
+        }
+    }
     // The particle numbers of the start file's records, in their order,
     // while every one reads back as itself; the final table takes them
     // from here rather than reading the file again.
@@ -245,15 +258,12 @@ private:
 
 void Pathlines::write_start(std::int64_t p) {
     // Columns 1-13 are set once, at the particle's first record.
-    static const gis::CommaFields ids({{"I10", 6}});
     start_record_.write(start_.unit, p, [&] {
-        std::string text;
-        gis::CommaLine w(ids);
         start_id_ = whole(c(p, 1));
-        for (int k = 1; k <= 6; ++k) w.i(whole(c(p, k)));
-        w.append_to(text);
-        text.append(position(p, 7)).push_back('\n');
-        return text;
+        line_.clear();
+        append_integers(i10_, p, 1, 6);
+        line_.append(position(p, 7)).push_back('\n');
+        return line_;
     });
     // The number that reading the record back gives: the I10 text of an
     // integer in that range is read as that integer.
@@ -262,22 +272,16 @@ void Pathlines::write_start(std::int64_t p) {
 }
 
 void Pathlines::write_last(std::int64_t p) {
-    static const gis::CommaFields ids({{"I10", 4}});
-    gis::CommaLine w(ids);
-    for (int k = 14; k <= 17; ++k) w.i(whole(c(p, k)));
     line_.clear();
-    w.append_to(line_);
+    append_integers(i10_, p, 14, 17);
     line_.append(position(p, 18)).push_back('\n');
     platform::units().write_lines(last_.unit, line_);
 }
 
 void Pathlines::write_present(std::int64_t p) {
-    static const gis::CommaFields ids({{"I5", 5}});
     static const gis::CommaFields rates({{"G16.3", 1}, {"G16.8", 4}});
-    gis::CommaLine w(ids);
-    for (int k = 25; k <= 29; ++k) w.i(whole(c(p, k)));
     line_.clear();
-    w.append_to(line_);
+    append_integers(i5_, p, 25, 29);
     line_.append(position(p, 30));
     gis::CommaLine v(rates);
     for (int k = 37; k <= 41; ++k) v.r(c(p, k));
@@ -287,28 +291,29 @@ void Pathlines::write_present(std::int64_t p) {
 }
 
 void Pathlines::write_cum(std::int64_t p) {
-    static const gis::CommaFields f({{"G16.8", 4}, {"I10", 1}}, false);
-    gis::CommaLine w(f);
+    static const gis::CommaFields rates({{"G16.8", 4}});
+    gis::CommaLine w(rates);
     for (int k = 59; k <= 62; ++k) w.r(c(p, k));
-    w.i(whole(c(p, 63)));
     line_.clear();
     w.append_to(line_);
+    i10_.append(line_, whole(c(p, 63)));
     line_.push_back('\n');
     platform::units().write_lines(cum_.unit, line_);
 }
 
 void Pathlines::write_final(std::int64_t p) {
     // Columns 43-58 do not change once the final table is written.
-    static const gis::CommaFields f({{"I10", 1}, {"I5", 5}, {"G16.6", 6}, {"G16.3", 1}, {"G16.8", 4}});
+    static const gis::CommaFields reals({{"G16.6", 6}, {"G16.3", 1}, {"G16.8", 4}});
     final_record_.write(final_.unit, p, [&] {
-        std::string text;
-        gis::CommaLine w(f);
-        w.i(p);
-        for (int k = 43; k <= 47; ++k) w.i(whole(c(p, k)));
+        line_.clear();
+        i10_.append(line_, p);
+        line_.push_back(',');
+        append_integers(i5_, p, 43, 47);
+        gis::CommaLine w(reals);
         for (int k = 48; k <= 58; ++k) w.r(c(p, k));
-        w.append_to(text);
-        text.push_back('\n');
-        return text;
+        w.append_to(line_);
+        line_.push_back('\n');
+        return line_;
     });
 }
 

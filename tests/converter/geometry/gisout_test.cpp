@@ -203,6 +203,20 @@ TEST(CommaFields, WriteWhatTheFormatWithCommaLiteralsWrites) {
     EXPECT_THROW(short_line.append_to(text), std::logic_error);
 }
 
+// Kept integer texts are the texts the format engine gives, for numbers
+// inside the table (edited once), outside it, negative and too wide.
+TEST(IntegerTexts, TextsAsTheFormatWritesThem) {
+    for (const char* descriptor : {"I10", "I5", "I3.3", "I2"}) {
+        gis::IntegerTexts texts(descriptor, 120);
+        const auto format = platform::Format::compile(std::string("(") + descriptor + ")");
+        for (long n : {0L, 1L, 7L, 99L, 119L, 120L, 121L, 1000L, 99999L, 123456L, -1L, -99L, 12345678901L, 7L, 0L}) {
+            std::string line = "[";
+            texts.append(line, n);
+            EXPECT_EQ(line, "[" + platform::format_record(format, n)) << descriptor << " " << n;
+        }
+    }
+}
+
 class GisOutFiles : public CoverageTest {};
 
 TEST_F(GisOutFiles, GenerateFeaturesAndCommandLines) {
