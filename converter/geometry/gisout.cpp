@@ -357,15 +357,21 @@ std::string coordinate_text(double v, GenerateStyle style) {
 namespace {
 
 // The lines in `head` (each with its end of line), the vertex lines and
-// "END" in one write.
-void write_vertices_and_end(int unit, std::span<const std::string_view> vertices, std::string_view head = {}) {
-    std::string lines;
-    std::size_t n = head.size() + 4;
+// "END", appended to `lines`.
+void append_vertices_and_end(std::string& lines, std::span<const std::string_view> vertices,
+                             std::string_view head = {}) {
+    std::size_t n = lines.size() + head.size() + 4;
     for (std::string_view v : vertices) n += v.size() + 1;
     lines.reserve(n);
     lines.append(head);
     for (std::string_view v : vertices) lines.append(v).push_back('\n');
     lines.append("END\n");
+}
+
+// The same lines in one write.
+void write_vertices_and_end(int unit, std::span<const std::string_view> vertices) {
+    std::string lines;
+    append_vertices_and_end(lines, vertices);
     platform::units().write_lines(unit, lines);
 }
 
@@ -385,10 +391,17 @@ void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<
 
 void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
                         GenerateStyle style) {
-    // The ID line through its record layout, written with the vertices.
+    std::string lines;
+    append_line_feature(lines, id, vertices, style);
+    platform::units().write_lines(unit, lines);
+}
+
+void append_line_feature(std::string& out, std::int64_t id, std::span<const std::string_view> vertices,
+                         GenerateStyle style) {
+    // The ID line through its record layout.
     platform::RecordLine line(generate_formats(style).id_layout);
     line.i(id);
-    write_vertices_and_end(unit, vertices, line.text());
+    append_vertices_and_end(out, vertices, line.text());
 }
 
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices, GenerateStyle style) {

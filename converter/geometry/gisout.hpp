@@ -280,6 +280,9 @@ void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<
 // A whole line feature from the texts of its vertex lines.
 void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
                         GenerateStyle style = fine_style);
+// Its lines (each with its end of line) appended to `out`.
+void append_line_feature(std::string& out, std::int64_t id, std::span<const std::string_view> vertices,
+                         GenerateStyle style = fine_style);
 // A whole line feature: ID line, the vertices, "END".
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices,
                         GenerateStyle style = fine_style);

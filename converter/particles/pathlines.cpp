@@ -447,7 +447,9 @@ int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_coun
         ++n_.arcs;
         write_cum(p);
         const std::array<std::string_view, 2> vertices = arc_vertices_.of(ppx, ppy, px, py);
-        gis::write_line_feature(arcs_.unit, p, vertices);
+        line_.clear();
+        gis::append_line_feature(line_, p, vertices);
+        platform::units().write_lines(arcs_.unit, line_);
     }
     return 0;
 }
