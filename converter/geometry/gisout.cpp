@@ -302,7 +302,7 @@ void IntegerTexts::append(std::string& line, std::int64_t n) {
     }
     std::string& t = texts_[static_cast<std::size_t>(n)];
     if (t.empty()) t = edited();
-    line += t;
+    line.append(t.data(), t.size());
 }
 
 // ---- Generate file ----------------------------------------------------------
