@@ -8,6 +8,9 @@
 //   ENDPOINT file: the flow goes east, north and up everywhere, so a path
 //   visits |dJ| + |dI| + |dK| + 1 cells);
 //
+//   the paths of the PATHLINE runs in endpoint mode ("stopped"): the run
+//   without the PATHLINE records, so that the difference is their cost;
+//
 //   a transient 300 x 300 x 3 model of 20 stored steps: the run that builds
 //   the composite budget file, less the same run reading the finished file,
 //   beside a plain read of the flow model's files and a plain write of as
@@ -460,11 +463,13 @@ int main(int argc, char** argv) {
         // Stopped after 2500 days, a path crosses about 36 cells.
         write_text(dir / "endpoint.rsp", steady_responses(1, 0.0f));
         write_text(dir / "pathline.rsp", steady_responses(2, 2500.0f));
+        // The same paths without PATHLINE records: what the records cost.
+        write_text(dir / "stopped.rsp", steady_responses(1, 2500.0f));
         const double model_mb =
             static_cast<double>(file_bytes(dir / "model.cbc") + file_bytes(dir / "model.hds") +
                                 file_bytes(dir / "main.dat") + file_bytes(dir / "startloc.dat")) / 1e6;
         const std::int64_t cells = static_cast<std::int64_t>(m.ncol) * m.nrow * m.nlay;
-        for (const std::string mode : {"endpoint", "pathline"}) {
+        for (const std::string mode : {"endpoint", "pathline", "stopped"}) {
             const std::string name = m.name + " " + mode;
             if (!wanted(name)) continue;
             Stats run, elapsed, base_t, ratio;

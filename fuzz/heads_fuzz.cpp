@@ -25,11 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> buff(static_cast<std::size_t>(ncol) * nrow);
     fuzz::guarded([&] {
         if (!text_file) arrayio::use_detected_framing(unit);
-        int kstp = 0, kper = 0, nc = 0, nr = 0, layer = 0, iend = 0;
-        float pertim = 0.0f, totim = 0.0f;
+        tracker::LayerHeader h;
+        int iend = 0;
         for (int k = 0; k < 32; ++k) {
-            tracker::getlay(buff, kstp, kper, pertim, totim, "HEAD", nc, nr, layer, ncol, nrow,
-                            text_file ? unit : -unit, listing, iend);
+            tracker::getlay(buff, h, "HEAD", ncol, nrow, text_file ? unit : -unit, listing, iend);
             if (iend != 0) break;
         }
     });

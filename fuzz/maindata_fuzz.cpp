@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh run that leaves the master array alone: clearing it (these
     // readers do not use it) would cost most of the time of a run.
     tracker::RunContext run(tracker::MasterArray::as_left);
-    tracker::Idat1& d = tracker::idat1();
+    tracker::Idat1& d = run.idat1;
     d.ncol = 3;
     d.nrow = (sel & 8) ? 1 : 2;
     d.nlay = 2;
@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tracker::MainDataArrays arrays{laycon, ncon, delr, delc, xf, yf, delz, delzcb,
                                    ztop, zbot, ibound, zone, poro, perlen, nstp, tsmult};
     fuzz::guarded([&] {
-        tracker::mdhead(listing);
+        tracker::mdhead(run.idat1, listing);
         int xsection = 0, format = 0;
         tracker::mdopts(in, listing, d.nrow, xsection, format);
         float t0 = 0.0f;
-        tracker::mdread(in, listing, xsection, arrays, t0);
+        tracker::mdread(run.idat1, in, listing, xsection, arrays, t0);
         int first = 0, last = 0;
         tracker::mdrange(in, listing, nstp, d.nper, first, last);
     });

@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh run that leaves the master array alone: clearing it (these
     // readers do not use it) would cost most of the time of a run.
     tracker::RunContext run(tracker::MasterArray::as_left);
-    tracker::sparam(tracker::ki_interactive, 1);
-    tracker::sparam(tracker::ki_recording, 0);
-    tracker::sparam(tracker::ki_echo, 0);
-    tracker::sparam(tracker::ki_help_unit_1, -1);
-    tracker::sparam(tracker::ki_help_unit_2, -1);
+    run.dialogue.sparam(tracker::ki_interactive, 1);
+    run.dialogue.sparam(tracker::ki_recording, 0);
+    run.dialogue.sparam(tracker::ki_echo, 0);
+    run.dialogue.sparam(tracker::ki_help_unit_1, -1);
+    run.dialogue.sparam(tracker::ki_help_unit_2, -1);
     // The name-file question is answered once; a re-prompt meets the end of
     // the keyboard.
     std::istringstream keyboard("names.nam\n");
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tracker::Iunit iunit{};
     const auto types = tracker::file_type_table();
     fuzz::guarded([&] {
-        tracker::files(tracker::name_file_unit, main_unit, listing_unit, 0, iunit, types,
-                       tracker::reserved_units, tracker::version_text());
+        tracker::files(run.dialogue, run.dfnams, tracker::name_file_unit, main_unit, listing_unit,
+                       0, iunit, types, tracker::reserved_units, tracker::version_text());
     });
     platform::units().close_all();
     platform::units().attach_keyboard(nullptr);

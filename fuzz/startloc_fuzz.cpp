@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh run that leaves the master array alone: clearing it (these
     // readers do not use it) would cost most of the time of a run.
     tracker::RunContext run(tracker::MasterArray::as_left);
-    auto& d = tracker::idat1();
+    auto& d = run.idat1;
     d.ncol = ncol;
     d.nrow = nrow;
     d.nlay = nlay;
@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tracker::ParticleArrays particles{xp, yp, zp, zlp, slot, jp, ip, kp, cell};
     fuzz::guarded([&] {
         int count = 0;
-        tracker::read_starting_locations(count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen, nstp, tsmult,
-                                         grid, head, hnoflo, hdry, particles, records);
+        tracker::read_starting_locations(run.idat1, count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen,
+                                         nstp, tsmult, grid, head, hnoflo, hdry, particles,
+                                         records);
     });
     return 0;
 }

@@ -259,7 +259,11 @@ public:
 
 private:
     char* field_start();
+    RecordLine& i_general(std::int64_t value);
+    RecordLine& r_general(double value);
     const RecordLayout& layout_;
+    const RecordLayout::Field* fields_;  // the layout's fields
+    std::size_t nfields_;
     std::size_t next_ = 0;  // the next field
     std::size_t end_ = 0;   // characters written so far (up to the last field)
     std::string big_;       // a record too long for small_

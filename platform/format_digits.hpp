@@ -92,6 +92,62 @@ inline constexpr char digit_pairs[] =
     }
 }
 
+// The eight decimal digits of v < 10^8, leading zeros included, as the
+// bytes of a word in writing order (the first digit in the lowest byte):
+// the halves, the pairs and the single digits are split at once, each step
+// one multiplication by a reciprocal exact for the range.
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t v) {
+    const std::uint64_t halves = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+    // x / 100 = (x * 10486) >> 20 for x < 10^4.
+    const std::uint64_t hi100 = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+    const std::uint64_t pairs = hi100 | ((halves - hi100 * 100) << 16);
+    // y / 10 = (y * 103) >> 10 for y < 100.
+    const std::uint64_t hi10 = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+    const std::uint64_t digits = hi10 | ((pairs - hi10 * 10) << 8);
+    return digits + 0x3030303030303030ULL;
+}
+
+// Powers of ten 10^0 .. 10^22, all exact as doubles.
+inline constexpr double exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Decimal digits of ax > 0 rounded to n significant digits (1 <= n <= 8),
+// as sig_digits_fast gives them, for the values of single precision
+// between about 10^(n-13) and 10^n.  Their significand has 24 bits and
+// 10^k = 2^k * 5^k with 5^k below 2^28 for k <= 12, so ax * 10^k is exact
+// in double precision; with the decimal exponent estimated from the binary
+// one, ax * 10^k or ax * 10^(k-1) has n digits before the point, and adding
+// and taking away 2^52 rounds it to an integer, an exact tie to the even
+// one.  Returns false for other values.
+[[gnu::always_inline]] inline bool sig_digits_narrow(double ax, int n, std::uint64_t& digits, int& exp10) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    constexpr std::uint64_t low29 = (std::uint64_t(1) << 29) - 1;
+    const int biased = static_cast<int>(bits >> 52);
+    const int p0 = ((biased - 1023) * 78913) >> 18;  // floor(b2 * log10(2))
+    const int up = n - 1 - p0;
+    if ((bits & low29) != 0 || up < 0 || up > 12) return false;
+    // With n + 1 digits the power one lower is taken (by its index, not
+    // by a branch: which case a value falls in is as good as random in a
+    // file of records).
+    const int over = ax * exact_tens[up] >= exact_tens[n] ? 1 : 0;
+    if (over > up) return false;
+    const double y = ax * exact_tens[up - over];
+    // Rounding in the default rounding mode: below 2^52 the last place of
+    // the sum is the units digit.
+    constexpr double two52 = 4503599627370496.0;
+    auto t = static_cast<std::uint64_t>(static_cast<std::int64_t>((y + two52) - two52));
+    int p = p0 + over;
+    const auto top = static_cast<std::uint64_t>(tens.v[n]);
+    if (t == top) {
+        t = top / 10;
+        ++p;
+    }
+    digits = t;
+    exp10 = p + 1;
+    return true;
+}
+
 // The number of decimal digits of v (1 for zero).
 inline int decimal_length(std::uint64_t v) {
     // floor(log10(2^b)) + 1 for the bit length b is the length or one more.

@@ -2,6 +2,7 @@
 // D, G) into exactly w characters from the decimal digits of its exact
 // binary value, a WRITE statement walking its format, and the record
 // layouts that write fixed records field by field.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -704,7 +705,99 @@ struct RecordLayout::Field {
     int scale;             // scale factor in effect
     bool plus;             // SP in effect
     char short_e;          // 'E' or 'D' for a field that edit_E_short may write, else 0
+    char narrow;           // 'I' or 'E' for a field that put_narrow_I or put_narrow_E may write, else 0
 };
+
+namespace {
+
+// The fields of the usual record layouts written word by word into a line
+// that is blank beforehand.  Each returns false, having written nothing,
+// for a value it does not cover, which the general edit then writes.
+// The words are stored with their first character in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "word-wide fields assume a little-endian machine");
+
+// The text "E+xx" of every exponent from -99 to 99.
+struct ExponentTexts {
+    char t[199][4];
+};
+constexpr ExponentTexts make_exponent_texts() {
+    ExponentTexts x{};
+    for (int e = -99; e <= 99; ++e) {
+        const int mag = e < 0 ? -e : e;
+        char* p = x.t[e + 99];
+        p[0] = 'E';
+        p[1] = e < 0 ? '-' : '+';
+        p[2] = static_cast<char>('0' + mag / 10);
+        p[3] = static_cast<char>('0' + mag % 10);
+    }
+    return x;
+}
+constexpr ExponentTexts exponent_texts = make_exponent_texts();
+
+// Iw with w <= 8, no minimum digits, no SP, for 0 <= value < 10^w.  The
+// word stored runs up to 8 - w columns past the field with blanks.
+[[gnu::always_inline]] inline bool put_narrow_I(char* dst, int w, std::int64_t value) {
+    static constexpr std::uint32_t limit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (static_cast<std::uint64_t>(value) >= limit[w]) return false;  // negative values too
+    // The eight digits as four pairs, the first in the lowest byte.
+    const auto v = static_cast<std::uint32_t>(value);
+    const std::uint32_t a = v / 10000, b = v - a * 10000, a1 = a / 100, a2 = a - a1 * 100, b1 = b / 100,
+                        b2 = b - b1 * 100;
+    std::uint16_t p1, p2, p3, p4;
+    std::memcpy(&p1, digit_pairs + 2 * a1, 2);
+    std::memcpy(&p2, digit_pairs + 2 * a2, 2);
+    std::memcpy(&p3, digit_pairs + 2 * b1, 2);
+    std::memcpy(&p4, digit_pairs + 2 * b2, 2);
+    std::uint64_t s = std::uint64_t(p1) | (std::uint64_t(p2) << 16) | (std::uint64_t(p3) << 32) |
+                      (std::uint64_t(p4) << 48);
+    // The leading zeros (all but the last digit at most) become blanks.
+    const std::uint64_t other = s ^ 0x3030303030303030ULL;  // zero bytes where the digit is 0
+    int lead = other != 0 ? __builtin_ctzll(other) >> 3 : 7;
+    if (lead > 7) lead = 7;
+    s -= 0x1010101010101010ULL & ((std::uint64_t(1) << (8 * lead)) - 1);
+    // The last w digits, blanks after them.
+    if (w < 8) s = (s >> (8 * (8 - w))) | (0x2020202020202020ULL << (8 * w));
+    std::memcpy(dst, &s, 8);
+    return true;
+}
+
+// 1P,Ew.d with 3 <= d + 1 <= 7 significant digits, no SP, a two-digit
+// exponent and w >= d + 7 (room for a sign), for zero and the values of
+// single precision that sig_digits_narrow covers.
+[[gnu::always_inline]] inline bool put_narrow_E(char* dst, int w, int nsig, double x) {
+    const double ax = std::fabs(x);
+    std::uint64_t v = 0;
+    int x10 = 1;  // zero: all digits 0, exponent 0
+    if (ax != 0 && !fmt_detail::sig_digits_narrow(ax, nsig, v, x10)) return false;
+    const int shown = x10 - 1;  // within -12 .. 7 here
+    char* e = dst + w - 4;
+    char* m0 = e - (nsig + 1);
+    // D.DDD: the first digit, the point, the others; the bytes of the word
+    // past them are overwritten by the exponent.
+    std::uint64_t mant;
+    if (nsig == 6) {
+        // The six digits of 1P,E12.5 as three pairs: fewer steps than all
+        // eight at once.
+        const auto u = static_cast<std::uint32_t>(v);
+        const std::uint32_t a = u / 10000, b = u - a * 10000, b1 = b / 100, b2 = b - b1 * 100;
+        std::uint16_t pa, pb1, pb2;
+        std::memcpy(&pa, digit_pairs + 2 * a, 2);
+        std::memcpy(&pb1, digit_pairs + 2 * b1, 2);
+        std::memcpy(&pb2, digit_pairs + 2 * b2, 2);
+        mant = std::uint64_t(pa & 0xFF) | (std::uint64_t('.') << 8) | (std::uint64_t(pa >> 8) << 16) |
+               (std::uint64_t(pb1) << 24) | (std::uint64_t(pb2) << 40);
+    } else {
+        const std::uint64_t s = fmt_detail::eight_digits(static_cast<std::uint32_t>(v));
+        const int lead = 8 - nsig;
+        mant = ((s >> (8 * lead)) & 0xFF) | (std::uint64_t('.') << 8) | ((s >> (8 * (lead + 1))) << 16);
+    }
+    std::memcpy(m0, &mant, 8);
+    std::memcpy(e, exponent_texts.t[shown + 99], 4);
+    if (std::signbit(x)) m0[-1] = '-';
+    return true;
+}
+
+}  // namespace
 
 RecordLayout RecordLayout::compile(std::string_view text) {
     Format f = Format::compile(text);
@@ -722,7 +815,12 @@ RecordLayout RecordLayout::compile(std::string_view text) {
         }
         at += static_cast<std::size_t>(st.skip);
         const bool short_e = (in.op == Op::E || in.op == Op::D) && !in.has_e && (st.scale == 0 || st.scale == 1);
-        fields->push_back(Field{in, at, st.scale, st.plus, short_e ? (in.op == Op::E ? 'E' : 'D') : '\0'});
+        char narrow = '\0';
+        if (in.op == Op::I && !in.has_m && !st.plus && in.w >= 1 && in.w <= 8) narrow = 'I';
+        if (in.op == Op::E && !in.has_e && !st.plus && st.scale == 1 && in.d + 1 >= 3 && in.d + 1 <= 7 &&
+            in.w >= in.d + 7)
+            narrow = 'E';
+        fields->push_back(Field{in, at, st.scale, st.plus, short_e ? (in.op == Op::E ? 'E' : 'D') : '\0', narrow});
         at += static_cast<std::size_t>(in.w);
     }
     return RecordLayout(std::move(f), std::move(fields), at);
@@ -730,29 +828,56 @@ RecordLayout RecordLayout::compile(std::string_view text) {
 
 std::size_t RecordLayout::width() const { return width_; }
 
-RecordLine::RecordLine(const RecordLayout& layout) : layout_(layout), buf_(small_) {
+RecordLine::RecordLine(const RecordLayout& layout)
+    : layout_(layout), fields_(layout.fields_->data()), nfields_(layout.fields_->size()), buf_(small_) {
     // Room for the whole record and its end of line, blank: the fields
     // overwrite their columns, and the columns skipped between them stay
     // blank.
-    if (layout.width_ + 1 > sizeof small_) {
-        big_.assign(layout.width_ + 1, ' ');
+    // Eight more columns take what the word-wide stores write past the last
+    // field.
+    if (layout.width_ + 9 > sizeof small_) {
+        big_.assign(layout.width_ + 9, ' ');
         buf_ = big_.data();
     } else {
-        std::memset(small_, ' ', layout.width_ + 1);
+        std::memset(small_, ' ', layout.width_ + 9);
     }
 }
 
 // Where the next field goes.
 char* RecordLine::field_start() {
-    const auto& fields = *layout_.fields_;
-    if (next_ >= fields.size())
+    if (next_ >= nfields_)
         bad_value("format " + layout_.format_.text() + ": more items than the record layout has fields");
-    return buf_ + fields[next_].offset;
+    return buf_ + fields_[next_].offset;
 }
 
+// The usual fields first; the others, and the reports, go the general way.
 RecordLine& RecordLine::i(std::int64_t value) {
+    if (next_ < nfields_) {
+        const RecordLayout::Field& f = fields_[next_];
+        if (f.narrow == 'I' && put_narrow_I(buf_ + f.offset, f.in.w, value)) {
+            end_ = f.offset + static_cast<std::size_t>(f.in.w);
+            ++next_;
+            return *this;
+        }
+    }
+    return i_general(value);
+}
+
+RecordLine& RecordLine::r(double value) {
+    if (next_ < nfields_) {
+        const RecordLayout::Field& f = fields_[next_];
+        if (f.narrow == 'E' && put_narrow_E(buf_ + f.offset, f.in.w, f.in.d + 1, value)) {
+            end_ = f.offset + static_cast<std::size_t>(f.in.w);
+            ++next_;
+            return *this;
+        }
+    }
+    return r_general(value);
+}
+
+[[gnu::noinline]] RecordLine& RecordLine::i_general(std::int64_t value) {
     char* dst = field_start();
-    const RecordLayout::Field& f = (*layout_.fields_)[next_];
+    const RecordLayout::Field& f = fields_[next_];
     if (f.in.op != Op::I && f.in.op != Op::G)
         bad_value("format " + layout_.format_.text() + ": " + fmt_detail::descriptor_name(f.in) +
                   " cannot write an integer value");
@@ -768,9 +893,9 @@ RecordLine& RecordLine::i(std::int64_t value) {
     return *this;
 }
 
-RecordLine& RecordLine::r(double value) {
+[[gnu::noinline]] RecordLine& RecordLine::r_general(double value) {
     char* dst = field_start();
-    const RecordLayout::Field& f = (*layout_.fields_)[next_];
+    const RecordLayout::Field& f = fields_[next_];
     const int w = f.in.w;
     if (f.short_e && edit_E_short(dst, w, f.in.d, f.scale, value, f.plus, f.short_e)) {
         end_ = f.offset + static_cast<std::size_t>(w);

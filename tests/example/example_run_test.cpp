@@ -13,7 +13,6 @@
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 #include "tracker/base/prompt_state.hpp"
-#include "tracker/base/run_state.hpp"
 #include "tracker/run/program.hpp"
 
 namespace {
@@ -36,13 +35,9 @@ std::vector<std::string> words_of(const std::string& line) {
 
 class ExampleRunTest : public testing_support::TempDirTest {
 protected:
-    // The run the test works in: a fresh one for each test and for each new
-    // run within it.
-    std::optional<tracker::RunContext> run_;
-
+    // Every call of the program makes a run of its own.
     void SetUp() override {
         TempDirTest::SetUp();
-        run_.emplace();
         platform::units().attach_screen(&screen_);
         platform::units().attach_keyboard(&keyboard_);  // nothing may be asked
     }
@@ -50,7 +45,6 @@ protected:
         TempDirTest::TearDown();
         platform::units().attach_screen(nullptr);
         platform::units().attach_keyboard(nullptr);
-        run_.reset();
     }
 
     // Runs the program on the variant's response file; returns the exit

@@ -69,17 +69,17 @@ protected:
     // does, and loads the flow field with the given flow-data option.
     Loaded load(Variant v, int option) {
         ex::write_example(dir(), v);
-        tracker::set_command_line({"example.rsp"});
+        run_->dialogue.set_command_line({"example.rsp"});
         Loaded l;
-        tracker::start_up(l.start);
-        auto& d = tracker::idat1();
+        tracker::start_up(*run_, l.start);
+        auto& d = run_->idat1;
         const tracker::Layout& lay = l.start.layout;
         const std::size_t nodes = static_cast<std::size_t>(d.ncol * d.nrow * d.nlay);
         const std::size_t area = static_cast<std::size_t>(d.ncol * d.nrow);
         const int iout = d.iulist;
         const tracker::Iunit& iu = l.start.iunit;
 
-        tracker::mdhead(iout);
+        tracker::mdhead(run_->idat1, iout);
         // First lines of the recharge and well files.
         {
             std::string line = platform::units().read_line(iu[tracker::ft_rch]) + " ";
@@ -90,8 +90,8 @@ protected:
                 arrayio::urword(line, col, s, e, 2, n, r, iout, iu[tracker::ft_rch]);
                 w = n;
             }
-            tracker::idat2().values[2] = words[0];
-            tracker::idat2().values[0] = words[2];
+            run_->idat2.values[2] = words[0];
+            run_->idat2.values[0] = words[2];
             platform::units().read_line(iu[tracker::ft_wel]);
         }
         int xsection = 0, format = -1;
@@ -113,11 +113,12 @@ protected:
         m.ibound = tracker::a_int(lay.lcibou, nodes);
         m.zone = tracker::a_int(lay.lczone, nodes);
         m.porosity = tracker::a_real(lay.lcporo, static_cast<std::size_t>(d.ncol * d.nrow * d.nlaycb));
-        m.perlen = tracker::a_real(lay.lcperlen, d.nper);
-        m.nstp = tracker::a_int(lay.lcnstp, d.nper);
-        m.tsmult = tracker::a_real(lay.lctsmult, d.nper);
+        m.steps.perlen = tracker::a_real(lay.lcperlen, d.nper);
+        m.steps.nstp = tracker::a_int(lay.lcnstp, d.nper);
+        m.steps.tsmult = tracker::a_real(lay.lctsmult, d.nper);
+        m.steps.nper = d.nper;
         float t0 = -1.0f;
-        tracker::mdread(d.iumain, iout, xsection, m, t0);
+        tracker::mdread(run_->idat1, d.iumain, iout, xsection, m, t0);
         EXPECT_EQ(t0, 0.0f);
 
         // The grid as the main data file describes it.
@@ -135,6 +136,9 @@ protected:
         EXPECT_FLOAT_EQ(m.porosity[static_cast<std::size_t>(ex::nodes) + 3], 0.3f);  // the bed
 
         tracker::FlowModelArrays a;
+        a.ncol = d.ncol;
+        a.nrow = d.nrow;
+        a.nlay = d.nlay;
         a.head = tracker::a_real(lay.lchead, nodes);
         a.qx = tracker::a_real(lay.lcqx, static_cast<std::size_t>(d.ncolp1 * d.nrow * d.nlay));
         a.qy = tracker::a_real(lay.lcqy, static_cast<std::size_t>(d.ncol * d.nrowp1 * d.nlay));
@@ -147,22 +151,22 @@ protected:
         a.qss = tracker::a_real(lay.lcqss, nodes);
         a.delr = m.delr;
         a.delc = m.delc;
-        a.wel = tracker::a_real(lay.lcwel, static_cast<std::size_t>(std::max(d.lenwel, 1)));
-        a.drn = tracker::a_real(lay.lcdrn, 1);
-        a.riv = tracker::a_real(lay.lcriv, 1);
-        a.ghb = tracker::a_real(lay.lcghb, 1);
-        a.str = tracker::a_real(lay.lcstr, 1);
+        a.lists.wel = tracker::a_real(lay.lcwel, static_cast<std::size_t>(std::max(d.lenwel, 1)));
+        a.lists.drn = tracker::a_real(lay.lcdrn, 1);
+        a.lists.riv = tracker::a_real(lay.lcriv, 1);
+        a.lists.ghb = tracker::a_real(lay.lcghb, 1);
+        a.lists.str = tracker::a_real(lay.lcstr, 1);
         a.rech = tracker::a_real(lay.lcrech, area);
         a.irch = tracker::a_int(lay.lcirch, area);
         a.counts = tracker::a_int(lay.lclstcnt, 10);
         a.laycon = m.laycon;
-        a.perlen = m.perlen;
-        a.nstp = m.nstp;
-        a.tsmult = m.tsmult;
+        a.steps.perlen = m.steps.perlen;
+        a.steps.nstp = m.steps.nstp;
+        a.steps.tsmult = m.steps.tsmult;
         a.zone = m.zone;
         a.hdry = l.start.hdry;
         a.hnoflo = l.start.hnoflo;
-        tracker::hqdata(a, 1, 1, option, "example.cbf");
+        tracker::hqdata(*run_, a, 1, 1, option, "example.cbf");
 
         l.qx = a.qx;
         l.qy = a.qy;
@@ -172,7 +176,7 @@ protected:
         l.head = a.head;
         l.ibound = m.ibound;
         l.zone = m.zone;
-        l.nstp = m.nstp;
+        l.nstp = m.steps.nstp;
         return l;
     }
 
@@ -207,10 +211,11 @@ protected:
     }
 
     // The tracker's own water-balance check at a tolerance of 1.0E-4 percent.
-    static int balnce_count(const Loaded& l, int kper, int kstp, int steady) {
+    int balnce_count(const Loaded& l, int kper, int kstp, int steady) {
         int count = -1;
-        tracker::balnce(l.qx, l.qy, l.qz, l.qss, l.qsto, l.ibound, l.head, ex::ncol, ex::nrow, ex::nlay,
-                        count, tracker::idat1().iulist, 1, 1.0e-4f, kper, kstp, steady, l.start.hdry);
+        tracker::balnce(tracker::FlowField{ex::ncol, ex::nrow, ex::nlay, l.head, l.qx, l.qy, l.qz,
+                                           l.ibound, l.qsto, l.qss},
+                        count, run_->idat1.iulist, 1, 1.0e-4f, kper, kstp, steady, l.start.hdry);
         return count;
     }
 
@@ -306,8 +311,8 @@ TEST_F(ExampleModelTest, RealTextReadsBackAsTheSameValue) {
 
 TEST_F(ExampleModelTest, SteadyModelIsReadByTheTrackerAndEveryCellBalances) {
     const Loaded l = load(Variant::steady, 1);
-    EXPECT_EQ(tracker::idat1().isteady, 1);
-    EXPECT_EQ(tracker::idat1().ibatch, 1);
+    EXPECT_EQ(run_->idat1.isteady, 1);
+    EXPECT_EQ(run_->idat1.ibatch, 1);
     EXPECT_EQ(l.start.hdry, ex::hdry);
     EXPECT_EQ(l.start.hnoflo, ex::hnoflo);
     const std::vector<ex::PeriodField> fields = ex::model_fields(Variant::steady);
@@ -340,17 +345,18 @@ TEST_F(ExampleModelTest, WithoutTheWellTheHeadsAreTheClosedFormField) {
 
 TEST_F(ExampleModelTest, TransientModelBuildsACompositeBudgetFileWhoseStepsBalance) {
     Loaded l = load(Variant::transient, 3);
-    EXPECT_EQ(tracker::idat1().isteady, 0);
-    EXPECT_EQ(tracker::idat1().nper, 2);
+    EXPECT_EQ(run_->idat1.isteady, 0);
+    EXPECT_EQ(run_->idat1.nper, 2);
     const std::vector<ex::PeriodField> fields = ex::model_fields(Variant::transient);
     int first = 0, last = 0;
     for (int step = 1; step <= 5; ++step) {
         SCOPED_TRACE("cumulative step " + std::to_string(step));
         int kstep = step, ierr = -1, kper = 0, kstp = 0;
         float delt = 0.0f, totim = 0.0f;
-        tracker::readhq(l.qx, l.qy, l.qz, l.qss, l.qsto, l.head, l.ibound, ex::ncol, ex::nrow, ex::nlay,
-                        tracker::idat1().iucbf, kstep, delt, totim, ierr, l.nstp, 2, first, last, kper, kstp,
-                        1, tracker::idat1().iulist);
+        tracker::readhq(tracker::FlowField{ex::ncol, ex::nrow, ex::nlay, l.head, l.qx, l.qy, l.qz,
+                                           l.ibound, l.qsto, l.qss},
+                        run_->idat1.iucbf, kstep, delt, totim, ierr, l.nstp, 2, first, last, kper,
+                        kstp, 1, run_->idat1.iulist);
         ASSERT_EQ(ierr, 0);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(last, 5);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ const LayoutCase kLayouts[] = {
     {"compact PATHLINE", "(I7,5(1X,1P,E12.5),1X,I7,1X,I7)", "irrrrrii"},
     {"full TIME-SERIES", "(I4,1X,I7,3(1X,I4),5(1X,1P,E12.5),1X,I7)", "iiiiirrrrri"},
     {"compact TIME-SERIES", "(I4,1X,I7,1X,I7,5(1X,1P,E12.5),1X,I7)", "iiirrrrri"},
+    {"fields side by side, 3 and 7 digits, no blank between",
+     "(I1,I8,1P,E9.2,I2,1P,E13.6,1X,1P,E8.2,I3,1P,E10.3,I4)", "iirirriri"},
     {"other edits",
      "(2X,I5.3,SP,F9.3,SS,TR2,G12.4,1PD12.3,0P,E10.2E3,G11.3E1,-1P,E11.3,I2,F4.0,G8.2)",
      "irrrrrrirr"},
@@ -122,6 +125,83 @@ TEST(RecordLayout, EveryFieldGivesTheEnginesCharactersForEdgeValues) {
             }
             ASSERT_EQ(std::string(line.text()), engine.finish()) << "record " << r << ":" << items;
         }
+    }
+}
+
+// The real fields of the record layouts against the engine for single
+// precision values all over their range: a sweep of every 8192nd bit
+// pattern (its low bits varied, both signs, denormals, infinities and
+// NaNs), the neighbours of every power of ten, and exact rounding ties of
+// the last digit kept with their neighbours.
+TEST(RecordLayout, RealFieldsMatchTheEngineOverFloatBitPatterns) {
+    std::vector<float> values;
+    for (std::uint64_t k = 0; k < (std::uint64_t(1) << 19); ++k) {
+        const auto bits = static_cast<std::uint32_t>((k << 13) | ((k * 2654435761u) & 0x1FFF));
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(f);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int e = -45; e <= 38; ++e) {
+        float f = static_cast<float>(std::pow(10.0, e));
+        for (int s = 0; s < 4; ++s) f = std::nextafter(f, 0.0f);
+        for (int s = 0; s < 9; ++s, f = std::nextafter(f, inf)) {
+            values.push_back(f);
+            values.push_back(-f);
+        }
+    }
+    // D / 10^j for D of 4 to 8 digits ending in 5, exact in single
+    // precision: a tie at the last digit of 3 to 7 significant digits.
+    for (std::int64_t d : {1005LL, 2345LL, 9995LL, 10005LL, 99995LL, 123455LL, 999995LL, 1234565LL,
+                           9999995LL, 3906255LL, 78125LL, 390625LL, 1953125LL, 9765625LL, 48828125LL}) {
+        for (int j = 0; j <= 9; ++j) {
+            const double x = static_cast<double>(d) / std::pow(10.0, j);
+            const float f = static_cast<float>(x);
+            if (static_cast<double>(f) != x) continue;
+            for (float g : {f, std::nextafter(f, 0.0f), std::nextafter(f, inf)}) {
+                values.push_back(g);
+                values.push_back(-g);
+            }
+        }
+    }
+    for (const char* text : {"(1P,E12.5)", "(1P,E9.2)", "(1P,E13.6)", "(1P,E10.3)", "(1P,E8.2)"}) {
+        SCOPED_TRACE(text);
+        const RecordLayout layout = RecordLayout::compile(text);
+        int failures = 0;
+        for (float f : values) {
+            RecordLine line(layout);
+            line.r(f);
+            const std::string want = platform::format_text(layout.format(), f);
+            if (std::string(line.text()) != want && ++failures <= 5)
+                ADD_FAILURE() << std::hexfloat << f << std::defaultfloat << " (" << f << "): got \""
+                              << line.text() << "\", the engine \"" << want << "\"";
+        }
+        EXPECT_EQ(failures, 0);
+    }
+}
+
+// The integer fields of up to eight columns against the engine over their
+// range and past it: every value up to 10^5, then a stride through 10^9,
+// and negative values.
+TEST(RecordLayout, IntegerFieldsMatchTheEngineOverTheirRange) {
+    std::vector<std::int64_t> values;
+    for (std::int64_t v = 0; v <= 100000; ++v) values.push_back(v);
+    for (std::int64_t v = 100001; v <= 1000000000; v += 9973) values.push_back(v);
+    for (std::int64_t v = -1; v >= -10000000; v = v * 3 - 1) values.push_back(v);
+    for (const char* text : {"(I1,I2)", "(I3,1X,I4)", "(I5,I6)", "(I7,1X,I8)"}) {
+        SCOPED_TRACE(text);
+        const RecordLayout layout = RecordLayout::compile(text);
+        int failures = 0;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const std::int64_t a = values[k], b = values[values.size() - 1 - k];
+            RecordLine line(layout);
+            line.i(a).i(b);
+            const std::string want = platform::format_text(layout.format(), a, b);
+            if (std::string(line.text()) != want && ++failures <= 5)
+                ADD_FAILURE() << a << ", " << b << ": got \"" << line.text() << "\", the engine \"" << want
+                              << "\"";
+        }
+        EXPECT_EQ(failures, 0);
     }
 }
 

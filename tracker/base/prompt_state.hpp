@@ -1,11 +1,9 @@
 #pragma once
-// State of the prompted-input layer, held by the run object (run_state.hpp):
-// `keyinp` (eight words, reached by other parts of the tracker only through
-// gparam and sparam), the help directory `fildir`, and the program's command
-// line.
+// The switches of the prompted-input layer, `keyinp` (eight words, reached by
+// other parts of the tracker only through Dialogue::gparam and
+// Dialogue::sparam), held by the run's Dialogue (prompted_input.hpp).
 #include <array>
-#include <string>
-#include <vector>
+#include <cstddef>
 
 namespace tracker {
 
@@ -26,24 +24,5 @@ struct Keyinp {
     int& operator()(int word) { return words.at(static_cast<std::size_t>(word - 1)); }
     int operator()(int word) const { return words.at(static_cast<std::size_t>(word - 1)); }
 };
-
-struct PromptState {
-    Keyinp keyinp;
-    // The help-file directory (up to 132 characters; blank: working directory).
-    std::string fildir;
-    // The program's command-line arguments after the program name.
-    std::vector<std::string> command_line;
-};
-
-// The prompted-input state of the run in progress.
-Keyinp& keyinp();
-// The help-file directory (up to 132 characters; blank: working directory).
-std::string& fildir();
-
-// The command-line arguments of the run in progress; the main program sets
-// them once before start-up.
-void set_command_line(int argc, char** argv);
-void set_command_line(std::vector<std::string> args);
-const std::vector<std::string>& command_line();
 
 }  // namespace tracker

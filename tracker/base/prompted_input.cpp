@@ -16,13 +16,21 @@
 
 namespace tracker {
 
-void gparam(int index, int& value) {
-    if (index >= 1 && index <= 8) value = keyinp()(index);
+void Dialogue::gparam(int index, int& value) const {
+    if (index >= 1 && index <= 8) value = keyinp_(index);
 }
 
-void sparam(int index, int value) {
-    if (index >= 1 && index <= 8) keyinp()(index) = value;
+void Dialogue::sparam(int index, int value) {
+    if (index >= 1 && index <= 8) keyinp_(index) = value;
 }
+
+void Dialogue::set_command_line(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int k = 1; k < argc; ++k) args.emplace_back(argv[k] ? argv[k] : "");
+    set_command_line(std::move(args));
+}
+
+void Dialogue::set_command_line(std::vector<std::string> args) { command_line_ = std::move(args); }
 
 // ---------------------------------------------------------------------------
 // Small helpers.
@@ -73,14 +81,8 @@ std::string free_line(std::string_view text) {
     return line;
 }
 
-int kv(int word) { return keyinp()(word); }
-
 // The help label on a line of its own (free-format).
 std::string label_line(std::string_view label) { return free_line(trim(label)); }
-
-// Stops the run after writing `text` (lines each ending in '\n') to the
-// screen and, when it is connected, the listing.
-[[noreturn]] void stop_with(const std::string& text) { stop_reported(text); }
 
 std::string lines(std::initializer_list<std::string> items) {
     std::string text;
@@ -88,10 +90,16 @@ std::string lines(std::initializer_list<std::string> items) {
     return text;
 }
 
+}  // namespace
+
+// Stops the run after writing `text` (lines each ending in '\n') to the
+// screen and, when it is connected, the listing.
+void Dialogue::stop_with(const std::string& text) const { stop_reported(text, listing_); }
+
 // Reads one answer line from the keyboard or the replay copy.  The end of
 // the input is the input layer's error; any other read failure is this
 // question's own message and stop.
-std::string read_answer(int unit, const std::string& failure) {
+std::string Dialogue::read_answer(int unit, const std::string& failure) const {
     try {
         return platform::units().read_line(unit);
     } catch (const platform::EndOfFile&) {
@@ -103,7 +111,7 @@ std::string read_answer(int unit, const std::string& failure) {
 
 // The next replayed answer line: lines that begin with "@" are comments, and
 // everything from the first "@" on is dropped.
-std::string next_replay_line(const std::string& failure) {
+std::string Dialogue::next_replay_line(const std::string& failure) const {
     for (;;) {
         std::string line = cut(read_answer(kv(ki_scratch_unit), failure), answer_width);
         if (!line.empty() && line[0] == '@') continue;
@@ -114,7 +122,7 @@ std::string next_replay_line(const std::string& failure) {
 }
 
 // The marker line of a question in the response file.
-void write_marker(std::string_view label) {
+void Dialogue::write_marker(std::string_view label) const {
     std::string line;
     if (chop(label) > 0 && kv(ki_help_unit_1) > 0)
         line = "@RESPONSE: HELP LABEL = " + trim(label);
@@ -122,6 +130,8 @@ void write_marker(std::string_view label) {
         line = std::string("@RESPONSE:").append(10, ' ');
     platform::units().write_line(kv(ki_response_unit), line);
 }
+
+namespace {
 
 // "?", "??" or "???" followed only by blanks.
 int help_request(std::string_view line) {
@@ -132,7 +142,9 @@ int help_request(std::string_view line) {
     return 0;
 }
 
-void answer_help(std::string_view label, int request) {
+}  // namespace
+
+void Dialogue::answer_help(std::string_view label, int request) {
     const int unit1 = kv(ki_help_unit_1);
     const int unit2 = kv(ki_help_unit_2);
     if ((request <= 2 && unit1 <= 0) || (request == 3 && unit2 <= 0)) gethlp(label, 0, unit1);
@@ -140,6 +152,8 @@ void answer_help(std::string_view label, int request) {
     else if (request == 2) gethlp(label, 2, unit1);
     else gethlp(label, 1, unit2);
 }
+
+namespace {
 
 // A help-file header: ":" in column 1, then label word, N1 and N2.
 struct HelpHeader {
@@ -227,17 +241,6 @@ std::vector<int> disabled_choices(const std::string& marker) {
     return choices;
 }
 
-// Replay: positions the copy on this question's marker.  Returns the marker
-// line when the question is to be asked at the keyboard instead.
-std::optional<std::string> replay_marker() {
-    std::string marker;
-    std::vector<std::string> prompts;
-    int found = 0, nprompt = 0;
-    strip(marker, '*', '@', "(?)", prompts, found, nprompt, 100);
-    if (found != 0) return marker;
-    return std::nullopt;
-}
-
 // Reads the next word of `line` as an integer or a real.
 template <class T>
 void take_value(std::string& line, int& icol, int& istart, int& istop, T& value) {
@@ -250,10 +253,23 @@ void take_value(std::string& line, int& icol, int& istart, int& istop, T& value)
     else value = rv;
 }
 
+}  // namespace
+
+// Replay: positions the copy on this question's marker.  Returns the marker
+// line when the question is to be asked at the keyboard instead.
+std::optional<std::string> Dialogue::replay_marker() {
+    std::string marker;
+    std::vector<std::string> prompts;
+    int found = 0, nprompt = 0;
+    strip(marker, '*', '@', "(?)", prompts, found, nprompt, 100);
+    if (found != 0) return marker;
+    return std::nullopt;
+}
+
 // The answers taken back from the response file during a replay.
 template <class T>
-void replayed_values(int n, std::span<T> values, int limit, T minimum, T maximum,
-                     std::string_view label) {
+void Dialogue::replayed_values(int n, std::span<T> values, int limit, T minimum, T maximum,
+                               std::string_view label) {
     constexpr bool is_int = std::is_integral_v<T>;
     const std::string bad =
         lines({free_line(is_int ? " ROUTINE (GETI) : ERROR READING RESPONSE FILE. STOP."
@@ -296,8 +312,8 @@ void replayed_values(int n, std::span<T> values, int limit, T minimum, T maximum
 // The answers typed at the keyboard, recorded when `record`; a choice in
 // `disabled` or a value outside the limits is asked again.
 template <class T>
-void typed_values(int n, std::span<T> values, int limit, T minimum, T maximum,
-                  std::string_view label, bool record, const std::vector<int>& disabled) {
+void Dialogue::typed_values(int n, std::span<T> values, int limit, T minimum, T maximum,
+                            std::string_view label, bool record, const std::vector<int>& disabled) {
     constexpr bool is_int = std::is_integral_v<T>;
     // At the keyboard.
     ishelp(label, kv(ki_help_unit_1), 1);
@@ -358,8 +374,8 @@ void typed_values(int n, std::span<T> values, int limit, T minimum, T maximum,
 
 // The shared body of geti and getr.
 template <class T>
-void get_values(int n, std::span<T> values, int limit, T minimum, T maximum,
-                std::string_view label) {
+void Dialogue::get_values(int n, std::span<T> values, int limit, T minimum, T maximum,
+                          std::string_view label) {
     constexpr bool is_int = std::is_integral_v<T>;
     if (n < 0 || static_cast<std::size_t>(n) > values.size())
         throw std::out_of_range("more values asked for than the array holds");
@@ -381,29 +397,27 @@ void get_values(int n, std::span<T> values, int limit, T minimum, T maximum,
     typed_values(n, values, limit, minimum, maximum, label, record, disabled);
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Prompt lines and the response file.
 
-void pkrmpt(std::string_view text) {
+void Dialogue::pkrmpt(std::string_view text) {
     const std::string t = trim(text);
     if (kv(ki_recording) == 1) platform::units().write_line(kv(ki_response_unit), "* " + t);
     if (kv(ki_echo) == 1) screen(" " + t);
 }
 
-void putstr(std::string_view text) {
+void Dialogue::putstr(std::string_view text) {
     if (kv(ki_recording) != 1) return;
     std::string t = trim(text);
     if (t.empty()) t.push_back(' ');
     platform::units().write_line(kv(ki_response_unit), t);
 }
 
-void putscr(std::string_view text) {
+void Dialogue::putscr(std::string_view text) {
     if (kv(ki_silent) != 1) screen(free_line(trim(text)));
 }
 
-void cpfile(std::string_view name, int input_unit, int scratch_unit) {
+void Dialogue::cpfile(std::string_view name, int input_unit, int scratch_unit) {
     auto& u = platform::units();
     platform::OpenRequest in;
     in.name = trim(name);
@@ -419,8 +433,9 @@ void cpfile(std::string_view name, int input_unit, int scratch_unit) {
     u.rewind(scratch_unit);
 }
 
-void strip(std::string& line, char prompt_mark, char marker_mark, std::string_view ask_mark,
-           std::vector<std::string>& prompts, int& found, int& nprompt, int maxlines) {
+void Dialogue::strip(std::string& line, char prompt_mark, char marker_mark,
+                     std::string_view ask_mark, std::vector<std::string>& prompts, int& found,
+                     int& nprompt, int maxlines) {
     found = 0;
     nprompt = 0;
     prompts.clear();
@@ -457,9 +472,9 @@ void strip(std::string& line, char prompt_mark, char marker_mark, std::string_vi
     }
 }
 
-void namarg(std::string& text) {
+void Dialogue::namarg(std::string& text) const {
     text.clear();
-    if (!command_line().empty()) text = command_line()[0];
+    if (!command_line_.empty()) text = command_line_[0];
 }
 
 void pksrch(int unit, std::string& directory) {
@@ -477,11 +492,13 @@ void pksrch(int unit, std::string& directory) {
 // ---------------------------------------------------------------------------
 // Start-up.
 
-void kis(int response_unit, int scratch_unit, int help_unit_1, int help_unit_2, int listing_unit,
-         std::string& response_name, std::string_view help_path_1, std::string_view help_path_2,
-         std::span<const std::string> banner, int nbanner, std::string_view title) {
+void Dialogue::kis(int response_unit, int scratch_unit, int help_unit_1, int help_unit_2,
+                   int listing_unit, std::string& response_name, std::string_view help_path_1,
+                   std::string_view help_path_2, std::span<const std::string> banner, int nbanner,
+                   std::string_view title) {
     auto& u = platform::units();
-    Keyinp& k = keyinp();
+    Keyinp& k = keyinp_;
+    listing_ = listing_unit;
     k(ki_interactive) = 1;
     k(ki_recording) = 0;
     k(ki_echo) = 1;
@@ -576,19 +593,19 @@ void kis(int response_unit, int scratch_unit, int help_unit_1, int help_unit_2, 
 // ---------------------------------------------------------------------------
 // Questions.
 
-void geti(int n, std::span<std::int32_t> values, int limit, int minimum, int maximum,
-          std::string_view label) {
+void Dialogue::geti(int n, std::span<std::int32_t> values, int limit, int minimum, int maximum,
+                    std::string_view label) {
     get_values<std::int32_t>(n, values, limit, minimum, maximum, label);
 }
 
-void getr(int n, std::span<float> values, int limit, float minimum, float maximum,
-          std::string_view label) {
+void Dialogue::getr(int n, std::span<float> values, int limit, float minimum, float maximum,
+                    std::string_view label) {
     get_values<float>(n, values, limit, minimum, maximum, label);
 }
 
-void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std::int32_t> values,
-                 std::string_view label,
-                 const std::function<std::string(std::span<std::int32_t>)>& check) {
+void Dialogue::ask_checked(std::span<const std::string_view> prompt, int n,
+                           std::span<std::int32_t> values, std::string_view label,
+                           const std::function<std::string(std::span<std::int32_t>)>& check) {
     for (std::string_view p : prompt) pkrmpt(p);
     const int recording = kv(ki_recording);
     geti(n, values, -1, 0, 0, label);
@@ -598,7 +615,7 @@ void ask_checked(std::span<const std::string_view> prompt, int n, std::span<std:
         auto& u = platform::units();
         if (kv(ki_interactive) != 1) {
             const std::string text = " " + message + ". RUN STOPPED.";
-            const int lst = idat1().iulist;
+            const int lst = listing_;
             if (lst > 0 && u.is_connected(lst)) u.write_line(lst, text);
             u.write_line(platform::screen_unit, text);
             platform::stop_run();
@@ -622,7 +639,7 @@ std::string outside_grid(std::string_view what, int value, int low, int high) {
            std::to_string(low) + " TO " + std::to_string(high) + ")";
 }
 
-void getstr(std::string& text, int record, std::string_view label) {
+void Dialogue::getstr(std::string& text, int record, std::string_view label) {
     const std::string failure =
         lines({free_line("ROUTINE (GETSTR) : ERROR READING RESPONSE FILE. STOP."),
                label_line(label)});
@@ -649,8 +666,8 @@ void getstr(std::string& text, int record, std::string_view label) {
     }
 }
 
-void getst2(std::string& text, int record, std::string_view label, std::string_view choice1,
-            std::string_view choice2) {
+void Dialogue::getst2(std::string& text, int record, std::string_view label,
+                      std::string_view choice1, std::string_view choice2) {
     const std::string failure =
         lines({free_line("ROUTINE (GETST2) : ERROR READING RESPONSE FILE. STOP.")});
     const std::string c1 = trim(choice1);
@@ -688,7 +705,7 @@ void getst2(std::string& text, int record, std::string_view label, std::string_v
     }
 }
 
-void yesno(std::string_view prompt, int& answer, std::string_view label) {
+void Dialogue::yesno(std::string_view prompt, int& answer, std::string_view label) {
     pkrmpt(prompt);
     std::string text;
     getst2(text, -1, label, "Y", "N");
@@ -715,7 +732,7 @@ void limr(int limit, float value, float minimum, float maximum, int& violated) {
 // ---------------------------------------------------------------------------
 // Help.
 
-void gethlp(std::string_view label, int kind, int unit) {
+void Dialogue::gethlp(std::string_view label, int kind, int unit) {
     if (unit <= 0 || kind == 0) {
         screen(free_line("No help available."));
         return;

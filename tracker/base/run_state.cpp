@@ -23,8 +23,6 @@ alignas(8) std::byte a_storage[static_cast<std::size_t>(LENA) * 4];
 // True once a run has begun: later runs find the master array used.
 bool a_used = false;
 
-RunContext* the_run = nullptr;
-
 std::byte* slice_start(std::int64_t start, std::size_t n) {
     if (start < 1 || start > LENA + 1 || static_cast<std::int64_t>(n) > LENA - (start - 1))
         throw std::out_of_range("slice outside the master array");
@@ -75,40 +73,10 @@ int& Idat1::at(int pos) {
 }
 int Idat1::at(int pos) const { return const_cast<Idat1*>(this)->at(pos); }
 
-RunContext::RunContext(MasterArray a) : previous_(the_run) {
+RunContext::RunContext(MasterArray a) {
     if (a_used && a == MasterArray::cleared) std::memset(a_storage, 0, sizeof a_storage);
     a_used = true;
-    the_run = this;
 }
-
-RunContext::~RunContext() { the_run = previous_; }
-
-bool run_in_progress() { return the_run != nullptr; }
-
-RunContext& current_run() {
-    if (the_run == nullptr) throw std::logic_error("no tracker run in progress");
-    return *the_run;
-}
-
-Idat1& idat1() { return current_run().idat1; }
-std::int64_t& maxsiz() { return current_run().maxsiz; }
-Dfnams& dfnams() { return current_run().dfnams; }
-Idat2& idat2() { return current_run().idat2; }
-
-Keyinp& keyinp() { return current_run().prompt.keyinp; }
-std::string& fildir() { return current_run().prompt.fildir; }
-
-void set_command_line(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int k = 1; k < argc; ++k) args.emplace_back(argv[k] ? argv[k] : "");
-    set_command_line(std::move(args));
-}
-
-void set_command_line(std::vector<std::string> args) {
-    current_run().prompt.command_line = std::move(args);
-}
-
-const std::vector<std::string>& command_line() { return current_run().prompt.command_line; }
 
 std::span<std::uint32_t> a_words() {
     return {reinterpret_cast<std::uint32_t*>(a_storage), static_cast<std::size_t>(LENA)};
@@ -129,7 +97,5 @@ void stop_reported(std::string_view text, int listing) {
     u.write_lines(platform::screen_unit, text);
     platform::stop_run();
 }
-
-void stop_reported(std::string_view text) { stop_reported(text, idat1().iulist); }
 
 }  // namespace tracker

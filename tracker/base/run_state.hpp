@@ -1,9 +1,9 @@
 #pragma once
 // Run state of the particle tracker: the master work array `A` (one per
 // process) and the shared records `idat1`, `maxsiz`, `dfnams` and `idat2`,
-// which belong to a run object, `RunContext`, together with the
-// prompted-input state of prompt_state.hpp.  Every part of the tracker reaches
-// the records of the run in progress through the accessors below.
+// which belong to a run object, `RunContext`, together with the dialogue of
+// the run (prompted_input.hpp).  The program makes one run object per run and
+// hands it, or the records a routine needs, down by reference.
 //
 // Every array of the run is a slice of `A`, addressed by a 1-based start index
 // handed out by `space` (startup.hpp).  Real and integer slices occupy the same
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "tracker/base/prompt_state.hpp"
+#include "tracker/base/prompted_input.hpp"
 
 namespace tracker {
 
@@ -99,12 +99,10 @@ struct Idat2 {
     std::array<int, 4> values{};
 };
 
-// The state of one run: the shared records and the prompted-input state.  A
-// run object starts with every record in its zero state (blank names) and,
-// except for the first run of the process (whose master array is still zero),
-// clears the master array.  While it lives it is the run in progress; the
-// one it replaced comes back when it ends, so runs never see each other's
-// state.
+// The state of one run: the shared records and the dialogue.  A run object
+// starts with every record in its zero state (blank names) and, except for
+// the first run of the process (whose master array is still zero), clears
+// the master array, so runs never see each other's state.
 // Whether a new run clears the master array (a harness whose routines do not
 // use it may leave it as the last run left it, for speed).
 enum class MasterArray { cleared, as_left };
@@ -112,7 +110,6 @@ enum class MasterArray { cleared, as_left };
 class RunContext {
 public:
     explicit RunContext(MasterArray a = MasterArray::cleared);
-    ~RunContext();
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
@@ -121,22 +118,8 @@ public:
     std::int64_t maxsiz = 0;
     Dfnams dfnams;
     Idat2 idat2;
-    PromptState prompt;
-
-private:
-    RunContext* previous_;
+    Dialogue dialogue;
 };
-
-// True while a run object lives.
-bool run_in_progress();
-// The run in progress; asking with none in progress is a programming error
-// and throws std::logic_error.
-RunContext& current_run();
-
-Idat1& idat1();
-std::int64_t& maxsiz();
-Dfnams& dfnams();
-Idat2& idat2();
 
 // The master array `A`: LENA four-byte words, allocated once, zero at start.
 std::span<std::uint32_t> a_words();
@@ -149,6 +132,5 @@ std::span<std::int32_t> a_int(std::int64_t start, std::size_t n);
 // Ends the run with a stop of its own (exit status 0) whose reason, one or
 // more lines, goes to the listing (when it is connected) and to the screen.
 [[noreturn]] void stop_reported(std::string_view text, int listing);
-[[noreturn]] void stop_reported(std::string_view text);
 
 }  // namespace tracker

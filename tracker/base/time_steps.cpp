@@ -92,9 +92,10 @@ void getps(std::span<const float> perlen, std::span<const std::int32_t> nstp,
     error = 2;
 }
 
-void getabt(std::span<const float> perlen, std::span<const std::int32_t> nstp,
-            std::span<const float> tsmult, int nper, float r, float t0, float& time, int p, int s,
-            int& error) {
+void getabt(const TimeSteps& steps, float r, float t0, float& time, int p, int s, int& error) {
+    const std::span<const float> perlen = steps.perlen, tsmult = steps.tsmult;
+    const std::span<const std::int32_t> nstp = steps.nstp;
+    const int nper = steps.nper;
     error = 0;
     const std::size_t periods = std::min({static_cast<std::size_t>(nper < 0 ? 0 : nper),
                                           perlen.size(), nstp.size(), tsmult.size()});

@@ -8,6 +8,16 @@
 
 namespace tracker {
 
+// The time steps of the run: per stress period its length PERLEN, its
+// number of steps NSTP and its step multiplier TSMULT (views on the master
+// array, NPER values each, made once where the array is laid out).
+struct TimeSteps {
+    std::span<float> perlen;
+    std::span<std::int32_t> nstp;
+    std::span<float> tsmult;
+    int nper = 0;
+};
+
 // Stands for "no further output time".
 constexpr float no_more_time = 1.0E29f;
 
@@ -47,11 +57,10 @@ void getps(std::span<const float> perlen, std::span<const std::int32_t> nstp,
            std::span<const float> tsmult, int nper, float& time, float t0, int& p, int& s,
            int& error);
 
-// The time at fraction r of step s of period p.  error 1 when r lies outside
-// [0, 1], p > nper or s > nstp(p); p and s are at least 1.
-void getabt(std::span<const float> perlen, std::span<const std::int32_t> nstp,
-            std::span<const float> tsmult, int nper, float r, float t0, float& time, int p, int s,
-            int& error);
+// The time at fraction r of step s of period p of the time steps `t`.  error
+// 1 when r lies outside [0, 1], p > t.nper or s > nstp(p); p and s are at
+// least 1.
+void getabt(const TimeSteps& t, float r, float t0, float& time, int p, int s, int& error);
 
 // The next requested output time.  flag 1: mode 0 adds `interval` to `time`,
 // mode 1 reads the next value from the time-points file on `unit` and

@@ -16,26 +16,9 @@
 #include <span>
 #include <vector>
 
-namespace tracker {
+#include "tracker/flowmodel/grid.hpp"
 
-// The grid: sizes, layer codes and elevations (one value per layer when
-// IGRID is 1, else one per cell), face tables, cell widths and porosity
-// (NLAY layers, then the confining beds).  Arrays are indexed as laid out in
-// the master array, 1-based indices mapping to 0-based offsets.
-struct GridGeometry {
-    int IGRID = 0;
-    int NCOL = 0, NROW = 0, NLAY = 0;
-    int NLAYCB = 0;  // NLAY + NCBL, the layers of the porosity array
-    int LENZ = 0;    // length of ZTOP and ZBOT
-    std::span<const std::int32_t> LAYCON;  // NLAY
-    std::span<const std::int32_t> NCON;    // NLAY, confining-bed index below each layer (0 none)
-    std::span<const float> ZBOT, ZTOP;     // LENZ
-    std::span<const float> XF;             // NCOL: x of the high-x face of each column
-    std::span<const float> YF;             // NROW: y of the high-y face of each row
-    std::span<const float> DELR;           // NCOL
-    std::span<const float> DELC;           // NROW
-    std::span<const float> POROSITY;       // NCOL*NROW*NLAYCB
-};
+namespace tracker {
 
 // One cell as the cell loop reads it: its six face velocities (low x, high
 // x, low y, high y, bottom, top: QX/n/DELC/b, QY/n/DELR/b, QZ/n/DELC/DELR,

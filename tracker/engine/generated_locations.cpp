@@ -71,9 +71,9 @@ void need(std::size_t have, std::size_t want, const char* what) {
                                     " needed");
 }
 
-int keyinp_word(int word) {
+int keyinp_word(const Dialogue& dlg, int word) {
     int v = 0;
-    gparam(word, v);
+    dlg.gparam(word, v);
     return v;
 }
 
@@ -88,9 +88,10 @@ std::string below_zero(std::span<std::int32_t> values, std::span<const std::stri
 
 void voldiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
             std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int NY, int NX, int NZ, int NPARTMAX, int& count, int /*batch*/) {
+            std::span<float> ZLP, int NY, int NX, int NZ, int NPARTMAX, int& count, int /*batch*/,
+            int listing_unit) {
     const std::size_t capacity = capacity_of(JP, IP, KP, XP, YP, ZLP);
-    const int lst = idat1().iulist;
+    const int lst = listing_unit;
     for (int iz = 1; iz <= NZ; ++iz)
         for (int iy = 1; iy <= NY; ++iy)
             for (int ix = 1; ix <= NX; ++ix) {
@@ -106,11 +107,11 @@ void voldiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int3
 
 void facdiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
             std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int face, int n1, int n2, int NPARTMAX, int& count,
-            int /*batch*/) {
+            std::span<float> ZLP, int face, int n1, int n2, int NPARTMAX, int& count, int /*batch*/,
+            int listing_unit) {
     if (face < 1 || face > 6) throw std::invalid_argument("facdiv: face number outside 1 to 6");
     const std::size_t capacity = capacity_of(JP, IP, KP, XP, YP, ZLP);
-    const int lst = idat1().iulist;
+    const int lst = listing_unit;
     const float normal = face % 2 == 1 ? low_face : high_face;
     for (int a = 1; a <= n1; ++a)
         for (int b = 1; b <= n2; ++b) {
@@ -216,14 +217,14 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
                         if (chflag == 0 && IBOUND[cell_at(j, i, layer, NCOL, NROW)] < 0) continue;
                         if (placement == 0) {
                             voldiv(j, i, layer, JP, IP, KP, XP, YP, ZLP, NY, NX, NZ, NPARTMAX,
-                                   count, batch);
+                                   count, batch, listing_unit);
                         } else {
                             for (int face = 1; face <= 6; ++face)
                                 if (face_flags[static_cast<std::size_t>(face - 1)] != 0)
                                     facdiv(j, i, layer, JP, IP, KP, XP, YP, ZLP, face,
                                            face_counts[static_cast<std::size_t>(2 * face - 2)],
                                            face_counts[static_cast<std::size_t>(2 * face - 1)],
-                                           NPARTMAX, count, batch);
+                                           NPARTMAX, count, batch, listing_unit);
                         }
                     }
         } else {
@@ -277,14 +278,13 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
     }
 }
 
-void generate_starting_locations(int& count, int direction, int store, float TREF, float t0,
-                                 float stop_time, std::span<const float> perlen,
-                                 std::span<const std::int32_t> nstp,
+void generate_starting_locations(Dialogue& dlg, const Idat1& d, int& count, int direction,
+                                 int store, float TREF, float t0, float stop_time,
+                                 std::span<const float> perlen, std::span<const std::int32_t> nstp,
                                  std::span<const float> tsmult, const GridGeometry& grid,
                                  std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
                                  float HNOFLO, float HDRY, ParticleArrays& particles,
                                  ParticleScratch& scratch) {
-    const Idat1& d = idat1();
     const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
     static const platform::Format subregion =
         platform::Format::compile("(' ENTER DATA FOR SUBREGION ',I2,' :')");
@@ -295,25 +295,25 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
         return text;
     };
 
-    pkrmpt(" STARTING LOCATIONS WILL BE GENERATED FOR 3-D SUBREGIONS.");
-    pkrmpt(" ");
+    dlg.pkrmpt(" STARTING LOCATIONS WILL BE GENERATED FOR 3-D SUBREGIONS.");
+    dlg.pkrmpt(" ");
     int chflag = 0;
-    yesno("SHOULD PARTICLES BE PLACED IN CONSTANT HEAD CELLS ?", chflag, "2.1.46");
+    dlg.yesno("SHOULD PARTICLES BE PLACED IN CONSTANT HEAD CELLS ?", chflag, "2.1.46");
 
     count = 0;
     int number = 0;
     std::int32_t release_option = 1;
     if (direction == 0) {
-        pkrmpt("SELECT AN OPTION FOR RELEASING PARTICLES:");
-        pkrmpt("  1 = SINGLE, INSTANTANEOUS RELEASE");
-        pkrmpt("  2 = MULTIPLE RELEASE TIMES");
-        geti(1, std::span(&release_option, 1), 3, 1, 2, "2.1.14A");
+        dlg.pkrmpt("SELECT AN OPTION FOR RELEASING PARTICLES:");
+        dlg.pkrmpt("  1 = SINGLE, INSTANTANEOUS RELEASE");
+        dlg.pkrmpt("  2 = MULTIPLE RELEASE TIMES");
+        dlg.geti(1, std::span(&release_option, 1), 3, 1, 2, "2.1.14A");
     }
 
     for (;;) {
         ++number;
-        pkrmpt(one_line(platform::format_text(subregion, number)));
-        pkrmpt(" ");
+        dlg.pkrmpt(one_line(platform::format_text(subregion, number)));
+        dlg.pkrmpt(" ");
 
         // Bounds: maximums outside the grid become the grid sizes; KMIN 0
         // asks for the uppermost layer with a valid head.
@@ -321,15 +321,19 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
         const std::array<std::string_view, 2> bounds_prompt{
             "DEFINE THE SUBREGION BY ENTERING THE MINIMUM AND MAXIMUM J,I,K COORDINATES.",
             "  ENTER:  MINIMUM J, MAXIMUM J, MINIMUM I, MAXIMUM I, MINIMUM K, MAXIMUM K"};
-        ask_checked(bounds_prompt, 6, b, "2.1.14", [&](std::span<std::int32_t> v) -> std::string {
-            if (v[1] < 1 || v[1] > ncol) v[1] = ncol;
-            if (v[3] < 1 || v[3] > nrow) v[3] = nrow;
-            if (v[5] < 1 || v[5] > nlay) v[5] = nlay;
-            if (v[0] < 1 || v[0] > ncol) return outside_grid("MINIMUM J", v[0], 1, ncol);
-            if (v[2] < 1 || v[2] > nrow) return outside_grid("MINIMUM I", v[2], 1, nrow);
-            if (v[4] < 0 || v[4] > nlay) return outside_grid("MINIMUM K", v[4], 0, nlay);
-            return {};
-        });
+        dlg.ask_checked(bounds_prompt, 6, b, "2.1.14",
+                        [&](std::span<std::int32_t> v) -> std::string {
+                            if (v[1] < 1 || v[1] > ncol) v[1] = ncol;
+                            if (v[3] < 1 || v[3] > nrow) v[3] = nrow;
+                            if (v[5] < 1 || v[5] > nlay) v[5] = nlay;
+                            if (v[0] < 1 || v[0] > ncol)
+                                return outside_grid("MINIMUM J", v[0], 1, ncol);
+                            if (v[2] < 1 || v[2] > nrow)
+                                return outside_grid("MINIMUM I", v[2], 1, nrow);
+                            if (v[4] < 0 || v[4] > nlay)
+                                return outside_grid("MINIMUM K", v[4], 0, nlay);
+                            return {};
+                        });
         int top_layer = 0;
         if (b[4] == 0) {
             top_layer = 1;
@@ -337,11 +341,11 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
             b[5] = 1;
         }
 
-        pkrmpt("WHERE SHOULD THE PARTICLES BE LOCATED ?");
-        pkrmpt("  1 = WITHIN A CELL");
-        pkrmpt("  2 = ON ONE OR MORE OF THE CELL FACES");
+        dlg.pkrmpt("WHERE SHOULD THE PARTICLES BE LOCATED ?");
+        dlg.pkrmpt("  1 = WITHIN A CELL");
+        dlg.pkrmpt("  2 = ON ONE OR MORE OF THE CELL FACES");
         std::int32_t where = 1;
-        geti(1, std::span(&where, 1), 3, 1, 2, "2.1.15");
+        dlg.geti(1, std::span(&where, 1), 3, 1, 2, "2.1.15");
         const int placement = where - 1;
 
         std::array<std::int32_t, 3> n{1, 1, 1};
@@ -349,21 +353,21 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
         std::array<int, 12> counts{};
         if (placement == 0) {
             const std::array<std::string_view, 1> prompt{"ENTER A 3-D ARRAY OF PARTICLES: NX  NY  NZ"};
-            ask_checked(prompt, 3, n, "2.1.16", [](std::span<std::int32_t> v) {
+            dlg.ask_checked(prompt, 3, n, "2.1.16", [](std::span<std::int32_t> v) {
                 const std::array<std::string_view, 3> names{"NX", "NY", "NZ"};
                 return below_zero(v, names);
             });
             for (std::int32_t& c : n)
                 if (c == 0) c = 1;
         } else {
-            pkrmpt("WHAT CELL FACES DO YOU WANT TO PLACE PARTICLES ON ?");
-            pkrmpt("  (ENTER ALL THE FACE NUMBERS ON A SINGLE LINE)");
+            dlg.pkrmpt("WHAT CELL FACES DO YOU WANT TO PLACE PARTICLES ON ?");
+            dlg.pkrmpt("  (ENTER ALL THE FACE NUMBERS ON A SINGLE LINE)");
             std::string list;
-            getstr(list, 0, "2.1.47");
+            dlg.getstr(list, 0, "2.1.47");
             list.resize(face_list_width, ' ');
-            const bool keyboard = keyinp_word(ki_interactive) == 1;
+            const bool keyboard = keyinp_word(dlg, ki_interactive) == 1;
             const int iout = keyboard ? 0 : d.iulist;
-            const int in = keyboard ? 0 : keyinp_word(ki_scratch_unit);
+            const int in = keyboard ? 0 : keyinp_word(dlg, ki_scratch_unit);
             int icol = 1;
             for (;;) {
                 int istart = 0, istop = 0, face = 0;
@@ -391,8 +395,9 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
                 std::array<std::int32_t, 2> c{};
                 const std::array<std::string_view, 1> prompt{face_prompt[f]};
                 const std::array<std::string_view, 2> names = face_names[f];
-                ask_checked(prompt, 2, c, face_label[f],
-                            [&names](std::span<std::int32_t> v) { return below_zero(v, names); });
+                dlg.ask_checked(prompt, 2, c, face_label[f], [&names](std::span<std::int32_t> v) {
+                    return below_zero(v, names);
+                });
                 counts[2 * f] = c[0];
                 counts[2 * f + 1] = c[1];
             }
@@ -401,10 +406,10 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
         float first = 0.0f, last = 0.0f, interval = 0.0f;
         int nrel = 0;
         if (release_option == 2) {
-            pkrmpt("SPECIFY THE TIME PERIOD FOR RELEASING PARTICLES:");
-            pkrmpt("  INITIAL TIME, FINAL TIME, RELEASE INTERVAL, & TIME CONVERSION FACTOR");
+            dlg.pkrmpt("SPECIFY THE TIME PERIOD FOR RELEASING PARTICLES:");
+            dlg.pkrmpt("  INITIAL TIME, FINAL TIME, RELEASE INTERVAL, & TIME CONVERSION FACTOR");
             std::array<float, 4> v{};
-            getr(4, v, 0, 0.0f, 0.0f, "2.1.53A");
+            dlg.getr(4, v, 0, 0.0f, 0.0f, "2.1.53A");
             first = v[0] * v[3];
             last = v[1] * v[3];
             interval = v[2] * v[3];
@@ -426,9 +431,9 @@ void generate_starting_locations(int& count, int direction, int store, float TRE
                HEAD, particles, HNOFLO, HDRY, perlen, nstp, tsmult, d.nper, scratch, d.iuloc,
                d.iucbf, d.iulist, b[0], b[1], b[2], b[3], b[4], b[5], stop_time);
 
-        pkrmpt(one_line(platform::format_text(used, count, d.npartmax)));
+        dlg.pkrmpt(one_line(platform::format_text(used, count, d.npartmax)));
         int another = 0;
-        yesno("DO YOU WANT TO SPECIFY ANOTHER SUBREGION ?", another, "2.1.53");
+        dlg.yesno("DO YOU WANT TO SPECIFY ANOTHER SUBREGION ?", another, "2.1.53");
         if (another != 1) break;
     }
     if (store == 1) platform::units().close(d.iuloc);

@@ -15,17 +15,19 @@
 //
 // More particles than NPARTMAX stop the run with
 // " MAXIMUM NUMBER OF PARTICLES EXCEEDED. RUN STOPPED." on the listing
-// (idat1) and the screen.
+// and the screen.
 #include <cstdint>
 #include <span>
 
 #include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
+#include "tracker/base/prompted_input.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 
 // The subregion dialogue of the set-up (starting-location option 2): asks
-// the subregions through the prompted-input layer, generates each with
+// the subregions through the run's dialogue `dlg`, generates each with
 // genpar and returns the particle count.  Bounds, particle counts and face
 // counts typed at the keyboard that lie outside the grid or below their
 // minimum are asked again; replayed ones stop the run with a message on the
@@ -33,10 +35,10 @@ namespace tracker {
 // starting-locations file open on the LOCATIONS unit, which is closed at the
 // end.  direction 0 forward, 1 backward (always one release at 0).  The grid
 // gives the sizes and the face tables XF and YF; NPARTMAX, NPER, the steady
-// and batch flags and the units come from idat1.
-void generate_starting_locations(int& count, int direction, int store, float TREF, float t0,
-                                 float stop_time, std::span<const float> perlen,
-                                 std::span<const std::int32_t> nstp,
+// and batch flags and the units come from `d`.
+void generate_starting_locations(Dialogue& dlg, const Idat1& d, int& count, int direction,
+                                 int store, float TREF, float t0, float stop_time,
+                                 std::span<const float> perlen, std::span<const std::int32_t> nstp,
                                  std::span<const float> tsmult, const GridGeometry& grid,
                                  std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
                                  float HNOFLO, float HDRY, ParticleArrays& particles,
@@ -67,15 +69,18 @@ void genpar(int& count, int nrel, float TREF, float t0, float first, float last,
             int JMIN, int JMAX, int IMIN, int IMAX, int KMIN, int KMAX, float stop_time);
 
 // Appends the NX*NY*NZ particles of cell (J, I, K), z outermost, x
-// innermost, in local coordinates.
+// innermost, in local coordinates; the particle-limit message goes to
+// listing_unit.
 void voldiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
             std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int NY, int NX, int NZ, int NPARTMAX, int& count, int batch);
+            std::span<float> ZLP, int NY, int NX, int NZ, int NPARTMAX, int& count, int batch,
+            int listing_unit);
 
 // Appends the n1*n2 particles of one face of cell (J, I, K), n1 outer, in
-// local coordinates.
+// local coordinates; the particle-limit message goes to listing_unit.
 void facdiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
             std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int face, int n1, int n2, int NPARTMAX, int& count, int batch);
+            std::span<float> ZLP, int face, int n1, int n2, int NPARTMAX, int& count, int batch,
+            int listing_unit);
 
 }  // namespace tracker

@@ -462,17 +462,16 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
     }
 }
 
-void read_starting_locations(int& count, int direction, float stop_time, float TREF, float t0,
-                             std::span<const float> perlen, std::span<const std::int32_t> nstp,
-                             std::span<const float> tsmult, const GridGeometry& grid,
-                             std::span<float> HEAD, float HNOFLO, float HDRY,
-                             ParticleArrays& particles, ParticleScratch& scratch) {
+void read_starting_locations(const Idat1& d, int& count, int direction, float stop_time, float TREF,
+                             float t0, std::span<const float> perlen,
+                             std::span<const std::int32_t> nstp, std::span<const float> tsmult,
+                             const GridGeometry& grid, std::span<float> HEAD, float HNOFLO,
+                             float HDRY, ParticleArrays& particles, ParticleScratch& scratch) {
     const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
     const std::span<float> XP = particles.xp, YP = particles.yp, ZP = particles.zp,
                            ZLP = particles.zlp;
     const std::span<float> time_slot = particles.tslot;
     const std::span<std::int32_t> start_cell = particles.start_cells;
-    const Idat1& d = idat1();
     const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
     const int lst = d.iulist, loc = d.iuloc;
     const int npartmax = d.npartmax;

@@ -20,6 +20,7 @@
 
 #include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
+#include "tracker/base/run_state.hpp"
 
 namespace tracker {
 
@@ -66,20 +67,20 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
 // location of the file open on the LOCATIONS unit, places it with getijk and
 // stores each accepted one as the next particle: column, row, layer, global
 // x and y (JP, IP, KP, XP, YP), global z (ZP) and local z (ZLP), its time
-// slot and start cell number, and its record among the particle scratch records.  In a transient run the heads of the step holding
-// TREF + release time are loaded from the composite budget file into HEAD.
-// Reading ends at the end of the file, at a line of blanks, or at the
-// particle capacity (the listing says when the rest of the file is then
-// ignored).  count := the number of particles; none stops the run.
+// slot and start cell number, and its record among the particle scratch records.  In a transient
+// run the heads of the step holding TREF + release time are loaded from the composite budget file
+// into HEAD. Reading ends at the end of the file, at a line of blanks, or at the particle capacity
+// (the listing says when the rest of the file is then ignored).  count := the number of particles;
+// none stops the run.
 //
 // direction: 0 forward, 1 backward; stop_time: no location is released at or
 // after it; t0: the simulation start time.  The grid gives the sizes and what
 // getijk reads; NPARTMAX, NPER, the steady flag and the units (LOCATIONS,
-// listing, composite budget file) come from idat1.
-void read_starting_locations(int& count, int direction, float stop_time, float TREF, float t0,
-                             std::span<const float> perlen, std::span<const std::int32_t> nstp,
-                             std::span<const float> tsmult, const GridGeometry& grid,
-                             std::span<float> HEAD, float HNOFLO, float HDRY,
-                             ParticleArrays& particles, ParticleScratch& scratch);
+// listing, composite budget file) come from `d`.
+void read_starting_locations(const Idat1& d, int& count, int direction, float stop_time, float TREF,
+                             float t0, std::span<const float> perlen,
+                             std::span<const std::int32_t> nstp, std::span<const float> tsmult,
+                             const GridGeometry& grid, std::span<float> HEAD, float HNOFLO,
+                             float HDRY, ParticleArrays& particles, ParticleScratch& scratch);
 
 }  // namespace tracker

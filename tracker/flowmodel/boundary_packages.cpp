@@ -186,8 +186,7 @@ void list_family(const ListPackage& pk, int unit, const PackageGrid& g, std::spa
         }
         if (flags[n] == 0 && readbud == 1) {
             flags[n] = 1;
-            addq(buff[n], g.qss, g.qx, g.qy, g.qz, g.delr, g.delc, g.ibound, ibd, g.ncol, g.nrow,
-                 g.nlay, j, i, k, face, pk.addq_name, g.iout);
+            addq(buff[n], g, ibd, j, i, k, face, pk.addq_name);
         }
     }
 
@@ -272,9 +271,7 @@ void welinp(int unit, const PackageGrid& g, int kper, std::span<float> list, std
             ++skipped;
             continue;
         }
-        if (readbud == 1)
-            addq(q, g.qss, g.qx, g.qy, g.qz, g.delr, g.delc, g.ibound, ibd, g.ncol, g.nrow,
-                 g.nlay, j, i, k, face, "WELL", g.iout);
+        if (readbud == 1) addq(q, g, ibd, j, i, k, face, "WELL");
     }
     skipped_summary(g, "WELLS", skipped);
 }
@@ -372,9 +369,7 @@ void rchinp(int unit, const PackageGrid& g, std::span<float> rech, std::span<std
                 continue;
             }
             int boundary = 1;
-            if (nrchop == 2)
-                factyp(k, 1, j, i, k - 1, boundary, g.ibound, ncol, nrow, j, i, k, face_top,
-                       "RECHARGE", g.iout);
+            if (nrchop == 2) factyp(k, 1, j, i, k - 1, boundary, g, j, i, k, face_top, "RECHARGE");
             if (boundary == 1)
                 g.qz[qz_at(j, i, k, ncol, nrow)] -= q;
             else
@@ -405,8 +400,7 @@ void evtinp(const PackageGrid& g, std::span<const float> buff, int ievtfc, int& 
             const float value = buff[n];
             int boundary = 0;
             if (ievtfc >= 1)
-                factyp(k, 1, j, i, k - 1, boundary, g.ibound, ncol, nrow, j, i, k, face_top,
-                       "EVAPOTRANSPIRATION", g.iout);
+                factyp(k, 1, j, i, k - 1, boundary, g, j, i, k, face_top, "EVAPOTRANSPIRATION");
             if (boundary == 1) {
                 g.qz[qz_at(j, i, k, ncol, nrow)] -= value;
                 continue;

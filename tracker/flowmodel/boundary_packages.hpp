@@ -23,22 +23,16 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/flowmodel/flow_field.hpp"
+
 namespace tracker {
 
-// The grid and the flow-field arrays shared by every reader.
-struct PackageGrid {
-    int ncol = 0;
-    int nrow = 0;
-    int nlay = 0;
-    std::span<float> qx;
-    std::span<float> qy;
-    std::span<float> qz;
-    std::span<float> qss;                 // source/sink array
-    std::span<std::int32_t> ibound;
-    std::span<const float> delr;
-    std::span<const float> delc;
-    int iout = 0;                         // listing unit
-    int silent = 0;                       // silent flag of idat1
+// The boundary lists of the run, views on the master array made once where
+// it is laid out.  Each is exactly as long as laid out (the list lengths of
+// idat1, at least one word): the length is the list's capacity, and the STR
+// list ends with the stream control values.
+struct BoundaryLists {
+    std::span<float> wel, drn, riv, ghb, str;
 };
 
 // Wells.  `saved` is the WEL slot of the saved list counts.

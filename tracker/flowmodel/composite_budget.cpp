@@ -233,11 +233,12 @@ int cbf_head_layers(std::span<const std::int32_t> laycon, int nlay) {
     return nh;
 }
 
-void makehq(std::span<const float> qx, std::span<const float> qy, std::span<const float> qz,
-            std::span<const float> qss, std::span<const float> qsto, std::span<const float> head,
-            std::span<const std::int32_t> ibound, std::span<const std::int32_t> laycon, int ncol,
-            int nrow, int nlay, int block, int unit, int kper, int kstp, float delt, float totim,
-            int nstp_of_period, std::int64_t maxsiz, int iout) {
+void makehq(const FlowField& f, std::span<const std::int32_t> laycon, int block, int unit, int kper,
+            int kstp, float delt, float totim, int nstp_of_period, std::int64_t maxsiz, int iout) {
+    const int ncol = f.ncol, nrow = f.nrow, nlay = f.nlay;
+    const std::span<const float> qx = f.qx, qy = f.qy, qz = f.qz, qss = f.qss, qsto = f.qsto,
+                                 head = f.head;
+    const std::span<const std::int32_t> ibound = f.ibound;
     const Grid g = checked_grid(ncol, nrow, nlay);
     if (block < 1) throw std::invalid_argument("block numbers start at 1");
     need(qx, qx_size(ncol, nrow, nlay), "QX");
@@ -291,11 +292,13 @@ void cbf_write_counts(int unit, int nh, int nb) {
     platform::units().write_direct(unit, 1, b.bytes());
 }
 
-void readhq(std::span<float> qx, std::span<float> qy, std::span<float> qz, std::span<float> qss,
-            std::span<float> qsto, std::span<float> head, std::span<std::int32_t> ibound,
-            int ncol, int nrow, int nlay, int unit, int& kstep, float& delt, float& totim,
-            int& ierr, std::span<const std::int32_t> nstp, int nper, int& first, int& last,
-            int& kper, int& kstp, int mode, int iout) {
+void readhq(const FlowField& f, int unit, int& kstep, float& delt, float& totim, int& ierr,
+            std::span<const std::int32_t> nstp, int nper, int& first, int& last, int& kper,
+            int& kstp, int mode, int iout) {
+    const int ncol = f.ncol, nrow = f.nrow, nlay = f.nlay;
+    const std::span<float> qx = f.qx, qy = f.qy, qz = f.qz, qss = f.qss, qsto = f.qsto,
+                           head = f.head;
+    const std::span<std::int32_t> ibound = f.ibound;
     const Grid g = checked_grid(ncol, nrow, nlay);
     need(qx, qx_size(ncol, nrow, nlay), "QX");
     need(qy, qy_size(ncol, nrow, nlay), "QY");

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/flowmodel/flow_field.hpp"
+
 namespace tracker {
 
 // Record length in bytes: 4*(NCOL+1), at least 20.
@@ -31,29 +33,25 @@ std::int64_t cbf_file_bytes(int ncol, int nrow, int nlay, int nh, std::int64_t s
 // Number of layers whose LAYCON is not 0.
 int cbf_head_layers(std::span<const std::int32_t> laycon, int nlay);
 
-// Writes block `block` (1-based) of the file on `unit`.  When the file would
+// Writes block `block` (1-based) of the file on `unit` from the flow field
+// `f`.  When the file would
 // grow beyond maxsiz bytes the message goes to the screen and the listing,
 // the file is closed and the run stops.
-void makehq(std::span<const float> qx, std::span<const float> qy, std::span<const float> qz,
-            std::span<const float> qss, std::span<const float> qsto, std::span<const float> head,
-            std::span<const std::int32_t> ibound, std::span<const std::int32_t> laycon, int ncol,
-            int nrow, int nlay, int block, int unit, int kper, int kstp, float delt, float totim,
-            int nstp_of_period, std::int64_t maxsiz, int iout);
+void makehq(const FlowField& f, std::span<const std::int32_t> laycon, int block, int unit, int kper,
+            int kstp, float delt, float totim, int nstp_of_period, std::int64_t maxsiz, int iout);
 
 // Writes record 1 (NH, NB) once every block is written.
 void cbf_write_counts(int unit, int nh, int nb);
 
-// Reads one stored step.  mode 0: only first and last (the cumulative steps
+// Reads one stored step into the flow field `f`.  mode 0: only first and last (the cumulative steps
 // of the first and last stored blocks) are returned; mode 1: the block of
 // cumulative step kstep is read; mode 2: kstep is first computed from kper
 // and kstp and the block found must be that step.  ierr 0 success, 1 step
 // not stored, 2 the block found is another step.  On success kper and kstp
 // are the block's, delt and totim its step length and total time.
-void readhq(std::span<float> qx, std::span<float> qy, std::span<float> qz, std::span<float> qss,
-            std::span<float> qsto, std::span<float> head, std::span<std::int32_t> ibound,
-            int ncol, int nrow, int nlay, int unit, int& kstep, float& delt, float& totim,
-            int& ierr, std::span<const std::int32_t> nstp, int nper, int& first, int& last,
-            int& kper, int& kstp, int mode, int iout);
+void readhq(const FlowField& f, int unit, int& kstep, float& delt, float& totim, int& ierr,
+            std::span<const std::int32_t> nstp, int nper, int& first, int& last, int& kper,
+            int& kstp, int mode, int iout);
 
 // As readhq, reading only the heads; layers without stored heads are 0.
 void cbfhed(std::span<float> head, int ncol, int nrow, int nlay, int unit, int& kstep, int& ierr,

@@ -168,7 +168,7 @@ void own_file_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid& g,
                        int kstp, int newper, int readbud) {
     if (a.iunit[ft_wel] > 0) {
         package_line(c.iout, "WELL", kper, kstp);
-        welinp(a.iunit[ft_wel], g, kper, a.wel, a.counts[ft_wel], newper, readbud);
+        welinp(a.iunit[ft_wel], g, kper, a.lists.wel, a.counts[ft_wel], newper, readbud);
     }
     if (a.iunit[ft_rch] > 0) {
         package_line(c.iout, "RECHARGE", kper, kstp);
@@ -215,22 +215,22 @@ void budget_term_packages(FlowStepArrays& a, const FlowSettings& c, PackageGrid&
             const int unit = a.iunit[tp.type];
             switch (tp.type) {
                 case ft_drn:
-                    drninp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_drn], a.drn, newper,
+                    drninp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_drn], a.lists.drn, newper,
                            readbud);
                     break;
                 case ft_evt:
                     if (readbud == 1) evtinp(g, a.buff, c.ievtfc, etmsg);
                     break;
                 case ft_riv:
-                    rivinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_riv], a.riv, newper,
+                    rivinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_riv], a.lists.riv, newper,
                            readbud);
                     break;
                 case ft_ghb:
-                    ghbinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_ghb], a.ghb, newper,
+                    ghbinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_ghb], a.lists.ghb, newper,
                            readbud);
                     break;
                 default:
-                    strinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_str], a.str, newper,
+                    strinp(unit, g, a.buff, a.pkflags, kper, a.counts[ft_str], a.lists.str, newper,
                            readbud);
                     break;
             }

@@ -8,25 +8,19 @@
 #include <span>
 
 #include "tracker/base/run_state.hpp"
+#include "tracker/flowmodel/boundary_packages.hpp"
+#include "tracker/flowmodel/flow_field.hpp"
 
 namespace tracker {
 
 // The master-array views flows reads and fills: the flow field of the
-// step, the work buffer, IBOUND, heads, cell widths and the boundary lists.
-struct FlowStepArrays {
-    std::span<float> head;                 // NCOL*NROW*NLAY
-    std::span<float> qx, qy, qz;           // face flows (out)
+// step, the work buffer, cell widths and the boundary lists.
+struct FlowStepArrays : FlowField {
     std::span<float> buff;                 // work buffer, NCOL*NROW*NLAY
     Iunit iunit{};
-    std::span<std::int32_t> ibound;        // updated: weak-sink marks
     std::span<std::int32_t> pkflags;       // package cell flags
-    std::span<float> qsto;                 // storage array (out)
-    std::span<float> qss;                  // source/sink array (out)
     std::span<float> delr, delc;           // NCOL, NROW
-    // Boundary lists, each exactly as long as laid out (idat1 list
-    // lengths): the length is the list's capacity, and the STR list ends
-    // with the stream control values.
-    std::span<float> wel, drn, riv, ghb, str;
+    BoundaryLists lists;
     std::span<float> rech;                 // recharge rates, NCOL*NROW
     std::span<std::int32_t> irch;          // recharge layers, NCOL*NROW
     std::span<std::int32_t> counts;        // saved list counts, 10, indexed like IUNIT

@@ -35,12 +35,13 @@ void add_internal(float q, std::span<float> qss, std::span<std::int32_t> ibound,
 
 }  // namespace
 
-void addq(float q, std::span<float> qss, std::span<float> qx, std::span<float> qy,
-          std::span<float> qz, std::span<const float> delr, std::span<const float> delc,
-          std::span<std::int32_t> ibound, std::int32_t ibd, int ncol, int nrow, int nlay, int j,
-          int i, int k, int face, std::string_view package, int listing_unit) {
+void addq(float q, const PackageGrid& g, std::int32_t ibd, int j, int i, int k, int face,
+          std::string_view package) {
+    const int ncol = g.ncol, nrow = g.nrow, nlay = g.nlay;
+    const std::span<float> qss = g.qss, qx = g.qx, qy = g.qy, qz = g.qz;
+    const std::span<std::int32_t> ibound = g.ibound;
     if (face < 0) {
-        fluxbc(q, qss, qx, qy, ibound, delr, delc, j, i, k, ncol, nrow);
+        fluxbc(q, g, j, i, k);
         return;
     }
     const std::size_t n = cell_at(j, i, k, ncol, nrow);
@@ -51,55 +52,50 @@ void addq(float q, std::span<float> qss, std::span<float> qx, std::span<float> q
     int boundary = 0;
     switch (face) {
         case face_x_low:
-            factyp(j, 1, j - 1, i, k, boundary, ibound, ncol, nrow, j, i, k, face, package,
-                   listing_unit);
+            factyp(j, 1, j - 1, i, k, boundary, g, j, i, k, face, package);
             if (boundary == 1) qx[qx_at(j, i, k, ncol, nrow)] += q;
             break;
         case face_x_high:
-            factyp(j, ncol, j + 1, i, k, boundary, ibound, ncol, nrow, j, i, k, face, package,
-                   listing_unit);
+            factyp(j, ncol, j + 1, i, k, boundary, g, j, i, k, face, package);
             if (boundary == 1) qx[qx_at(j + 1, i, k, ncol, nrow)] -= q;
             break;
         case face_y_low:
-            factyp(i, nrow, j, i + 1, k, boundary, ibound, ncol, nrow, j, i, k, face, package,
-                   listing_unit);
+            factyp(i, nrow, j, i + 1, k, boundary, g, j, i, k, face, package);
             if (boundary == 1) qy[qy_at(j, i + 1, k, ncol, nrow)] += q;
             break;
         case face_y_high:
-            factyp(i, 1, j, i - 1, k, boundary, ibound, ncol, nrow, j, i, k, face, package,
-                   listing_unit);
+            factyp(i, 1, j, i - 1, k, boundary, g, j, i, k, face, package);
             if (boundary == 1) qy[qy_at(j, i, k, ncol, nrow)] -= q;
             break;
         case face_bottom:
-            factyp(k, nlay, j, i, k + 1, boundary, ibound, ncol, nrow, j, i, k, face, package,
-                   listing_unit);
+            factyp(k, nlay, j, i, k + 1, boundary, g, j, i, k, face, package);
             if (boundary == 1) qz[qz_at(j, i, k + 1, ncol, nrow)] += q;
             break;
         default:  // face_top
-            factyp(k, 1, j, i, k - 1, boundary, ibound, ncol, nrow, j, i, k, face, package,
-                   listing_unit);
+            factyp(k, 1, j, i, k - 1, boundary, g, j, i, k, face, package);
             if (boundary == 1) qz[qz_at(j, i, k, ncol, nrow)] -= q;
             break;
     }
     if (boundary != 1) add_internal(q, qss, ibound, ibd, n);
 }
 
-void factyp(int index, int edge, int jn, int in, int kn, int& result,
-            std::span<const std::int32_t> ibound, int ncol, int nrow, int j, int i, int k,
-            int face, std::string_view package, int listing_unit) {
+void factyp(int index, int edge, int jn, int in, int kn, int& result, const PackageGrid& g, int j,
+            int i, int k, int face, std::string_view package) {
     result = 1;
     if (index == edge) return;
-    if (ibound[cell_at(jn, in, kn, ncol, nrow)] == 0) return;
+    if (g.ibound[cell_at(jn, in, kn, g.ncol, g.nrow)] == 0) return;
     result = 0;
     static const platform::Format line = platform::Format::compile("(A,I2,A,I4,A,I4,A,I4,A,A,A)");
-    platform::write_formatted(listing_unit, line, "FACE", face, " OF (J,I,K) = ", j, ",", i, ",",
-                              k, " IS NOT A BOUNDARY FACE. ", trim_right(package),
+    platform::write_formatted(g.iout, line, "FACE", face, " OF (J,I,K) = ", j, ",", i, ",", k,
+                              " IS NOT A BOUNDARY FACE. ", trim_right(package),
                               " FLOW TREATED AS SOURCE/SINK TERM");
 }
 
-void fluxbc(float q, std::span<float> qss, std::span<float> qx, std::span<float> qy,
-            std::span<std::int32_t> ibound, std::span<const float> delr,
-            std::span<const float> delc, int j, int i, int k, int ncol, int nrow) {
+void fluxbc(float q, const PackageGrid& g, int j, int i, int k) {
+    const int ncol = g.ncol, nrow = g.nrow;
+    const std::span<float> qss = g.qss, qx = g.qx, qy = g.qy;
+    const std::span<std::int32_t> ibound = g.ibound;
+    const std::span<const float> delr = g.delr, delc = g.delc;
     float w1 = 0.0f, w2 = 0.0f, w3 = 0.0f, w4 = 0.0f;
     if (j == 1 || ibound[cell_at(j - 1, i, k, ncol, nrow)] == 0) w1 = delc[i - 1];
     if (j == ncol || ibound[cell_at(j + 1, i, k, ncol, nrow)] == 0) w2 = delc[i - 1];

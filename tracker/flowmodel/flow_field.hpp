@@ -21,6 +21,19 @@
 
 namespace tracker {
 
+// The flow field of the loaded time step as views on the master array, with
+// the grid sizes that lay it out: the face flows, the source/sink and
+// storage arrays, IBOUND and the heads (NCOL*NROW*NLAY each, the face flows
+// one column, row or layer more).
+struct FlowField {
+    int ncol = 0, nrow = 0, nlay = 0;
+    std::span<float> head;
+    std::span<float> qx, qy, qz;     // face flows
+    std::span<std::int32_t> ibound;  // updated by the assembly: weak-sink marks
+    std::span<float> qsto;           // storage array
+    std::span<float> qss;            // source/sink array
+};
+
 // 0-based offsets of element (J, I, K) (1-based) in each array.
 inline std::size_t cell_at(int j, int i, int k, int ncol, int nrow) {
     return (static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(nrow) +
@@ -63,27 +76,40 @@ constexpr int face_top = 6;     // towards layer K-1; QZ(J, I, K)
 // An IBOUND of absolute value 1000 or more marks a weak sink.
 constexpr std::int32_t weak_sink_factor = 1000;
 
+// The grid and the flow-field arrays on which boundary flows are placed,
+// shared by every boundary-package reader.
+struct PackageGrid {
+    int ncol = 0;
+    int nrow = 0;
+    int nlay = 0;
+    std::span<float> qx;
+    std::span<float> qy;
+    std::span<float> qz;
+    std::span<float> qss;  // source/sink array
+    std::span<std::int32_t> ibound;
+    std::span<const float> delr;
+    std::span<const float> delc;
+    int iout = 0;    // listing unit
+    int silent = 0;  // silent flag of idat1
+};
+
 // Adds one boundary flow q into cell (J, I, K) on face `face`, or keeps it
 // as an internal source or sink.  `ibd` is the cell's IBOUND as the caller
-// fetched it.  Boundary packages call this for each listed boundary.
-void addq(float q, std::span<float> qss, std::span<float> qx, std::span<float> qy,
-          std::span<float> qz, std::span<const float> delr, std::span<const float> delc,
-          std::span<std::int32_t> ibound, std::int32_t ibd, int ncol, int nrow, int nlay, int j,
-          int i, int k, int face, std::string_view package, int listing_unit);
+// fetched it.  Boundary packages call this for each listed boundary; a line
+// about a face that is no boundary face goes to the listing unit g.iout.
+void addq(float q, const PackageGrid& g, std::int32_t ibd, int j, int i, int k, int face,
+          std::string_view package);
 
 // Whether the named face of cell (J, I, K) is a boundary face: `index` is
 // the cell's index along the face's axis and `edge` that index's grid-edge
 // value; (jn, in, kn) is the neighbour across the face.  result := 1 for a
-// boundary face, else 0 with a line on the listing.
-void factyp(int index, int edge, int jn, int in, int kn, int& result,
-            std::span<const std::int32_t> ibound, int ncol, int nrow, int j, int i, int k,
-            int face, std::string_view package, int listing_unit);
+// boundary face, else 0 with a line on the listing unit g.iout.
+void factyp(int index, int edge, int jn, int in, int kn, int& result, const PackageGrid& g, int j,
+            int i, int k, int face, std::string_view package);
 
 // Spreads a flow q over the lateral boundary faces of cell (J, I, K),
 // weighted by face width; without any, the flow becomes internal.
-void fluxbc(float q, std::span<float> qss, std::span<float> qx, std::span<float> qy,
-            std::span<std::int32_t> ibound, std::span<const float> delr,
-            std::span<const float> delc, int j, int i, int k, int ncol, int nrow);
+void fluxbc(float q, const PackageGrid& g, int j, int i, int k);
 
 // Negates every face flow (backward tracking).
 void flipq(std::span<float> qx, std::span<float> qy, std::span<float> qz, int ncol, int nrow,

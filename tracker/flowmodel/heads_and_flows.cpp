@@ -25,11 +25,13 @@ namespace {
 // and in the header word of a formatted file.
 constexpr const char* head_text = "HEAD            ";
 
-[[noreturn]] void stop_on_screen(std::string_view text) { stop_reported(text); }
+// Stops the run with `text` on the listing and the screen.
+[[noreturn]] void stop_on_screen(const Idat1& d, std::string_view text) {
+    stop_reported(text, d.iulist);
+}
 
 // The heads of stored step (kper, kstp) from the head file, into `head`.
-void load_heads(FlowModelArrays& a, int kper, int kstp) {
-    const Idat1& d = idat1();
+void load_heads(const Idat1& d, FlowModelArrays& a, int kper, int kstp) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
     auto& u = platform::units();
     for (float& h : a.head) h = 0.0f;
@@ -47,15 +49,15 @@ void load_heads(FlowModelArrays& a, int kper, int kstp) {
         static const auto f_read = platform::Format::compile(
             "(' HEADS WERE READ FOR LAYER',I4,', STRESS PERIOD',I4,' TIME STEP',I5)");
         const std::size_t layer_size = static_cast<std::size_t>(ncol) * nrow;
-        int ks = 0, kp = 0, nc = 0, nr = 0, layer = 0, iend = 0;
-        float pertim = 0.0f, totim = 0.0f;
+        LayerHeader h;
+        int &ks = h.kstp, &kp = h.kper, &layer = h.layer;
+        int iend = 0;
         if (xsection == 1) {
             // One record holds every layer of the single row, one row of the
             // record per layer.  The record of this step is searched for, so
             // that each stored step gets its own heads.
             for (;;) {
-                getlay(a.buff, ks, kp, pertim, totim, head_text, nc, nr, layer, ncol, nlay, unit,
-                       iout, iend);
+                getlay(a.buff, h, head_text, ncol, nlay, unit, iout, iend);
                 if (iend == 1) break;
                 if (kp != kper || ks != kstp) continue;
                 for (int k = 1; k <= nlay; ++k) {
@@ -79,8 +81,7 @@ void load_heads(FlowModelArrays& a, int kper, int kstp) {
             int wanted = steady ? 0 : next_wanted(0);
             if (steady || wanted != 0) {
                 for (;;) {
-                    getlay(a.buff, ks, kp, pertim, totim, head_text, nc, nr, layer, ncol, nrow,
-                           unit, iout, iend);
+                    getlay(a.buff, h, head_text, ncol, nrow, unit, iout, iend);
                     if (iend == 1) break;
                     if (kp != kper || ks != kstp) continue;
                     if (layer < 1 || layer > nlay) continue;
@@ -101,8 +102,7 @@ void load_heads(FlowModelArrays& a, int kper, int kstp) {
     const std::size_t zsize = d.igrid == 1 ? static_cast<std::size_t>(nlay)
                                            : static_cast<std::size_t>(ncol) * nrow * nlay;
     if (a.ztop.size() >= zsize && a.zbot.size() >= zsize) {
-        const int thin = dry_thin_cells(a.head, a.ibound, a.laycon, a.ztop, a.zbot, d.igrid,
-                                        a.hdry, ncol, nrow, nlay);
+        const int thin = dry_thin_cells(a, a.laycon, a.ztop, a.zbot, d.igrid, a.hdry);
         static const auto f_thin = platform::Format::compile(
             "(1X,I8,' ACTIVE CELLS HAVE NO SATURATED THICKNESS AND ARE TAKEN AS DRY')");
         if (thin > 0) platform::write_formatted(iout, f_thin, thin);
@@ -121,10 +121,12 @@ void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, 
     }
 }
 
-int dry_thin_cells(std::span<float> head, std::span<std::int32_t> ibound,
-                   std::span<const std::int32_t> laycon, std::span<const float> ztop,
-                   std::span<const float> zbot, int igrid, float hdry, int ncol, int nrow,
-                   int nlay) {
+int dry_thin_cells(const FlowField& f, std::span<const std::int32_t> laycon,
+                   std::span<const float> ztop, std::span<const float> zbot, int igrid,
+                   float hdry) {
+    const std::span<float> head = f.head;
+    const std::span<std::int32_t> ibound = f.ibound;
+    const int ncol = f.ncol, nrow = f.nrow, nlay = f.nlay;
     const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
     int count = 0;
     for (int k = 1; k <= nlay; ++k) {
@@ -183,9 +185,8 @@ void hedfmt(int& xsection, int head_unit, int iout, int abs_unit) {
 
 namespace {
 
-// Option 2: the existing composite budget file, opened on idat1().iucbf.
-void open_existing_cbf(const std::string& name, std::int64_t reclen) {
-    const Idat1& d = idat1();
+// Option 2: the existing composite budget file, opened on d.iucbf.
+void open_existing_cbf(const Idat1& d, const std::string& name, std::int64_t reclen) {
     const int iout = d.iulist;
     auto& u = platform::units();
     platform::OpenRequest req;
@@ -195,7 +196,7 @@ void open_existing_cbf(const std::string& name, std::int64_t reclen) {
     req.access = platform::Access::direct;
     req.record_length = reclen;
     if (name.empty() || u.try_open(d.iucbf, req) != 0) {
-        stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.\n    FILE DOES NOT EXIST. STOP.");
+        stop_on_screen(d, " ERROR OPENING COMPOSITE BUDGET FILE.\n    FILE DOES NOT EXIST. STOP.");
     }
     const std::string hyphens(61, '-');
     u.write_line(iout, hyphens);
@@ -204,17 +205,17 @@ void open_existing_cbf(const std::string& name, std::int64_t reclen) {
 }
 
 // Option 3: the new composite budget file for the stored range first..last,
-// after its size is checked against the byte limit maxsiz().
-void open_new_cbf(const FlowModelArrays& a, int first, int last, const std::string& name,
-                  std::int64_t reclen) {
-    const Idat1& d = idat1();
+// after its size is checked against the byte limit `maxsiz` (which grows to
+// the size asked for when that is larger).
+void open_new_cbf(const Idat1& d, std::int64_t& maxsiz, const FlowModelArrays& a, int first,
+                  int last, const std::string& name, std::int64_t reclen) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
     auto& u = platform::units();
-    std::int64_t limit = maxsiz();
+    std::int64_t limit = maxsiz;
     int stop = 0;
     cbfsiz(first, last, a.laycon, nrow, ncol, nlay, limit, stop, iout);
-    if (stop != 0) stop_on_screen(" RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
-    if (limit > maxsiz()) maxsiz() = limit;
+    if (stop != 0) stop_on_screen(d, " RUN STOPPED. COMPOSITE BUDGET FILE SIZE TOO LARGE.");
+    if (limit > maxsiz) maxsiz = limit;
     platform::OpenRequest req;
     req.name = name;
     req.status = platform::Status::unknown;
@@ -222,20 +223,21 @@ void open_new_cbf(const FlowModelArrays& a, int first, int last, const std::stri
     req.access = platform::Access::direct;
     req.record_length = reclen;
     if (name.empty() || u.try_open(d.iucbf, req) != 0)
-        stop_on_screen(" ERROR OPENING COMPOSITE BUDGET FILE.");
+        stop_on_screen(d, " ERROR OPENING COMPOSITE BUDGET FILE.");
 }
 
 // Options 1 and 3: every time step of the flow model's run assembled in
 // time order; option 3 writes the stored ones into the composite budget file.
-void read_flow_model_steps(FlowModelArrays& a, int option, const std::string& name,
+void read_flow_model_steps(RunContext& run, FlowModelArrays& a, int option, const std::string& name,
                            std::int64_t reclen) {
-    const Idat1& d = idat1();
+    const Idat1& d = run.idat1;
+    const Idat2& options = run.idat2;
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
     const int periods = option == 3 ? d.nper : 1;
     const bool transient = d.isteady == 0;
     int first = 0, last = 0;
-    if (transient) mdrange(d.iumain, iout, a.nstp, d.nper, first, last);
-    if (option == 3) open_new_cbf(a, first, last, name, reclen);
+    if (transient) mdrange(d.iumain, iout, a.steps.nstp, d.nper, first, last);
+    if (option == 3) open_new_cbf(d, run.maxsiz, a, first, last, name, reclen);
 
     FlowSettings f;
     f.ncol = ncol;
@@ -243,9 +245,9 @@ void read_flow_model_steps(FlowModelArrays& a, int option, const std::string& na
     f.nlay = nlay;
     f.iout = iout;
     f.silent = d.isilent;
-    f.irchfc = idat2().values[0];
-    f.ievtfc = idat2().values[1];
-    f.nrchop = idat2().values[2];
+    f.irchfc = options.values[0];
+    f.ievtfc = options.values[1];
+    f.nrchop = options.values[2];
     f.steady = d.isteady;
 
     int etmsg = 1;
@@ -254,25 +256,25 @@ void read_flow_model_steps(FlowModelArrays& a, int option, const std::string& na
     float total = 0.0f;
     for (int p = 1; p <= periods; ++p) {
         const std::size_t pp = static_cast<std::size_t>(p - 1);
-        const int steps = transient ? a.nstp[pp] : 1;
-        StepLengths lengths = option == 3 ? StepLengths(a.perlen[pp], a.nstp[pp], a.tsmult[pp])
-                                          : StepLengths(0.0f, 1, 1.0f);
+        const int steps = transient ? a.steps.nstp[pp] : 1;
+        StepLengths lengths =
+            option == 3 ? StepLengths(a.steps.perlen[pp], a.steps.nstp[pp], a.steps.tsmult[pp])
+                        : StepLengths(0.0f, 1, 1.0f);
         for (int s = 1; s <= steps; ++s) {
             rsetib(a.ibound, a.zone, ncol, nrow, nlay);
             bool stored = true;
             // The cumulative step of (p, s), counted along.
             ++kstep;
             if (transient) stored = first <= kstep && kstep <= last;
-            if (stored) load_heads(a, p, s);
+            if (stored) load_heads(d, a, p, s);
             flows(a, f, p, s, s == 1 ? 1 : 0, stored ? 1 : 0, etmsg);
             if (option == 3) {
                 const float delt = lengths.next();
                 total = total + delt;
                 if (stored) {
                     ++blocks;
-                    makehq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, a.laycon, ncol,
-                           nrow, nlay, blocks, d.iucbf, p, s, delt, total, a.nstp[pp],
-                           maxsiz(), iout);
+                    makehq(a, a.laycon, blocks, d.iucbf, p, s, delt, total, a.steps.nstp[pp],
+                           run.maxsiz, iout);
                 }
             }
         }
@@ -282,29 +284,31 @@ void read_flow_model_steps(FlowModelArrays& a, int option, const std::string& na
 }
 
 // Options 2 and 3: the reference step read back from the composite budget file.
-void read_reference_step(FlowModelArrays& a, int kper, int kstp) {
-    const Idat1& d = idat1();
-    const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, iout = d.iulist;
+void read_reference_step(const Idat1& d, FlowModelArrays& a, int kper, int kstp) {
+    const int iout = d.iulist;
     int kstep = 0;
-    getstp(kper, kstp, a.nstp, d.nper, iout, kstep);
+    getstp(kper, kstp, a.steps.nstp, d.nper, iout, kstep);
     int ierr = 0, first = 0, last = 0, p = kper, s = kstp;
     float delt = 0.0f, totim = 0.0f;
-    readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf, kstep,
-           delt, totim, ierr, a.nstp, d.nper, first, last, p, s, 1, iout);
-    if (ierr == 1) stop_on_screen("TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
-    if (ierr == 2) stop_on_screen("TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
+    readhq(a, d.iucbf, kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, p, s, 1, iout);
+    if (ierr == 1) stop_on_screen(d, "TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP.");
+    if (ierr == 2) stop_on_screen(d, "TIME STEP INCONSISTENCY IN COMPOSITE BUDGET FILE. STOP.");
 }
 
 }  // namespace
 
-void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view cbf_name) {
-    const std::int64_t reclen = cbf_record_length(idat1().ncol);
+void hqdata(RunContext& run, FlowModelArrays& a, int kper, int kstp, int option,
+            std::string_view cbf_name) {
+    const Idat1& d = run.idat1;
+    const std::int64_t reclen = cbf_record_length(d.ncol);
     std::string name(cbf_name);
     if (const auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);
 
-    if (option == 2) open_existing_cbf(name, reclen);
-    else read_flow_model_steps(a, option, name, reclen);
-    if (option == 2 || option == 3) read_reference_step(a, kper, kstp);
+    if (option == 2)
+        open_existing_cbf(d, name, reclen);
+    else
+        read_flow_model_steps(run, a, option, name, reclen);
+    if (option == 2 || option == 3) read_reference_step(d, a, kper, kstp);
 }
 
 }  // namespace tracker

@@ -9,15 +9,17 @@
 // is read back from it.  Option 2 (transient, reuse): an existing composite
 // budget file is opened and the reference step is read from it.
 //
-// Grid sizes, unit numbers and the silent and steady flags come from
-// idat1(), the byte limit of a new composite budget file from maxsiz(), the
-// recharge and evapotranspiration options from idat2().  The composite
-// budget file stays open on idat1().iucbf for the rest of the run.
+// Grid sizes, unit numbers and the silent and steady flags come from the
+// run's idat1, the byte limit of a new composite budget file from its
+// maxsiz, the recharge and evapotranspiration options from its idat2.  The
+// composite budget file stays open on unit idat1.iucbf for the rest of the
+// run.
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "tracker/base/run_state.hpp"
+#include "tracker/base/time_steps.hpp"
 #include "tracker/flowmodel/flow_assembly.hpp"
 
 namespace tracker {
@@ -33,9 +35,7 @@ struct FlowModelArrays : FlowStepArrays {
     // with them every loaded step takes the cells of layers whose saturated
     // top follows the head as dry when that top is not above the bottom.
     std::span<float> ztop, zbot;
-    std::span<float> perlen;               // NPER
-    std::span<std::int32_t> nstp;          // NPER
-    std::span<float> tsmult;               // NPER
+    TimeSteps steps;
     std::span<std::int32_t> zone;          // zone code per cell
     float hnoflo = 0.0f;
 };
@@ -45,23 +45,23 @@ struct FlowModelArrays : FlowStepArrays {
 // cbf_name is the composite budget file's name (up to its first blank).  On
 // return the arrays hold the reference step (options 2, 3) or the steady
 // step (option 1).  Every failure writes its message and stops the run.
-void hqdata(FlowModelArrays& a, int kper, int kstp, int option, std::string_view cbf_name);
+void hqdata(RunContext& run, FlowModelArrays& a, int kper, int kstp, int option,
+            std::string_view cbf_name);
 
 // IBOUND from the zone array at the start of a time step: -1 where IBOUND
 // is negative, otherwise 1 where the zone code is not 0, else 0.
 void rsetib(std::span<std::int32_t> ibound, std::span<const std::int32_t> zone, int ncol,
             int nrow, int nlay);
 
-// Takes as dry every active cell of a layer with LAYCON above 0 whose
+// Takes as dry every active cell of the flow field `f` in a layer with
+// LAYCON above 0 whose
 // saturated top (the head for LAYCON 1, the lower of ZTOP and the head
 // above 1) is not above its bottom: its IBOUND := 0 and its head := hdry,
 // exactly as for a cell whose head is HDRY, so that nothing is tracked
 // through a cell of no or negative thickness.  ztop and zbot hold NLAY
 // values (igrid 1) or one per cell.  Returns the number of cells so taken.
-int dry_thin_cells(std::span<float> head, std::span<std::int32_t> ibound,
-                   std::span<const std::int32_t> laycon, std::span<const float> ztop,
-                   std::span<const float> zbot, int igrid, float hdry, int ncol, int nrow,
-                   int nlay);
+int dry_thin_cells(const FlowField& f, std::span<const std::int32_t> laycon,
+                   std::span<const float> ztop, std::span<const float> zbot, int igrid, float hdry);
 
 // Makes every cell of `layer` whose head equals hdry or hnoflo exactly
 // inactive.

@@ -73,8 +73,7 @@ int first_nonpositive(std::span<const float> widths, int n) {
 // cells (pinched out, say) may have any values.  The thickness of a layer
 // with LAYCON 1 and cell elevations is its saturated thickness, known only
 // from the heads (where it is checked).
-void check_active_cells(int iout, const MainDataArrays& a) {
-    const Idat1& d = idat1();
+void check_active_cells(const Idat1& d, int iout, const MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const bool uniform = d.igrid == 1;
     const std::size_t layer_cells = static_cast<std::size_t>(ncol) * nrow;
@@ -132,8 +131,7 @@ void write_codes(int iout, std::span<const std::int32_t> codes) {
 
 }  // namespace
 
-void mdhead(int iout) {
-    const Idat1& d = idat1();
+void mdhead(const Idat1& d, int iout) {
     static const Format f1 =
         Format::compile("(I5,' COLUMNS',I5,' ROWS',I5,' LAYERS',I5,' CONFINING LAYERS')");
     static const Format f2 = Format::compile("(' IGRID (GRID TYPE CODE) IS',I2)");
@@ -157,8 +155,7 @@ void mdopts(int in, int iout, int nrow, int& xsection, int& format) {
 namespace {
 
 // Every array mdread fills must hold the grid that idat1 describes.
-void check_array_sizes(const MainDataArrays& a) {
-    const Idat1& d = idat1();
+void check_array_sizes(const Idat1& d, const MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, ncbl = d.ncbl;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     const std::int64_t nodes = layer_cells * nlay;
@@ -177,14 +174,13 @@ void check_array_sizes(const MainDataArrays& a) {
     need(a.zone.size(), nodes, "the zone array");
     need(a.porosity.size(), layer_cells * (nlay + ncbl), "the porosity");
     if (d.isteady == 0) {
-        need(a.perlen.size(), d.nper, "the period lengths");
-        need(a.nstp.size(), d.nper, "the step counts");
-        need(a.tsmult.size(), d.nper, "the step multipliers");
+        need(a.steps.perlen.size(), d.nper, "the period lengths");
+        need(a.steps.nstp.size(), d.nper, "the step counts");
+        need(a.steps.tsmult.size(), d.nper, "the step multipliers");
     }
 }
 
-void read_layer_codes(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_layer_codes(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int nlay = d.nlay, ncbl = d.ncbl;
     // Record 3: layer type codes.
     ureadi(a.laycon, nlay, in, iout);
@@ -214,8 +210,7 @@ void read_layer_codes(int in, int iout, MainDataArrays& a) {
     }
 }
 
-void read_cell_widths(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_cell_widths(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow;
     // Records 5 and 6, and the face tables.
     arrayio::u1drel(a.delr, title24("DELR"), ncol, in, iout);
@@ -230,8 +225,7 @@ void read_cell_widths(int in, int iout, MainDataArrays& a) {
     for (int i = nrow - 1; i >= 1; --i) a.yf[at(i)] = a.yf[at(i + 1)] + a.delc[at(i)];
 }
 
-void read_elevations(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_elevations(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay, ncbl = d.ncbl;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     const bool uniform = d.igrid == 1;
@@ -265,8 +259,7 @@ void read_elevations(int in, int iout, MainDataArrays& a) {
     }
 }
 
-void read_ibound(int in, int iout, int xsection, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_ibound(const Idat1& d, int in, int iout, int xsection, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     const std::int64_t nodes = layer_cells * nlay;
@@ -301,8 +294,7 @@ void read_ibound(int in, int iout, int xsection, MainDataArrays& a) {
     }
 }
 
-void read_porosity(int in, int iout, MainDataArrays& a) {
-    const Idat1& d = idat1();
+void read_porosity(const Idat1& d, int in, int iout, MainDataArrays& a) {
     const int ncol = d.ncol, nrow = d.nrow, nlay = d.nlay;
     const std::int64_t layer_cells = std::int64_t{ncol} * nrow;
     // Record 9: porosity of each layer, then of its confining bed.
@@ -317,8 +309,7 @@ void read_porosity(int in, int iout, MainDataArrays& a) {
     }
 }
 
-void read_time_tables(int in, int iout, MainDataArrays& a, float& t0) {
-    const Idat1& d = idat1();
+void read_time_tables(const Idat1& d, int in, int iout, MainDataArrays& a, float& t0) {
     // Records 10 and 11: the time tables of a transient run.
     {
         arrayio::LineWords w(in, 132, iout);
@@ -331,20 +322,21 @@ void read_time_tables(int in, int iout, MainDataArrays& a, float& t0) {
     std::int64_t steps = 0;
     for (int p = 1; p <= d.nper; ++p) {
         arrayio::LineWords w(in, 132, iout);
-        a.perlen[at(p)] = w.real();
-        a.nstp[at(p)] = w.integer();
-        a.tsmult[at(p)] = w.real();
-        write_formatted(iout, f_per, p, a.perlen[at(p)], a.nstp[at(p)], a.tsmult[at(p)]);
+        a.steps.perlen[at(p)] = w.real();
+        a.steps.nstp[at(p)] = w.integer();
+        a.steps.tsmult[at(p)] = w.real();
+        write_formatted(iout, f_per, p, a.steps.perlen[at(p)], a.steps.nstp[at(p)],
+                        a.steps.tsmult[at(p)]);
         // A period needs at least one step: its steps are what the flow
         // model stored and what every later step count refers to.
-        if (a.nstp[at(p)] < 1) {
+        if (a.steps.nstp[at(p)] < 1) {
             static const Format f = Format::compile(
                 "(1X,'STRESS PERIOD',I4,' HAS',I11,' TIME STEPS; AT LEAST 1 IS NEEDED. STOP.')");
-            stop_reported(platform::format_text(f, p, a.nstp[at(p)]), iout);
+            stop_reported(platform::format_text(f, p, a.steps.nstp[at(p)]), iout);
         }
         // The run cannot hold more steps than a particle record can number;
         // refused before the time-step summary or any flow is written.
-        steps += a.nstp[at(p)];
+        steps += a.steps.nstp[at(p)];
         if (steps > max_time_steps) {
             static const Format f = Format::compile(
                 "(1X,'STRESS PERIODS 1 TO',I6,' HOLD',I11,' TIME STEPS; A RUN HOLDS AT MOST',I6,"
@@ -357,8 +349,8 @@ void read_time_tables(int in, int iout, MainDataArrays& a, float& t0) {
         Format::compile("(' PERIOD',I4,' STEP',I4,': DELT =',E14.6,' TIME AT END OF STEP =',E14.6)");
     float time = t0;
     for (int p = 1; p <= d.nper; ++p) {
-        StepLengths lengths(a.perlen[at(p)], a.nstp[at(p)], a.tsmult[at(p)]);
-        for (int s = 1; s <= a.nstp[at(p)]; ++s) {
+        StepLengths lengths(a.steps.perlen[at(p)], a.steps.nstp[at(p)], a.steps.tsmult[at(p)]);
+        for (int s = 1; s <= a.steps.nstp[at(p)]; ++s) {
             const float delt = lengths.next();
             time += delt;
             write_formatted(iout, f_step, p, s, delt, time);
@@ -369,17 +361,17 @@ void read_time_tables(int in, int iout, MainDataArrays& a, float& t0) {
 
 }  // namespace
 
-void mdread(int in, int iout, int xsection, MainDataArrays& a, float& t0) {
-    check_array_sizes(a);
+void mdread(const Idat1& d, int in, int iout, int xsection, MainDataArrays& a, float& t0) {
+    check_array_sizes(d, a);
     t0 = 0.0f;
-    read_layer_codes(in, iout, a);
-    read_cell_widths(in, iout, a);
-    read_elevations(in, iout, a);
-    read_ibound(in, iout, xsection, a);
-    read_porosity(in, iout, a);
-    check_active_cells(iout, a);
-    if (idat1().isteady != 0) return;
-    read_time_tables(in, iout, a, t0);
+    read_layer_codes(d, in, iout, a);
+    read_cell_widths(d, in, iout, a);
+    read_elevations(d, in, iout, a);
+    read_ibound(d, in, iout, xsection, a);
+    read_porosity(d, in, iout, a);
+    check_active_cells(d, iout, a);
+    if (d.isteady != 0) return;
+    read_time_tables(d, in, iout, a, t0);
 }
 
 void mdrange(int in, int iout, std::span<const std::int32_t> nstp, int nper, int& first,

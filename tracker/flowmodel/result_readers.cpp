@@ -150,9 +150,10 @@ void check_dimensions(int nc, int nr, int ncol, int nrow, int iout) {
         stop_with(iout, " INCONSISTENT DIMENSIONS IN HEAD FILE. STOP.\n");
 }
 
-void getlay_binary(std::span<float> buff, int& kstp, int& kper, float& pertim, float& totim,
-                   const std::string& req, int& nc, int& nr, int& layer, int ncol, int nrow,
-                   int unit, int iout, int& iend) {
+void getlay_binary(std::span<float> buff, LayerHeader& h, const std::string& req, int ncol,
+                   int nrow, int unit, int iout, int& iend) {
+    int &kstp = h.kstp, &kper = h.kper, &nc = h.nc, &nr = h.nr, &layer = h.layer;
+    float &pertim = h.pertim, &totim = h.totim;
     std::array<std::byte, 44> header{};
     bool at_end = false, failed = false;
     read_header_record(unit, header, at_end, failed);
@@ -179,9 +180,10 @@ void getlay_binary(std::span<float> buff, int& kstp, int& kper, float& pertim, f
     platform::units().read_record(unit, bytes_of(buff.first(n)));
 }
 
-void getlay_formatted(std::span<float> buff, int& kstp, int& kper, float& pertim, float& totim,
-                      const std::string& req, int& nc, int& nr, int& layer, int ncol, int nrow,
-                      int unit, int iout, int& iend) {
+void getlay_formatted(std::span<float> buff, LayerHeader& h, const std::string& req, int ncol,
+                      int nrow, int unit, int iout, int& iend) {
+    int &kstp = h.kstp, &kper = h.kper, &nc = h.nc, &nr = h.nr, &layer = h.layer;
+    float &pertim = h.pertim, &totim = h.totim;
     std::string line;
     bool got = false;
     try {
@@ -242,8 +244,11 @@ void getlay_formatted(std::span<float> buff, int& kstp, int& kper, float& pertim
 
 }  // namespace
 
-void getbdh(int unit, int& kstp, int& kper, std::string& text, int& nc, int& nr, int& nl,
-            int& itype, float& delt, float& pertim, float& totim, int& icode, int& ierr) {
+void getbdh(int unit, BudgetHeader& h, int& ierr) {
+    int &kstp = h.kstp, &kper = h.kper, &nc = h.nc, &nr = h.nr, &nl = h.nl, &itype = h.itype,
+        &icode = h.icode;
+    float &delt = h.delt, &pertim = h.pertim, &totim = h.totim;
+    std::string& text = h.text;
     icode = 0;
     ierr = 0;
     kstp = kper = nc = nr = nl = itype = 0;
@@ -360,9 +365,12 @@ void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nl
     const bool stream = is_stream(unit);
     for (;;) {
         const std::int64_t start = u.tell(unit);
-        int hkstp = 0, hkper = 0, nc = 0, nr = 0, nl = 0, itype = 0, icode = 0, ierr = 0;
-        float delt = 0.0f, pertim = 0.0f, totim = 0.0f;
-        getbdh(unit, hkstp, hkper, text, nc, nr, nl, itype, delt, pertim, totim, icode, ierr);
+        BudgetHeader h;
+        int ierr = 0;
+        getbdh(unit, h, ierr);
+        text = h.text;
+        int &hkstp = h.kstp, &hkper = h.kper, &nc = h.nc, &nr = h.nr, &nl = h.nl, &itype = h.itype,
+            &icode = h.icode;
         // An unreadable header has no time step (ierr 2); a compact header
         // with an unreadable second record (ierr 3) still has one.
         const bool later = ierr != 2 && (hkper > kper || (hkper == kper && hkstp > kstp));
@@ -395,25 +403,23 @@ void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nl
     }
 }
 
-void getlay(std::span<float> buff, int& kstp, int& kper, float& pertim, float& totim,
-            std::string_view text, int& nc, int& nr, int& layer, int ncol, int nrow, int unit,
-            int iout, int& iend) {
+void getlay(std::span<float> buff, LayerHeader& h, std::string_view text, int ncol, int nrow,
+            int unit, int iout, int& iend) {
     if (ncol < 1 || nrow < 1) throw std::invalid_argument("grid sizes must be at least 1");
     need_buffer(buff, static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow));
     iend = 0;
     const std::string req = requested_part(text);
     if (unit < 0)
-        getlay_binary(buff, kstp, kper, pertim, totim, req, nc, nr, layer, ncol, nrow, -unit, iout,
-                      iend);
+        getlay_binary(buff, h, req, ncol, nrow, -unit, iout, iend);
     else
-        getlay_formatted(buff, kstp, kper, pertim, totim, req, nc, nr, layer, ncol, nrow, unit,
-                         iout, iend);
+        getlay_formatted(buff, h, req, ncol, nrow, unit, iout, iend);
     if (iend == 1) return;
     const std::size_t n = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
     if (const std::size_t bad = first_nonfinite(buff.first(n)); bad != std::string::npos)
-        stop_with(iout, " NON-FINITE VALUE IN " + req.substr(std::min(req.find_first_not_of(' '), req.size())) +
-                            " FILE " + file_name(unit < 0 ? -unit : unit) +
-                            ":\n " + record_words(kper, kstp) + ", LAYER " + std::to_string(layer) +
+        stop_with(iout, " NON-FINITE VALUE IN " +
+                            req.substr(std::min(req.find_first_not_of(' '), req.size())) +
+                            " FILE " + file_name(unit < 0 ? -unit : unit) + ":\n " +
+                            record_words(h.kper, h.kstp) + ", LAYER " + std::to_string(h.layer) +
                             ", " + cell_words(bad, ncol, nrow, false) + ". STOP.\n");
 }
 

@@ -29,13 +29,22 @@ inline constexpr std::string_view end_data_text = "END DATA        ";
 void rdbudg(std::span<float> buff, std::string& text, int ncol, int nrow, int nlay, int unit,
             int iout, int kper, int kstp);
 
-// One term header.  ierr: 0 read, 1 end of file at the header, 2 the header
+// The values of one budget term header.
+struct BudgetHeader {
+    int kstp = 0, kper = 0;
+    std::string text;  // 16 characters
+    int nc = 0, nr = 0, nl = 0;
+    int itype = 0;
+    float delt = 0.0f, pertim = 0.0f, totim = 0.0f;
+    int icode = 0;
+};
+
+// One term header into `h`.  ierr: 0 read, 1 end of file at the header, 2 the header
 // record is unreadable, 3 the second header of a compact term is unreadable
 // (an end of file inside it is a runtime-error report).  A full term gives
 // itype 1 and icode 0; a compact term gives its layer count made positive,
 // icode 1 and the type, step length and times of its second header.
-void getbdh(int unit, int& kstp, int& kper, std::string& text, int& nc, int& nr, int& nl,
-            int& itype, float& delt, float& pertim, float& totim, int& icode, int& ierr);
+void getbdh(int unit, BudgetHeader& h, int& ierr);
 
 // The body of one term of record type itype (1 to 5) into buff as a full
 // NCOL x NROW x NLAY array; of a list with auxiliary values (type 5) each
@@ -45,15 +54,20 @@ void getbdh(int unit, int& kstp, int& kper, std::string& text, int& nc, int& nr,
 // message on iout naming the file and the value.
 void getbdr(std::span<float> buff, int ncol, int nrow, int nlay, int itype, int unit, int iout);
 
+// The values of one head-file layer header.
+struct LayerHeader {
+    int kstp = 0, kper = 0;
+    float pertim = 0.0f, totim = 0.0f;
+    int nc = 0, nr = 0, layer = 0;
+};
+
 // The next layer of the head file on `unit` (negative: the binary file on
 // the unit's absolute value; positive: the formatted file) into buff (NCOL x
-// NROW reals, row by row).  `text` is the header text asked for; it must
-// occur in the record's header text.  nc, nr and layer are the header's
-// values.  iend 1 when the file ended before a header, else 0.  A header of
-// another NCOL or NROW, an unreadable header and a header without the text
-// asked for stop the run with a message on iout.
-void getlay(std::span<float> buff, int& kstp, int& kper, float& pertim, float& totim,
-            std::string_view text, int& nc, int& nr, int& layer, int ncol, int nrow, int unit,
-            int iout, int& iend);
+// NROW reals, row by row), its header into `h`.  `text` is the header text
+// asked for; it must occur in the record's header text.  iend 1 when the file ended before a
+// header, else 0.  A header of another NCOL or NROW, an unreadable header and a header without the
+// text asked for stop the run with a message on iout.
+void getlay(std::span<float> buff, LayerHeader& h, std::string_view text, int ncol, int nrow,
+            int unit, int iout, int& iend);
 
 }  // namespace tracker

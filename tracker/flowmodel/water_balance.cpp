@@ -31,11 +31,12 @@ inline void high_face(float q, float& in, float& out) {
 
 }  // namespace
 
-void balnce(std::span<const float> qx, std::span<const float> qy, std::span<const float> qz,
-            std::span<const float> qss, std::span<const float> qsto,
-            std::span<const std::int32_t> ibound, std::span<const float> head, int ncol, int nrow,
-            int nlay, int& count, int iout, int silent, float tol, int kper, int kstp, int steady,
-            float hdry) {
+void balnce(const FlowField& f, int& count, int iout, int silent, float tol, int kper, int kstp,
+            int steady, float hdry) {
+    const int ncol = f.ncol, nrow = f.nrow, nlay = f.nlay;
+    const std::span<const float> qx = f.qx, qy = f.qy, qz = f.qz, qss = f.qss, qsto = f.qsto,
+                                 head = f.head;
+    const std::span<const std::int32_t> ibound = f.ibound;
     // The first offenders of this call, in grid order; only the entries
     // below `count` are read back.
     std::array<Offender, balnce_list_size> list;

@@ -6,19 +6,18 @@
 #include <cstdint>
 #include <span>
 
+#include "tracker/flowmodel/flow_field.hpp"
+
 namespace tracker {
 
 // At most this many offending cells are listed.
 constexpr int balnce_list_size = 500;
 
-// Checks every cell of the loaded step.  count := the number of cells whose
+// Checks every cell of the loaded step `f`.  count := the number of cells whose
 // |error| exceeds tol (percent).  The report goes to the listing unit iout
 // and, unless silent, its first two lines to the screen.  kper and kstp name
 // the step in the transient report; steady 1 gives the steady form.
-void balnce(std::span<const float> qx, std::span<const float> qy, std::span<const float> qz,
-            std::span<const float> qss, std::span<const float> qsto,
-            std::span<const std::int32_t> ibound, std::span<const float> head, int ncol, int nrow,
-            int nlay, int& count, int iout, int silent, float tol, int kper, int kstp, int steady,
-            float hdry);
+void balnce(const FlowField& f, int& count, int iout, int silent, float tol, int kper, int kstp,
+            int steady, float hdry);
 
 }  // namespace tracker

@@ -84,8 +84,8 @@ void report_balance(const Report& r, int iout, float q1, float q2, float q3, flo
 
 // The confining bed under layer k, when there is one: its thickness,
 // porosity and the vertical velocity through it.
-void report_bed(const RunArrays& a, const CeldatSettings& c, const Report& r, int j, int i,
-                int k, std::size_t n, float q5, float dx, float dy) {
+void report_bed(const RunArrays& a, const Idat1& c, const Report& r, int j, int i, int k,
+                std::size_t n, float q5, float dx, float dy) {
     static const auto f_bed = Format::compile("('  THICKNESS =',1PE13.5,'  POROSITY =',1PE13.5,'  VZ =',1PE13.5)");
     const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
     const int bed = a.ncon[static_cast<std::size_t>(k - 1)];
@@ -107,8 +107,8 @@ void report_bed(const RunArrays& a, const CeldatSettings& c, const Report& r, in
 }
 
 // The report of cell (j, i, k) of the loaded step.
-void report_cell(const RunArrays& a, const CeldatSettings& c, const Report& r, int j, int i,
-                 int k, int kper, int kstp, float delt) {
+void report_cell(const RunArrays& a, const Idat1& c, const Report& r, int j, int i, int k, int kper,
+                 int kstp, float delt) {
     static const auto f_head = Format::compile("(' DATA FOR CELL: ROW',I4,', COLUMN',I4,', LAYER',I4)");
     static const auto f_step = Format::compile(
         "(' STRESS PERIOD =',I4,', TIME STEP =',I4,' TIME STEP LENGTH =',E13.5)");
@@ -123,7 +123,7 @@ void report_cell(const RunArrays& a, const CeldatSettings& c, const Report& r, i
     static const auto f_qz = Format::compile(
         "(' Z(FACES 5&6): Q5=',1PE13.5,' Q6=',1PE13.5,' V5=',1PE11.3,' V6=',1PE11.3)");
     auto& u = platform::units();
-    const bool transient = c.steady == 0;
+    const bool transient = c.isteady == 0;
     const int ncol = c.ncol, nrow = c.nrow;
     const std::size_t n = cell_at(j, i, k, ncol, nrow);
     r.both(format_text(f_head, i, j, k));
@@ -173,58 +173,59 @@ void report_cell(const RunArrays& a, const CeldatSettings& c, const Report& r, i
     r.both(format_text(f_qy, q3, q4, v3, v4));
     r.both(format_text(f_qz, q5, q6, v5, v6));
 
-    report_balance(r, c.iout, q1, q2, q3, q4, q5, q6, a.qss[n], a.qsto[n]);
+    report_balance(r, c.iulist, q1, q2, q3, q4, q5, q6, a.qss[n], a.qsto[n]);
     report_bed(a, c, r, j, i, k, n, q5, dx, dy);
-    u.write_line(c.iout, "");
-    u.write_line(c.iout, asterisks);
+    u.write_line(c.iulist, "");
+    u.write_line(c.iulist, asterisks);
 }
 
 }  // namespace
 
-void celdat(RunArrays& a, const CeldatSettings& c) {
+void celdat(Dialogue& dlg, RunArrays& a, const Idat1& c) {
     using platform::Format;
     using platform::format_text;
     static const auto f_notcbf = Format::compile("(1X,'PERIOD ',I4,' STEP ',I4,' NOT INCLUDED IN CBF.')");
 
     auto& u = platform::units();
-    const Report r{c.iout, c.batch == 0};
-    const bool transient = c.steady == 0;
+    const Report r{c.iulist, c.ibatch == 0};
+    const bool transient = c.isteady == 0;
     const int ncol = c.ncol, nrow = c.nrow, nlay = c.nlay;
 
     int loaded = 0;
     float delt = 0.0f;
-    u.write_line(c.iout, "");
-    u.write_line(c.iout, asterisks);
+    u.write_line(c.iulist, "");
+    u.write_line(c.iulist, asterisks);
 
     for (;;) {
         int kper = 1, kstp = 1, kstep = 1;
         if (transient) {
-            pkrmpt("ENTER: STRESS PERIOD & TIME STEP NUMBER");
+            dlg.pkrmpt("ENTER: STRESS PERIOD & TIME STEP NUMBER");
             std::array<std::int32_t, 2> ps{};
-            geti(2, ps, 0, 0, 0, "5.7.1");
+            dlg.geti(2, ps, 0, 0, 0, "5.7.1");
             kper = ps[0];
             kstp = ps[1];
-            getstp(kper, kstp, a.nstp, c.nper, c.iout, kstep);
+            getstp(kper, kstp, a.steps.nstp, c.nper, c.iulist, kstep);
         }
         // A cell outside the grid is asked again at the keyboard; replayed,
         // it stops the run.
         static constexpr std::array<std::string_view, 1> cell_prompt{
             "ENTER J I K COORDINATES OF CELL:  J   I   K"};
         std::array<std::int32_t, 3> jik{};
-        ask_checked(cell_prompt, 3, jik, "5.7.2", [&](std::span<std::int32_t> v) -> std::string {
-            if (v[0] < 1 || v[0] > ncol) return outside_grid("J", v[0], 1, ncol);
-            if (v[1] < 1 || v[1] > nrow) return outside_grid("I", v[1], 1, nrow);
-            if (v[2] < 1 || v[2] > nlay) return outside_grid("K", v[2], 1, nlay);
-            return {};
-        });
+        dlg.ask_checked(cell_prompt, 3, jik, "5.7.2",
+                        [&](std::span<std::int32_t> v) -> std::string {
+                            if (v[0] < 1 || v[0] > ncol) return outside_grid("J", v[0], 1, ncol);
+                            if (v[1] < 1 || v[1] > nrow) return outside_grid("I", v[1], 1, nrow);
+                            if (v[2] < 1 || v[2] > nlay) return outside_grid("K", v[2], 1, nlay);
+                            return {};
+                        });
         const int j = jik[0], i = jik[1], k = jik[2];
 
         bool report = true;
         if (transient && kstep != loaded) {
             int ierr = 0, first = 0, last = 0, p = kper, s = kstp, step = kstep;
             float totim = 0.0f, d = 0.0f;
-            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, c.cbf_unit,
-                   step, d, totim, ierr, a.nstp, c.nper, first, last, p, s, 1, c.iout);
+            readhq(a, c.iucbf, step, d, totim, ierr, a.steps.nstp, c.nper, first, last, p, s, 1,
+                   c.iulist);
             if (ierr != 0) {
                 r.both(format_text(f_notcbf, kper, kstp));
                 report = false;
@@ -237,7 +238,7 @@ void celdat(RunArrays& a, const CeldatSettings& c) {
         if (report) report_cell(a, c, r, j, i, k, kper, kstp, delt);
 
         int again = 0;
-        yesno(padded(" DO YOU WANT TO CHECK DATA FOR ANOTHER CELL ?"), again, "5.7.3");
+        dlg.yesno(padded(" DO YOU WANT TO CHECK DATA FOR ANOTHER CELL ?"), again, "5.7.3");
         if (again != 1) return;
     }
 }

@@ -46,13 +46,12 @@ void apply_zones(std::span<std::int32_t> ibound, std::span<const std::int32_t> z
 enum class StopState { running, pending, ended };
 
 // One stored step read back into the flow arrays.
-void read_step(RunArrays& a, int kstep, float& delt, int& ierr, int& first, int& last,
-               int& kper, int& kstp) {
-    const Idat1& d = idat1();
+void read_step(const Idat1& d, RunArrays& a, int kstep, float& delt, int& ierr, int& first,
+               int& last, int& kper, int& kstp) {
     float totim = 0.0f;
     int step = kstep;
-    readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, d.ncol, d.nrow, d.nlay, d.iucbf, step,
-           delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 1, d.iulist);
+    readhq(a, d.iucbf, step, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper, kstp, 1,
+           d.iulist);
 }
 
 // The listing line of a time point that does not follow the one before it.
@@ -74,11 +73,25 @@ struct EndpointTally {
 // step and the interval being tracked.
 class TrackingRun {
 public:
-    TrackingRun(RunArrays& arrays, const RunOptions& options, ParticleScratch& records)
-        : a(arrays), o(options), scratch(records), d(idat1()), u(platform::units()),
-          ncol(d.ncol), nrow(d.nrow), nlay(d.nlay), iout(d.iulist), steady(d.isteady),
-          outmode(o.output_mode), npart(o.particle_count), fmt(o.particle_format),
-          iuend(std::abs(d.iuend)), iupath(std::abs(d.iupath)), iutser(std::abs(d.iutser)) {}
+    TrackingRun(RunContext& run, RunArrays& arrays, const RunOptions& options,
+                ParticleScratch& records)
+        : a(arrays),
+          o(options),
+          scratch(records),
+          d(run.idat1),
+          dlg(run.dialogue),
+          u(platform::units()),
+          ncol(d.ncol),
+          nrow(d.nrow),
+          nlay(d.nlay),
+          iout(d.iulist),
+          steady(d.isteady),
+          outmode(o.output_mode),
+          npart(o.particle_count),
+          fmt(o.particle_format),
+          iuend(std::abs(d.iuend)),
+          iupath(std::abs(d.iupath)),
+          iutser(std::abs(d.iutser)) {}
 
     void run();
 
@@ -113,6 +126,7 @@ private:
     const RunOptions& o;
     ParticleScratch& scratch;
     const Idat1& d;
+    Dialogue& dlg;
     platform::UnitTable& u;
     const int ncol, nrow, nlay;
     const int iout;
@@ -150,14 +164,15 @@ void TrackingRun::run() {
     report_cells(check_budgets());
 
     int summary = 0;
-    yesno(padded("SUMMARIZE FINAL STATUS OF PARTICLES IN SUMMARY.PEL FILE ?"), summary, "3.1.3");
+    dlg.yesno(padded("SUMMARIZE FINAL STATUS OF PARTICLES IN SUMMARY.PEL FILE ?"), summary,
+              "3.1.3");
 
     if (d.ibatch == 0) {
         screen_line("");
         screen_line("NOW COMPUTING PARTICLE PATHS...");
         screen_line("");
     }
-    if (npart == 0) stop_reported("NUMBER OF PARTICLES = 0. RUN STOPPED.");
+    if (npart == 0) stop_reported("NUMBER OF PARTICLES = 0. RUN STOPPED.", iout);
 
     open_time_points();
     load_reference_step();
@@ -176,29 +191,27 @@ int TrackingRun::check_budgets() {
     static const auto f_range = Format::compile(
         "(1X,'COMPUTE BUDGETS FOR GRUNDEL CUMULATIVE TIME STEPS ',I6,' THROUGH ',I6)");
     int answer = 0;
-    yesno(padded("DO YOU WANT TO COMPUTE VOLUMETRIC BUDGETS FOR ALL CELLS ?"), answer, "3.1.4");
+    dlg.yesno(padded("DO YOU WANT TO COMPUTE VOLUMETRIC BUDGETS FOR ALL CELLS ?"), answer, "3.1.4");
     if (answer == 1) {
-        pkrmpt("SPECIFY AN ERROR TOLERANCE (IN PERCENT):");
+        dlg.pkrmpt("SPECIFY AN ERROR TOLERANCE (IN PERCENT):");
         std::array<float, 1> tol{};
-        getr(1, tol, 1, 0.0f, 0.0f, "3.1.1");
+        dlg.getr(1, tol, 1, 0.0f, 0.0f, "3.1.1");
         int count = 0;
         if (steady == 0) {
             int first = 0, last = 0, kper = 0, kstp = 0, ierr = 0, kstep = 0;
             float delt = 0.0f, totim = 0.0f;
-            readhq(a.qx, a.qy, a.qz, a.qss, a.qsto, a.head, a.ibound, ncol, nrow, nlay, d.iucbf,
-                   kstep, delt, totim, ierr, a.nstp, d.nper, first, last, kper, kstp, 0, iout);
+            readhq(a, d.iucbf, kstep, delt, totim, ierr, a.steps.nstp, d.nper, first, last, kper,
+                   kstp, 0, iout);
             u.write_line(iout, "");
             u.write_lines(iout, format_text(f_range, first, last));
             for (int ks = first; ks <= last; ++ks) {
                 int f2 = 0, l2 = 0;
-                read_step(a, ks, delt, ierr, f2, l2, kper, kstp);
+                read_step(d, a, ks, delt, ierr, f2, l2, kper, kstp);
                 if (ierr != 0) continue;
-                balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count,
-                       iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
+                balnce(a, count, iout, d.isilent, tol[0], kper, kstp, 0, a.hdry);
             }
         } else {
-            balnce(a.qx, a.qy, a.qz, a.qss, a.qsto, a.ibound, a.head, ncol, nrow, nlay, count, iout,
-                   d.isilent, tol[0], 1, 1, 1, a.hdry);
+            balnce(a, count, iout, d.isilent, tol[0], 1, 1, 1, a.hdry);
         }
     }
     return answer;
@@ -206,21 +219,9 @@ int TrackingRun::check_budgets() {
 
 // Cell data report.
 void TrackingRun::report_cells(int answer) {
-    yesno(padded(" DO YOU WANT TO CHECK DATA CELL BY CELL ?"), answer, "3.1.2");
+    dlg.yesno(padded(" DO YOU WANT TO CHECK DATA CELL BY CELL ?"), answer, "3.1.2");
     if (answer == 1) {
-        CeldatSettings c;
-        c.ncol = ncol;
-        c.nrow = nrow;
-        c.nlay = nlay;
-        c.lenz = d.nzdim;
-        c.igrid = d.igrid;
-        c.nlaycb = nlay + d.ncbl;
-        c.batch = d.ibatch;
-        c.iout = iout;
-        c.steady = steady;
-        c.nper = d.nper;
-        c.cbf_unit = d.iucbf;
-        celdat(a, c);
+        celdat(dlg, a, d);
     }
 }
 
@@ -254,9 +255,9 @@ void TrackingRun::load_reference_step() {
     if (steady == 0) {
         int kper = o.ref_kper, kstp = o.ref_kstp, ierr = 0;
         float delt = 0.0f;
-        getstp(o.ref_kper, o.ref_kstp, a.nstp, d.nper, iout, kstep);
-        read_step(a, kstep, delt, ierr, first, last, kper, kstp);
-        if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.");
+        getstp(o.ref_kper, o.ref_kstp, a.steps.nstp, d.nper, iout, kstep);
+        read_step(d, a, kstep, delt, ierr, first, last, kper, kstp);
+        if (ierr != 0) stop_reported("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.", iout);
         u.write_line(iout, "");
         u.write_lines(iout, format_text(f_initial, kper, kstp, kstep));
         step_end = o.direction == 0 ? (1.0f - o.ref_relative) * delt : o.ref_relative * delt;
@@ -436,7 +437,7 @@ bool TrackingRun::load_next_step() {
     int ierr = 0, f2 = 0, l2 = 0, kper = 0, kstp = 0;
     float delt = 0.0f;
     try {
-        read_step(a, kstep, delt, ierr, f2, l2, kper, kstp);
+        read_step(d, a, kstep, delt, ierr, f2, l2, kper, kstp);
     } catch (const platform::IoError&) {
         ierr = 3;
     }
@@ -601,21 +602,20 @@ void TrackingRun::write_travel_time_summary(const EndpointTally& e) {
 
 }  // namespace
 
-void track_particles(RunArrays& a, const RunOptions& o, ParticleScratch& scratch) {
-    TrackingRun(a, o, scratch).run();
+void track_particles(RunContext& run, RunArrays& a, const RunOptions& o, ParticleScratch& scratch) {
+    TrackingRun(run, a, o, scratch).run();
 }
 
-void driver(const StartupResult& start) {
-    (void)chop(start.version);
-    RunArrays a = driver_arrays(start.layout, start.iunit, start.hdry, start.hnoflo, start.version);
+void driver(RunContext& run, const StartupResult& start) {
+    RunArrays a = driver_arrays(run.idat1, start);
 
     // The set-up dialogue fills the arrays and asks the run options.
     RunOptions r;
     // The particle scratch records of this run.
     ParticleScratch scratch;
-    datin(a, r, standard_datin_services(scratch));
+    datin(run, a, r, standard_datin_services(scratch));
 
-    track_particles(a, r, scratch);
+    track_particles(run, a, r, scratch);
 }
 
 }  // namespace tracker

@@ -28,11 +28,11 @@ namespace tracker {
 // list and the travel-time summary.  `scratch` holds the particle scratch
 // records that the set-up wrote; the run options, the output mode among
 // them, are those the set-up asked.  Grid sizes, units and flags come from
-// idat1().  Stops the run itself when there is no particle or the
+// the run's idat1.  Stops the run itself when there is no particle or the
 // reference step is not stored.
-void track_particles(RunArrays& a, const RunOptions& o, ParticleScratch& scratch);
+void track_particles(RunContext& run, RunArrays& a, const RunOptions& o, ParticleScratch& scratch);
 
 // The whole tracking job: the set-up dialogue, then track_particles.
-void driver(const StartupResult& start);
+void driver(RunContext& run, const StartupResult& start);
 
 }  // namespace tracker

@@ -126,14 +126,15 @@ namespace {
 
 // Asks for the name file and opens it, with a temporary listing for the
 // messages written meanwhile.
-void open_name_file(int name_unit, int listing_unit, int batch, std::string_view version) {
+void open_name_file(Dialogue& dlg, int name_unit, int listing_unit, int batch,
+                    std::string_view version) {
     // A temporary listing for the messages written while the name file is
     // being opened; deleted when it is closed.
     units().open(listing_unit, {"", platform::Status::scratch});
 
-    pkrmpt("ENTER THE NAME FILE:");
+    dlg.pkrmpt("ENTER THE NAME FILE:");
     std::string name;
-    getstr(name, -1, "4.2.1");
+    dlg.getstr(name, -1, "4.2.1");
     name = trimmed(name);
     if (batch == 1 && !units().inquire(name).exists) {
         // In a replay run the temporary listing would take the message with
@@ -151,8 +152,7 @@ void open_name_file(int name_unit, int listing_unit, int batch, std::string_view
     }
     int nu = name_unit;
     opnfil(nu, name, 1, listing_unit, batch);
-    putstr(name);
-
+    dlg.putstr(name);
 }
 
 // The listing: the file of a LIST line first in the name file, else the
@@ -205,8 +205,8 @@ void open_listing(int name_unit, int& listing_unit, int batch,
 
 // Every other entry: a deferred file's name is kept for set-up, the others
 // are connected now.
-void connect_entries(int name_unit, int& main_unit, int listing_unit, int batch, Iunit& iunit,
-                     std::span<const std::string> file_types,
+void connect_entries(Dfnams& dfnams, int name_unit, int& main_unit, int listing_unit, int batch,
+                     Iunit& iunit, std::span<const std::string> file_types,
                      std::span<const int> reserved_units) {
     std::string entry;
     static const Format f_connect = Format::compile("(' FILE UNIT NUMBER ',I3,A,A,'>')");
@@ -248,7 +248,7 @@ void connect_entries(int name_unit, int& main_unit, int listing_unit, int batch,
         if (slot >= 0) {
             std::string stored = fname;
             stored.resize(80, ' ');
-            dfnams().names[static_cast<std::size_t>(slot)] = stored;
+            dfnams.names[static_cast<std::size_t>(slot)] = stored;
             write_formatted(listing_unit, f_connect, unit, " WILL BE CONNECTED TO <", trimmed(fname));
             continue;
         }
@@ -268,12 +268,13 @@ void connect_entries(int name_unit, int& main_unit, int listing_unit, int batch,
 
 }  // namespace
 
-void files(int name_unit, int& main_unit, int& listing_unit, int batch, Iunit& iunit,
-           std::span<const std::string> file_types, std::span<const int> reserved_units,
-           std::string_view version) {
-    open_name_file(name_unit, listing_unit, batch, version);
+void files(Dialogue& dlg, Dfnams& dfnams, int name_unit, int& main_unit, int& listing_unit,
+           int batch, Iunit& iunit, std::span<const std::string> file_types,
+           std::span<const int> reserved_units, std::string_view version) {
+    open_name_file(dlg, name_unit, listing_unit, batch, version);
     open_listing(name_unit, listing_unit, batch, reserved_units, version);
-    connect_entries(name_unit, main_unit, listing_unit, batch, iunit, file_types, reserved_units);
+    connect_entries(dfnams, name_unit, main_unit, listing_unit, batch, iunit, file_types,
+                    reserved_units);
 }
 
 }  // namespace tracker

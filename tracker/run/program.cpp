@@ -1,12 +1,10 @@
 #include "tracker/run/program.hpp"
 
-#include <optional>
 #include <string>
 
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "tracker/run/driver.hpp"
-#include "tracker/base/prompt_state.hpp"
 #include "tracker/base/run_state.hpp"
 #include "tracker/run/startup.hpp"
 
@@ -31,14 +29,13 @@ int peltrak_program(int argc, char** argv) {
         ReasonsOnScreen() { platform::set_stop_reasons_on_screen(true); }
         ~ReasonsOnScreen() { platform::set_stop_reasons_on_screen(false); }
     } reasons_on_screen;
-    // A run of its own unless the caller (a test) has set one up.
-    std::optional<RunContext> own_run;
-    if (!run_in_progress()) own_run.emplace();
-    set_command_line(argc, argv);
+    // Every call is a run of its own.
+    RunContext run;
+    run.dialogue.set_command_line(argc, argv);
     try {
         StartupResult result;
-        start_up(result);
-        driver(result);
+        start_up(run, result);
+        driver(run, result);
     } catch (const platform::RunStop& s) {
         if (s.status() == 0) close_every_file();
         throw;

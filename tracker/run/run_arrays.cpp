@@ -4,9 +4,8 @@
 
 namespace tracker {
 
-RunArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float hnoflo,
-                        std::string_view version) {
-    const Idat1& d = idat1();
+RunArrays driver_arrays(const Idat1& d, const StartupResult& start) {
+    const Layout& l = start.layout;
     const std::size_t ncol = static_cast<std::size_t>(d.ncol), nrow = static_cast<std::size_t>(d.nrow),
                       nlay = static_cast<std::size_t>(d.nlay);
     const std::size_t nodes = ncol * nrow * nlay;
@@ -15,6 +14,9 @@ RunArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float h
     const std::size_t nzdim = static_cast<std::size_t>(d.nzdim);
     auto list_len = [](int words) { return static_cast<std::size_t>(words > 0 ? words : 1); };
     RunArrays a;
+    a.ncol = d.ncol;
+    a.nrow = d.nrow;
+    a.nlay = d.nlay;
     a.qx = a_real(l.lcqx, qx_size(d.ncol, d.nrow, d.nlay));
     a.qy = a_real(l.lcqy, qy_size(d.ncol, d.nrow, d.nlay));
     a.qz = a_real(l.lcqz, qz_size(d.ncol, d.nrow, d.nlay));
@@ -33,7 +35,7 @@ RunArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float h
     a.ncon = a_int(l.lcncon, nlay);
     a.delzcb = a_real(l.lcdelzcb, nlay);
     a.pkflags = a_int(l.lcpkflg, nodes);
-    a.iunit = iunit;
+    a.iunit = start.iunit;
     a.xp = a_real(l.lcxp, np);
     a.yp = a_real(l.lcyp, np);
     a.zp = a_real(l.lczp, np);
@@ -44,22 +46,23 @@ RunArrays driver_arrays(const Layout& l, const Iunit& iunit, float hdry, float h
     a.kp = a_int(l.lckp, np);
     a.qss = a_real(l.lcqss, nodes);
     a.qsto = a_real(l.lcqsto, nodes);
-    a.wel = a_real(l.lcwel, list_len(d.lenwel));
-    a.drn = a_real(l.lcdrn, list_len(d.lendrn));
-    a.riv = a_real(l.lcriv, list_len(d.lenriv));
-    a.ghb = a_real(l.lcghb, list_len(d.lenghb));
-    a.str = a_real(l.lcstr, list_len(d.lenstr));
+    a.lists.wel = a_real(l.lcwel, list_len(d.lenwel));
+    a.lists.drn = a_real(l.lcdrn, list_len(d.lendrn));
+    a.lists.riv = a_real(l.lcriv, list_len(d.lenriv));
+    a.lists.ghb = a_real(l.lcghb, list_len(d.lenghb));
+    a.lists.str = a_real(l.lcstr, list_len(d.lenstr));
     a.rech = a_real(l.lcrech, ncol * nrow);
     a.irch = a_int(l.lcirch, ncol * nrow);
     a.counts = a_int(l.lclstcnt, static_cast<std::size_t>(d.nlstcnt > 0 ? d.nlstcnt : 10));
     a.start_cells = a_int(l.lcstcel, np);
-    a.perlen = a_real(l.lcperlen, nper);
-    a.nstp = a_int(l.lcnstp, nper);
-    a.tsmult = a_real(l.lctsmult, nper);
+    a.steps.perlen = a_real(l.lcperlen, nper);
+    a.steps.nstp = a_int(l.lcnstp, nper);
+    a.steps.tsmult = a_real(l.lctsmult, nper);
+    a.steps.nper = d.nper;
     a.zone = a_int(l.lczone, nodes);
-    a.hdry = hdry;
-    a.hnoflo = hnoflo;
-    a.version = std::string(version);
+    a.hdry = start.hdry;
+    a.hnoflo = start.hnoflo;
+    a.version = start.version;
     a.version.resize(80, ' ');
     return a;
 }
@@ -81,6 +84,7 @@ GridGeometry grid_geometry(const RunArrays& a, const Idat1& d) {
     g.DELR = a.delr;
     g.DELC = a.delc;
     g.POROSITY = a.porosity;
+    g.IBOUND = a.ibound;
     return g;
 }
 

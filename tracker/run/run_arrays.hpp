@@ -27,12 +27,13 @@ struct RunArrays : FlowModelArrays, ParticleArrays {
     std::string version;                           // 80 characters
 };
 
-// The slices of `A` by the layout of start-up.
-RunArrays driver_arrays(const Layout& layout, const Iunit& iunit, float hdry, float hnoflo,
-                        std::string_view version);
+// The slices of `A` by the layout of start-up, with the sizes of `d`; the
+// units, HDRY, HNOFLO and the version text as start-up left them.
+RunArrays driver_arrays(const Idat1& d, const StartupResult& start);
 
 // The grid of the run: the sizes and IGRID of `d`, and the views of `a` on
-// the layer types, elevations, face tables, cell widths and porosities.
+// the layer types, elevations, face tables, cell widths, porosities and
+// IBOUND.
 GridGeometry grid_geometry(const RunArrays& a, const Idat1& d);
 
 }  // namespace tracker

@@ -11,10 +11,9 @@
 // the starting particles (from a file or by generation) and, when a stop
 // zone was chosen, lets the user change zone codes.
 //
-// Grid sizes, unit numbers, NPER, the steady and batch flags come from
-// idat1(); the output mode is stored there; the names of the deferred files
-// come from dfnams(); idat2() receives the recharge and evapotranspiration
-// options.
+// Grid sizes, unit numbers, NPER, the steady and batch flags come from the
+// run's idat1; the names of the deferred files from its dfnams; its idat2
+// receives the recharge and evapotranspiration options.
 //
 // The starting-location readers and the particle scratch file belong to the
 // tracking engine, which is built on top of this library; datin reaches them
@@ -68,18 +67,19 @@ struct RunOptions {
 struct DatinServices {
     // Loads the flow field (kper, kstp: reference step; option: flow-data
     // option; cbf_name: composite budget file name).
-    std::function<void(FlowModelArrays&, int kper, int kstp, int option, std::string_view cbf_name)>
+    std::function<void(RunContext&, FlowModelArrays&, int kper, int kstp, int option,
+                       std::string_view cbf_name)>
         load_flows = hqdata;
     // Starts the particle scratch records (`unit` is the scratch unit of idat1).
     std::function<void(int unit)> open_scratch;
     // Starting-location option 1: reads the file open on the LOCATIONS unit.
-    std::function<void(RunArrays&, RunOptions&)> read_locations;
+    std::function<void(RunContext&, RunArrays&, RunOptions&)> read_locations;
     // Starting-location option 2: the subregion dialogue and the generation.
-    std::function<void(RunArrays&, RunOptions&)> generate_locations;
+    std::function<void(RunContext&, RunArrays&, RunOptions&)> generate_locations;
 };
 
 // The whole set-up; returns normally or stops the run.
-void datin(RunArrays& a, RunOptions& o, const DatinServices& services);
+void datin(RunContext& run, RunArrays& a, RunOptions& o, const DatinServices& services);
 
 // Default name of a particle output file: "endpoint", "pathline" or
 // "timesers", with ".bin" added for particle output format 2.
@@ -91,16 +91,16 @@ std::string particle_file_default_name(FileType type, int format);
 inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     DatinServices s;
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
-    s.read_locations = [&scratch](RunArrays& a, RunOptions& o) {
-        read_starting_locations(o.particle_count, o.direction, o.stop_time, o.tref, o.t0, a.perlen,
-                                a.nstp, a.tsmult, grid_geometry(a, idat1()), a.head, a.hnoflo,
-                                a.hdry, a, scratch);
+    s.read_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
+        read_starting_locations(run.idat1, o.particle_count, o.direction, o.stop_time, o.tref, o.t0,
+                                a.steps.perlen, a.steps.nstp, a.steps.tsmult,
+                                grid_geometry(a, run.idat1), a.head, a.hnoflo, a.hdry, a, scratch);
     };
-    s.generate_locations = [&scratch](RunArrays& a, RunOptions& o) {
-        generate_starting_locations(o.particle_count, o.direction, o.store, o.tref, o.t0,
-                                    o.stop_time, a.perlen, a.nstp, a.tsmult,
-                                    grid_geometry(a, idat1()), a.ibound, a.head, a.hnoflo, a.hdry,
-                                    a, scratch);
+    s.generate_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
+        generate_starting_locations(run.dialogue, run.idat1, o.particle_count, o.direction, o.store,
+                                    o.tref, o.t0, o.stop_time, a.steps.perlen, a.steps.nstp,
+                                    a.steps.tsmult, grid_geometry(a, run.idat1), a.ibound, a.head,
+                                    a.hnoflo, a.hdry, a, scratch);
     };
     return s;
 }

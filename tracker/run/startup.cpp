@@ -69,37 +69,38 @@ private:
 };
 
 // A stop's reason goes to the listing and the screen, also in a silent run.
-[[noreturn]] void stop_with_lines(std::initializer_list<std::string> lines) {
+[[noreturn]] void stop_with_lines(int lst, std::initializer_list<std::string> lines) {
     std::string text;
     for (const auto& l : lines) text += format_text(fmt_line(), l);
-    stop_reported(text);
+    stop_reported(text, lst);
 }
 
 // Record 1 must describe a grid of at least one cell in every direction and
 // no negative count of confining beds before anything is laid out.
-void check_grid_sizes(int ncol, int nrow, int nlay, int ncbl) {
+void check_grid_sizes(int lst, int ncol, int nrow, int nlay, int ncbl) {
     if (ncol >= 1 && nrow >= 1 && nlay >= 1 && ncbl >= 0) return;
     static const Format f = Format::compile("(1X,'NCOL =',I11,'  NROW =',I11,'  NLAY =',I11,'  NCBL =',I11)");
     std::string sizes = format_text(f, ncol, nrow, nlay, ncbl);
     sizes.pop_back();  // the record's end of line
-    stop_with_lines({"INVALID GRID SIZE IN RECORD 1 OF THE MAIN DATA FILE:", sizes.substr(1),
-                     "NCOL, NROW AND NLAY MUST BE AT LEAST 1 AND NCBL AT LEAST 0. STOP."});
+    stop_with_lines(lst, {"INVALID GRID SIZE IN RECORD 1 OF THE MAIN DATA FILE:", sizes.substr(1),
+                          "NCOL, NROW AND NLAY MUST BE AT LEAST 1 AND NCBL AT LEAST 0. STOP."});
 }
 
 // Reads line 1 of a boundary-package file for its maximum number of list
 // entries, then rewinds the file so that its reader sees line 1 again.
-std::int64_t list_entries(int unit, std::string_view package) {
+std::int64_t list_entries(int lst, int unit, std::string_view package) {
     std::string line = units().read_line(unit);
     line.resize(133, ' ');
     int icol = 1, istart = 0, istop = 0, n = 0;
     float r = 0.0f;
-    arrayio::urword(line, icol, istart, istop, 2, n, r, idat1().iulist, unit);
+    arrayio::urword(line, icol, istart, istop, 2, n, r, lst, unit);
     units().rewind(unit);
     if (n < 0) {
         static const Format f = Format::compile("(1X,'THE MAXIMUM NUMBER OF ',A,' LIST ENTRIES IS',I11,'. STOP.')");
         std::string l2 = format_text(f, std::string(package), n);
         l2.pop_back();
-        stop_with_lines({"ERROR ON LINE 1 OF THE " + std::string(package) + " FILE:", l2.substr(1)});
+        stop_with_lines(
+            lst, {"ERROR ON LINE 1 OF THE " + std::string(package) + " FILE:", l2.substr(1)});
     }
     return n;
 }
@@ -167,7 +168,7 @@ GridRecord read_grid_record(int in, int lst, int default_max) {
         line.find_first_not_of(' ', static_cast<std::size_t>(istart - 1)) >=
         static_cast<std::size_t>(istop);
     if (hdry_blank) {
-        stop_with_lines({"You must enter a value for HDRY in the main data file. Stop."});
+        stop_with_lines(lst, {"You must enter a value for HDRY in the main data file. Stop."});
     }
     r1.requested = get_int();
     if (r1.requested < 1) r1.requested = default_max;
@@ -177,9 +178,8 @@ GridRecord read_grid_record(int in, int lst, int default_max) {
 
 // The slices of the grid, the flow field, the time tables and the boundary
 // lists (slices 0 to 31), the list lengths stored in idat1.
-void lay_out_grid(Allocator& al, std::int64_t (&s)[41], const Iunit& iunit, int ncol, int nrow,
-                  int nlay, int ncbl, int nper, std::int64_t nz) {
-    Idat1& d = idat1();
+void lay_out_grid(Idat1& d, Allocator& al, std::int64_t (&s)[41], const Iunit& iunit, int ncol,
+                  int nrow, int nlay, int ncbl, int nper, std::int64_t nz) {
     const std::int64_t nodes = words(ncol, nrow, nlay);
     s[0] = al.take(words(ncol + std::int64_t{1}, nrow, nlay));
     s[1] = al.take(words(ncol, nrow + std::int64_t{1}, nlay));
@@ -224,7 +224,8 @@ void lay_out_grid(Allocator& al, std::int64_t (&s)[41], const Iunit& iunit, int 
         {ft_str, "STR", 4, 4, &Idat1::lenstr, 31}};
     for (const Package& p : packages) {
         std::int64_t len = 1;
-        if (iunit[p.type] > 0) len = words(p.per_entry, list_entries(iunit[p.type], p.name)) + p.extra;
+        if (iunit[p.type] > 0)
+            len = words(p.per_entry, list_entries(d.iulist, iunit[p.type], p.name)) + p.extra;
         // A list too long for a word count is caught with the whole layout.
         d.*p.length = static_cast<int>(std::min<std::int64_t>(len, std::numeric_limits<int>::max()));
         s[p.slice] = al.take(len);
@@ -233,9 +234,8 @@ void lay_out_grid(Allocator& al, std::int64_t (&s)[41], const Iunit& iunit, int 
 
 }  // namespace
 
-void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, float& hnoflo,
-           int default_max, std::int64_t& next_free) {
-    Idat1& d = idat1();
+void space(Idat1& d, std::int64_t& maxsiz, std::int64_t lena, Layout& layout, const Iunit& iunit,
+           float& hdry, float& hnoflo, int default_max, std::int64_t& next_free) {
     d.nlstcnt = 10;
     const int lst = d.iulist;
     const int in = d.iumain;
@@ -253,9 +253,9 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
     } else {
         d.isteady = 0;
     }
-    if (maxsz > 0) maxsiz() = maxsz;
+    if (maxsz > 0) maxsiz = maxsz;
 
-    check_grid_sizes(ncol, nrow, nlay, ncbl);
+    check_grid_sizes(lst, ncol, nrow, nlay, ncbl);
     d.ncol = ncol;
     d.nrow = nrow;
     d.nlay = nlay;
@@ -270,7 +270,7 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
 
     Allocator al;
     std::int64_t s[41] = {};
-    lay_out_grid(al, s, iunit, ncol, nrow, nlay, ncbl, nper, nz);
+    lay_out_grid(d, al, s, iunit, ncol, nrow, nlay, ncbl, nper, nz);
 
     const std::int64_t used = al.used();
     const std::int64_t room = lena - used;
@@ -279,8 +279,8 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
         static const Format f = Format::compile("(1X,'WITH   LENA =',I8,' + 9 X (NUMBER OF PARTICLES)')");
         std::string l3 = format_text(f, used);
         l3.pop_back();
-        stop_with_lines({"THE MAXIMUM SIZE OF THE MASTER ARRAY MUST BE INCREASED.",
-                         "REDIMENSION THE MASTER ARRAY:  A(LENA)", l3.substr(1)});
+        stop_with_lines(lst, {"THE MAXIMUM SIZE OF THE MASTER ARRAY MUST BE INCREASED.",
+                              "REDIMENSION THE MASTER ARRAY:  A(LENA)", l3.substr(1)});
     }
     for (int k = 32; k < 41; ++k) s[k] = al.take(npartmax);
 
@@ -304,13 +304,14 @@ void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, f
     write_formatted(lst, f2, next_free - 1, lena);
 }
 
-void start_up(StartupResult& result) {
-    Idat1& d = idat1();
+void start_up(RunContext& run, StartupResult& result) {
+    Idat1& d = run.idat1;
+    Dialogue& dlg = run.dialogue;
     // Constants, defaults and the default units.
     result.version = version_text();
     const std::string title = result.version;
     const int max_particles = default_max_particles;
-    maxsiz() = default_maxsiz;
+    run.maxsiz = default_maxsiz;
     std::string response_name = default_response_name;
     d.irecl = 1;
     d.iupath = 92;
@@ -322,12 +323,12 @@ void start_up(StartupResult& result) {
     d.iutime = 98;
     d.iuspare = 99;
     d.iucbf = 90;
-    dfnams() = Dfnams{};
+    run.dfnams = Dfnams{};
 
     // Help files under the directory named in "pksearch", joined as written.
-    pksrch(help_directory_unit, fildir());
-    auto help_path = [](const char* file) {
-        const std::string& dir = fildir();
+    pksrch(help_directory_unit, dlg.fildir());
+    auto help_path = [&dlg](const char* file) {
+        const std::string& dir = dlg.fildir();
         const int n = chop(dir);
         return n > 0 ? dir.substr(0, static_cast<std::size_t>(n)) + file : std::string(file);
     };
@@ -335,19 +336,20 @@ void start_up(StartupResult& result) {
     const std::string help2 = help_path(help_file_2_name);
 
     const std::array<std::string, 1> banner = {result.version};
-    kis(response_unit, replay_scratch_unit, help_unit_1, help_unit_2, d.iulist, response_name,
-        help1, help2, banner, 1, title);
+    dlg.kis(response_unit, replay_scratch_unit, help_unit_1, help_unit_2, d.iulist, response_name,
+            help1, help2, banner, 1, title);
     int interactive = 1, silent = 0;
-    gparam(ki_interactive, interactive);
-    gparam(ki_silent, silent);
+    dlg.gparam(ki_interactive, interactive);
+    dlg.gparam(ki_silent, silent);
     d.ibatch = 1 - interactive;
     d.isilent = silent;
 
     d.nftype = number_of_file_types;
     result.iunit.fill(0);
     const auto types = file_type_table();
-    files(name_file_unit, d.iumain, d.iulist, d.ibatch, result.iunit, types, reserved_units,
-          result.version);
+    files(dlg, run.dfnams, name_file_unit, d.iumain, d.iulist, d.ibatch, result.iunit, types,
+          reserved_units, result.version);
+    dlg.set_listing(d.iulist);
 
     // Units given by the name file replace the defaults.
     const Iunit& iu = result.iunit;
@@ -358,8 +360,8 @@ void start_up(StartupResult& result) {
     if (iu[ft_pathline] != 0) d.iupath = iu[ft_pathline];
     if (iu[ft_timeseries] != 0) d.iutser = iu[ft_timeseries];
 
-    space(LENA, result.layout, result.iunit, result.hdry, result.hnoflo, max_particles,
-          result.next_free);
+    space(d, run.maxsiz, LENA, result.layout, result.iunit, result.hdry, result.hnoflo,
+          max_particles, result.next_free);
 }
 
 }  // namespace tracker

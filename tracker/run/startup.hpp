@@ -83,12 +83,12 @@ struct Layout {
 };
 static_assert(sizeof(Layout) == 41 * sizeof(int), "the layout has 41 slices");
 
-// Reads record 1 of the main data file (unit idat1().iumain), sets the grid
-// sizes, flags and list lengths of idat1 and maxsiz, and lays out `A`:
+// Reads record 1 of the main data file (unit d.iumain), sets the grid
+// sizes, flags and list lengths of `d` and `maxsiz`, and lays out `A`:
 // `lena` words, slice starts into `layout`, `next_free` the index after the
-// last particle slice.  Messages go to the listing unit idat1().iulist.
-void space(std::int64_t lena, Layout& layout, const Iunit& iunit, float& hdry, float& hnoflo,
-           int default_max, std::int64_t& next_free);
+// last particle slice.  Messages go to the listing unit d.iulist.
+void space(Idat1& d, std::int64_t& maxsiz, std::int64_t lena, Layout& layout, const Iunit& iunit,
+           float& hdry, float& hnoflo, int default_max, std::int64_t& next_free);
 
 // Everything start-up leaves for the tracking run.
 struct StartupResult {
@@ -103,6 +103,6 @@ struct StartupResult {
 // Start-up in order: constants and default units, help directory, the
 // prompted-input layer, the name file, the name-file units replacing the
 // defaults, and `space`.
-void start_up(StartupResult& result);
+void start_up(RunContext& run, StartupResult& result);
 
 }  // namespace tracker

@@ -22,7 +22,7 @@ protected:
         keyboard(typed + "1\n");
         screen();
         std::int32_t v = 0;
-        geti(1, std::span(&v, 1), 0, 0, 0, label);
+        dlg().geti(1, std::span(&v, 1), 0, 0, 0, label);
         EXPECT_EQ(v, 1);
         return screen();
     }
@@ -39,7 +39,7 @@ TEST_F(Help, ThreeRequestsWithSecondFileMissing) {
               "  [ ? = Help ]\n" + kShort + kMore + " No help available.\n" +
                   // " ?" is no help request but an illegal number.
                   "  Illegal data entry. Enter the last line again:\n\n");
-    EXPECT_EQ(keyinp()(ki_help_unit_2), -1);
+    EXPECT_EQ(dlg().keyinp()(ki_help_unit_2), -1);
 }
 
 TEST_F(Help, FirstFileMissing) {
@@ -47,8 +47,8 @@ TEST_F(Help, FirstFileMissing) {
     EXPECT_EQ(ask("2.1.4", "?\n??\n???\n"),
               " No help available.\n No help available.\n From the second file.\n"
               "  --> ENTER A RESPONSE:\n");
-    EXPECT_EQ(keyinp()(ki_help_unit_1), -1);
-    EXPECT_EQ(keyinp()(ki_help_unit_2), 89);
+    EXPECT_EQ(dlg().keyinp()(ki_help_unit_1), -1);
+    EXPECT_EQ(dlg().keyinp()(ki_help_unit_2), 89);
 }
 
 TEST_F(Help, LabelsThatBeginAlikeAreDifferentEntries) {
@@ -73,14 +73,14 @@ TEST_F(Help, EntryCutShortAndHelpInTheDirectory) {
     pksrch(88, dir);
     const std::string path1 = dir + "pltrk.hlp";
     const std::string path2 = dir + "pltrk.shp";
-    tracker::set_command_line({"i"});
+    dlg().set_command_line({"i"});
     std::string name = "pltrk.rsp";
-    kis(85, 86, 87, 89, 97, name, path1, path2, {}, 0, kTitle);
-    EXPECT_EQ(keyinp()(ki_help_unit_1), 87);
+    dlg().kis(85, 86, 87, 89, 97, name, path1, path2, {}, 0, kTitle);
+    EXPECT_EQ(dlg().keyinp()(ki_help_unit_1), 87);
     keyboard("?\nB\n");
     screen();
     std::string t;
-    getst2(t, 0, "a", "A", "B");
+    dlg().getst2(t, 0, "a", "A", "B");
     EXPECT_EQ(t, "B");
     // The file ends inside the entry: the help just stops.
     EXPECT_EQ(screen(), "  [ ? = Help ]\n line one\n");

@@ -22,11 +22,13 @@ protected:
     // The run the test works in: a fresh one for each test and for each new
     // run within it.
     std::optional<tracker::RunContext> run_;
+    // The dialogue of that run.
+    tracker::Dialogue& dlg() { return run_->dialogue; }
 
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        tracker::idat1().iulist = 97;
+        run_->idat1.iulist = 97;
         platform::units().attach_screen(&screen_);
         keyboard("");
     }
@@ -52,11 +54,11 @@ protected:
     }
     // kis with the program's own units and names, as the main program calls it.
     void start(std::vector<std::string> args, bool banner = false) {
-        tracker::set_command_line(std::move(args));
+        dlg().set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        tracker::kis(85, 86, 87, 89, 97, name, "pltrk.hlp", "pltrk.shp", lines, banner ? 1 : 0,
-                     kTitle);
+        dlg().kis(85, 86, 87, 89, 97, name, "pltrk.hlp", "pltrk.shp", lines, banner ? 1 : 0,
+                  kTitle);
         response_name_ = name;
     }
     // Ends the run's units (as the end of the program does) so files can be read.

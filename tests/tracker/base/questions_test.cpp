@@ -34,7 +34,7 @@ protected:
     }
     std::int32_t one(int limit, int lo, int hi, const char* label = "2.1.4") {
         std::int32_t v = -99;
-        geti(1, std::span(&v, 1), limit, lo, hi, label);
+        dlg().geti(1, std::span(&v, 1), limit, lo, hi, label);
         return v;
     }
 };
@@ -42,7 +42,7 @@ protected:
 TEST_F(Questions, GetiValuesAcrossLinesAreRecordedPerLine) {
     keyboard_run("4 5\n\n6 7\n");
     std::array<std::int32_t, 3> v{};
-    geti(3, v, 0, 0, 0, "");
+    dlg().geti(3, v, 0, 0, 0, "");
     EXPECT_EQ(v, (std::array<std::int32_t, 3>{4, 5, 6}));
     EXPECT_EQ(screen(), "");
     EXPECT_EQ(recorded(), "@RESPONSE:          \n4 5\n6 7\n");
@@ -76,12 +76,12 @@ TEST_F(Questions, GetiKeyboardLimitsAndBadEntries) {
 TEST_F(Questions, GetrKeyboardLimitsAndRecording) {
     keyboard_run("0.5\n1.5E0\n");
     float v = 0.0f;
-    getr(1, std::span(&v, 1), 1, 1.0f, 0.0f, "");
+    dlg().getr(1, std::span(&v, 1), 1, 1.0f, 0.0f, "");
     EXPECT_EQ(v, 1.5f);
     EXPECT_EQ(screen(), " Enter a value > or =  1.00000    \n");
     std::array<float, 2> w{};
     keyboard("-2.5\n1e3, 7\n");
-    getr(2, w, 0, 0.0f, 0.0f, "");
+    dlg().getr(2, w, 0, 0.0f, 0.0f, "");
     EXPECT_EQ(w, (std::array<float, 2>{-2.5f, 1000.0f}));
     EXPECT_EQ(recorded(), "@RESPONSE:          \n1.5E0\n@RESPONSE:          \n-2.5\n1e3, 7\n");
 }
@@ -94,16 +94,16 @@ TEST_F(Questions, ReplayedAnswers) {
            "* YES?\n@RESPONSE:\ny\n");
     EXPECT_EQ(one(3, 1, 30), 25);
     std::array<std::int32_t, 3> v{};
-    geti(3, v, 0, 0, 0, "");
+    dlg().geti(3, v, 0, 0, 0, "");
     EXPECT_EQ(v, (std::array<std::int32_t, 3>{4, 5, 6}));
     std::array<float, 2> r{};
-    getr(2, r, 0, 0.0f, 0.0f, "");
+    dlg().getr(2, r, 0, 0.0f, 0.0f, "");
     EXPECT_EQ(r, (std::array<float, 2>{2.5f, 100.0f}));
     std::string t;
-    getstr(t, 0, "");
+    dlg().getstr(t, 0, "");
     EXPECT_EQ(t, "  my title");
     int yes = -1;
-    yesno("YES?", yes, "");
+    dlg().yesno("YES?", yes, "");
     EXPECT_EQ(yes, 1);
     EXPECT_EQ(screen(), "");
 }
@@ -138,7 +138,7 @@ TEST_F(Questions, ReplayFailuresStopWithMessageAndLabel) {
         auto stop = catch_stop([&] {
             if (c.real) {
                 float v = 0.0f;
-                getr(1, std::span(&v, 1), 3, 1.0f, 3.0f, "2.1.4");
+                dlg().getr(1, std::span(&v, 1), 3, 1.0f, 3.0f, "2.1.4");
             } else {
                 one(3, 1, 3);
             }
@@ -148,19 +148,19 @@ TEST_F(Questions, ReplayFailuresStopWithMessageAndLabel) {
         EXPECT_EQ(screen(), c.text);
         finish();
         EXPECT_EQ(read_file("summary.pel"), c.text);
-        tracker::current_run().prompt = tracker::PromptState{};
+        run_->dialogue = tracker::Dialogue{};
     }
 }
 
 TEST_F(Questions, ReplayChoiceAndEndOfFile) {
     replay("@RESPONSE:\nmaybe\n");
     std::string t;
-    auto stop = catch_stop([&] { getst2(t, 0, "", "Y", "N"); });
+    auto stop = catch_stop([&] { dlg().getst2(t, 0, "", "Y", "N"); });
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->status(), 0);
     EXPECT_EQ(screen(), "  ROUTINE (GETST2) : INVALID CHARACTER RESPONSE. STOP.\n");
     finish();
-    tracker::current_run().prompt = tracker::PromptState{};
+    run_->dialogue = tracker::Dialogue{};
 
     // The file ends right after a marker: the input layer's error.
     replay("* Q\n@RESPONSE:\n");
@@ -168,7 +168,7 @@ TEST_F(Questions, ReplayChoiceAndEndOfFile) {
     ASSERT_TRUE(eof);
     EXPECT_NE(eof->status(), 0);
     finish();
-    tracker::current_run().prompt = tracker::PromptState{};
+    run_->dialogue = tracker::Dialogue{};
 
     // No marker where one is expected.
     replay("* Q\n@RESPONSE:\n1\n* NEXT\n");
@@ -204,9 +204,9 @@ TEST_F(Questions, MarkedQuestionIsAskedAtTheKeyboard) {
 TEST_F(Questions, MarkedTextAndChoiceQuestions) {
     replay("* NAME?\n@RESPONSE: (?)\nold\n* Y OR N\n@RESPONSE: (?)\ny\n", "new name\nn\n");
     std::string t;
-    getstr(t, 0, "");
+    dlg().getstr(t, 0, "");
     EXPECT_EQ(t, "new name");
-    getst2(t, 0, "", "Y", "N");
+    dlg().getst2(t, 0, "", "Y", "N");
     EXPECT_EQ(t, "N");
     EXPECT_EQ(screen(), "  NAME?\n  Y OR N\n");
 }

@@ -11,7 +11,7 @@ namespace {
 
 TEST(RunState, Idat1PositionsMatchTheNamedFields) {
     tracker::RunContext run;
-    tracker::Idat1& d = tracker::idat1();
+    tracker::Idat1& d = run.idat1;
     for (int pos = 1; pos <= 34; ++pos) d.at(pos) = 100 + pos;
     EXPECT_EQ(d.ncol, 101);
     EXPECT_EQ(d.igrid, 105);
@@ -30,45 +30,44 @@ TEST(RunState, Idat1PositionsMatchTheNamedFields) {
     EXPECT_THROW(d.at(35), std::out_of_range);
 }
 
-// Each run object starts from zero records, blank names, empty prompt state
-// and a clear master array, and hands the run back to the one it replaced.
-TEST(RunState, EachRunStartsFreshAndTheReplacedRunComesBack) {
-    EXPECT_FALSE(tracker::run_in_progress());
-    EXPECT_THROW(tracker::idat1(), std::logic_error);
+// Each run object starts from zero records, blank names, a fresh dialogue
+// and a clear master array; runs that live side by side keep their own
+// records.
+TEST(RunState, EachRunStartsFreshAndKeepsItsOwnRecords) {
     {
-        tracker::RunContext outer;
-        tracker::idat1().nper = 7;
-        tracker::maxsiz() = 99;
-        tracker::dfnams()[tracker::Deferred::timeseries] = "ts.out";
-        tracker::idat2().values[1] = 3;
-        tracker::keyinp()(tracker::ki_silent) = 1;
-        tracker::fildir() = "hd/";
-        tracker::set_command_line({"a.rsp"});
+        tracker::RunContext first;
+        first.idat1.nper = 7;
+        first.maxsiz = 99;
+        first.dfnams[tracker::Deferred::timeseries] = "ts.out";
+        first.idat2.values[1] = 3;
+        first.dialogue.keyinp()(tracker::ki_silent) = 1;
+        first.dialogue.fildir() = "hd/";
+        first.dialogue.set_command_line({"a.rsp"});
         tracker::a_int(5, 1)[0] = 42;
         {
-            tracker::RunContext inner;
-            EXPECT_EQ(&tracker::current_run(), &inner);
-            EXPECT_EQ(tracker::idat1().nper, 0);
-            EXPECT_EQ(tracker::maxsiz(), 0);
-            EXPECT_EQ(tracker::dfnams()[tracker::Deferred::timeseries], std::string(80, ' '));
-            EXPECT_EQ(tracker::idat2().values[1], 0);
-            EXPECT_EQ(tracker::keyinp()(tracker::ki_silent), 0);
-            EXPECT_TRUE(tracker::fildir().empty());
-            EXPECT_TRUE(tracker::command_line().empty());
+            tracker::RunContext second;
+            EXPECT_EQ(second.idat1.nper, 0);
+            EXPECT_EQ(second.maxsiz, 0);
+            EXPECT_EQ(second.dfnams[tracker::Deferred::timeseries], std::string(80, ' '));
+            EXPECT_EQ(second.idat2.values[1], 0);
+            EXPECT_EQ(second.dialogue.keyinp()(tracker::ki_silent), 0);
+            EXPECT_TRUE(second.dialogue.fildir().empty());
+            EXPECT_TRUE(second.dialogue.command_line().empty());
             EXPECT_EQ(tracker::a_int(5, 1)[0], 0);
             tracker::a_int(5, 1)[0] = 43;
         }
-        EXPECT_EQ(&tracker::current_run(), &outer);
-        EXPECT_EQ(tracker::idat1().nper, 7);
-        EXPECT_EQ(tracker::fildir(), "hd/");
+        EXPECT_EQ(first.idat1.nper, 7);
+        EXPECT_EQ(first.dialogue.fildir(), "hd/");
         {
             // A harness may leave the master array as the last run left it.
             tracker::RunContext kept(tracker::MasterArray::as_left);
             EXPECT_EQ(tracker::a_int(5, 1)[0], 43);
-            EXPECT_EQ(tracker::idat1().nper, 0);
+            EXPECT_EQ(kept.idat1.nper, 0);
         }
     }
-    EXPECT_FALSE(tracker::run_in_progress());
+    tracker::RunContext later;
+    EXPECT_EQ(later.idat1.nper, 0);
+    EXPECT_EQ(tracker::a_int(5, 1)[0], 0);
 }
 
 TEST(RunState, RealAndIntegerViewsShareTheWordsAtOneBasedStarts) {

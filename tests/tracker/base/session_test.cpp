@@ -32,28 +32,28 @@ struct Answers {
 };
 
 // The questions of a small session, asked as the tracker's set-up asks them.
-Answers session() {
+Answers session(Dialogue& dlg) {
     Answers a;
     int batch = 0;
-    gparam(ki_interactive, batch);
+    dlg.gparam(ki_interactive, batch);
     batch = 1 - batch;
 
-    pkrmpt("ENTER THE NAME FILE:");
-    getstr(a.name_file, -1, "4.2.1");
+    dlg.pkrmpt("ENTER THE NAME FILE:");
+    dlg.getstr(a.name_file, -1, "4.2.1");
     int unit = 91;
     opnfil(unit, a.name_file, 1, 97, batch);
-    putstr(a.name_file);
+    dlg.putstr(a.name_file);
     platform::units().close(91);
 
-    pkrmpt("HOW MANY LAYERS?");
-    geti(1, std::span(&a.layers, 1), 3, 1, 3, "2.1.4");
-    pkrmpt("ENTER NX NY NZ");
-    geti(3, a.n, 0, 0, 0, "2.1.41");
-    pkrmpt("ENTER TIME AND FACTOR");
-    getr(2, a.times, 0, 0.0f, 0.0f, "");
-    yesno("STOP AT ZONE?", a.stop_zone, "2.1.5");
-    pkrmpt("ENTER A TITLE:");
-    getstr(a.title, 0, "2.1.6");
+    dlg.pkrmpt("HOW MANY LAYERS?");
+    dlg.geti(1, std::span(&a.layers, 1), 3, 1, 3, "2.1.4");
+    dlg.pkrmpt("ENTER NX NY NZ");
+    dlg.geti(3, a.n, 0, 0, 0, "2.1.41");
+    dlg.pkrmpt("ENTER TIME AND FACTOR");
+    dlg.getr(2, a.times, 0, 0.0f, 0.0f, "");
+    dlg.yesno("STOP AT ZONE?", a.stop_zone, "2.1.5");
+    dlg.pkrmpt("ENTER A TITLE:");
+    dlg.getstr(a.title, 0, "2.1.6");
     return a;
 }
 
@@ -96,7 +96,7 @@ protected:
     // A new run of the program in the same directory.
     void new_run() {
         finish();
-        tracker::current_run().prompt = tracker::PromptState{};
+        run_->dialogue = tracker::Dialogue{};
         screen();
         keyboard("");
     }
@@ -111,7 +111,7 @@ TEST_F(Session, KeyboardSessionIsRecordedAndReplays) {
               " PELTRAK Version 3.00 (V3, Release 2, 6-2000)\n"
               " TO READ INPUT FROM AN EXISTING RESPONSE FILE, ENTER FILE NAME:\n"
               " ( <CR> = ENTER DATA INTERACTIVELY )\n");
-    EXPECT_EQ(session(), kExpected);
+    EXPECT_EQ(session(dlg()), kExpected);
     EXPECT_EQ(screen(),
               " ENTER THE NAME FILE:\n"
               " THE FOLLOWING FILE DOES NOT EXIST:\n"
@@ -134,8 +134,8 @@ TEST_F(Session, KeyboardSessionIsRecordedAndReplays) {
     // Replayed from the command line: the same answers, nothing asked, and
     // only the banner on the screen.
     start({"pltrk.rsp"}, true);
-    EXPECT_EQ(keyinp()(ki_interactive), 0);
-    EXPECT_EQ(session(), kExpected);
+    EXPECT_EQ(dlg().keyinp()(ki_interactive), 0);
+    EXPECT_EQ(session(dlg()), kExpected);
     EXPECT_EQ(screen(), " PELTRAK Version 3.00 (V3, Release 2, 6-2000)\n");
     new_run();
     EXPECT_EQ(read_file("pltrk.rsp"), kRecorded);  // a replay never writes
@@ -145,17 +145,18 @@ TEST_F(Session, KeyboardSessionIsRecordedAndReplays) {
     edited.insert(edited.find(']') + 1, " batch Silent");
     write_file("pltrk.rsp", edited);
     start({}, true);
-    EXPECT_EQ(keyinp()(ki_silent), 1);
-    EXPECT_EQ(session(), kExpected);
+    EXPECT_EQ(dlg().keyinp()(ki_silent), 1);
+    EXPECT_EQ(session(dlg()), kExpected);
     EXPECT_EQ(screen(), "");
 }
 
 TEST_F(Session, WithoutHelpFileMarkersCarryNoLabel) {
     keyboard("3\nn\n");
     start({"i"});
-    geti(1, std::span<std::int32_t>(std::array<std::int32_t, 1>{}.data(), 1), 0, 0, 0, "2.1.4");
+    dlg().geti(1, std::span<std::int32_t>(std::array<std::int32_t, 1>{}.data(), 1), 0, 0, 0,
+               "2.1.4");
     int a = -1;
-    yesno("OK?", a, "2.1.5");
+    dlg().yesno("OK?", a, "2.1.5");
     EXPECT_EQ(a, 0);
     new_run();
     EXPECT_EQ(read_file("pltrk.rsp"),
@@ -173,15 +174,15 @@ TEST_F(Session, RecordModes) {
     keyboard("a\nb\nb\nx\n9\n");
     start({"i"});
     std::string t;
-    getst2(t, 0, "", "A", "B");
+    dlg().getst2(t, 0, "", "A", "B");
     EXPECT_EQ(t, "A");
-    getst2(t, -1, "", "A", "B");
-    getst2(t, -2, "", "A", "B");
+    dlg().getst2(t, -1, "", "A", "B");
+    dlg().getst2(t, -2, "", "A", "B");
     EXPECT_EQ(t, "B");
-    getstr(t, -1, "");
+    dlg().getstr(t, -1, "");
     EXPECT_EQ(t, "x");
     std::int32_t v = 0;
-    geti(1, std::span(&v, 1), -1, 0, 0, "");
+    dlg().geti(1, std::span(&v, 1), -1, 0, 0, "");
     EXPECT_EQ(v, 9);
     new_run();
     EXPECT_EQ(read_file("pltrk.rsp"),
@@ -199,11 +200,11 @@ TEST_F(Session, DefaultFileWithoutBatchIsRecordedOverFromItsStart) {
     write_file("pltrk.rsp", old);
     keyboard("\n4\n");
     start({});
-    EXPECT_EQ(keyinp()(ki_interactive), 1);
-    EXPECT_EQ(keyinp()(ki_recording), 1);
+    EXPECT_EQ(dlg().keyinp()(ki_interactive), 1);
+    EXPECT_EQ(dlg().keyinp()(ki_recording), 1);
     EXPECT_EQ(read_file("pltrk.rsp"), "");  // cut at once: no stale tail, however the run ends
     std::int32_t v = 0;
-    geti(1, std::span(&v, 1), 0, 0, 0, "");
+    dlg().geti(1, std::span(&v, 1), 0, 0, 0, "");
     new_run();
     EXPECT_EQ(read_file("pltrk.rsp"),
               "@[PELTRAK Version 3.00 (V3, Release 2, 6-2000)]\n@RESPONSE:          \n4\n");
@@ -212,8 +213,8 @@ TEST_F(Session, DefaultFileWithoutBatchIsRecordedOverFromItsStart) {
 TEST_F(Session, ArgumentIForcesKeyboardOverABatchFile) {
     write_file("pltrk.rsp", "@[x] BATCH\n@RESPONSE:\n1\n");
     start({"I"}, true);
-    EXPECT_EQ(keyinp()(ki_interactive), 1);
-    EXPECT_EQ(keyinp()(ki_recording), 1);
+    EXPECT_EQ(dlg().keyinp()(ki_interactive), 1);
+    EXPECT_EQ(dlg().keyinp()(ki_recording), 1);
     // No start-up question, just the banner.
     EXPECT_EQ(screen(), " PELTRAK Version 3.00 (V3, Release 2, 6-2000)\n");
     new_run();
@@ -224,11 +225,11 @@ TEST_F(Session, CommandLineFileReplaysWithoutBatchAndIsCutTo20) {
     write_file("abcdefghijklmnopqrst", "@[mine] silent\n* Q\n@RESPONSE:\n42\n");
     start({"abcdefghijklmnopqrstuvw"}, true);
     EXPECT_EQ(response_name_, "abcdefghijklmnopqrst");
-    EXPECT_EQ(keyinp()(ki_interactive), 0);
-    EXPECT_EQ(keyinp()(ki_silent), 1);
+    EXPECT_EQ(dlg().keyinp()(ki_interactive), 0);
+    EXPECT_EQ(dlg().keyinp()(ki_silent), 1);
     EXPECT_EQ(screen(), "");
     std::int32_t v = 0;
-    geti(1, std::span(&v, 1), 0, 0, 0, "");
+    dlg().geti(1, std::span(&v, 1), 0, 0, 0, "");
     EXPECT_EQ(v, 42);
 }
 
@@ -236,10 +237,10 @@ TEST_F(Session, CommandLineFileWithoutMarkIsReplayedNeverOverwritten) {
     const std::string mine = "my answers\n@RESPONSE:\n17\n";
     write_file("answers.txt", mine);
     start({"answers.txt"});
-    EXPECT_EQ(keyinp()(ki_interactive), 0);
-    EXPECT_EQ(keyinp()(ki_recording), 0);
+    EXPECT_EQ(dlg().keyinp()(ki_interactive), 0);
+    EXPECT_EQ(dlg().keyinp()(ki_recording), 0);
     std::int32_t v = 0;
-    geti(1, std::span(&v, 1), 0, 0, 0, "");
+    dlg().geti(1, std::span(&v, 1), 0, 0, 0, "");
     EXPECT_EQ(v, 17);
     new_run();
     EXPECT_EQ(read_file("answers.txt"), mine);
@@ -249,10 +250,10 @@ TEST_F(Session, ReplayFileNamedAtTheKeyboard) {
     write_file("old.rsp", "@[old] BATCH SILENT\n@RESPONSE:\n5\n");
     keyboard("  old.rsp\n");
     start({}, true);
-    EXPECT_EQ(keyinp()(ki_interactive), 0);
-    EXPECT_EQ(keyinp()(ki_silent), 0);  // its first line is not examined
+    EXPECT_EQ(dlg().keyinp()(ki_interactive), 0);
+    EXPECT_EQ(dlg().keyinp()(ki_silent), 0);  // its first line is not examined
     std::int32_t v = 0;
-    geti(1, std::span(&v, 1), 0, 0, 0, "");
+    dlg().geti(1, std::span(&v, 1), 0, 0, 0, "");
     EXPECT_EQ(v, 5);
     EXPECT_FALSE(std::filesystem::exists("pltrk.rsp"));
 }
@@ -292,9 +293,9 @@ TEST_F(Session, Pksrch) {
 }
 
 TEST_F(Session, PutscrIsQuietedBySilent) {
-    putscr("progress line   ");
-    sparam(ki_silent, 1);
-    putscr("not shown");
+    dlg().putscr("progress line   ");
+    dlg().sparam(ki_silent, 1);
+    dlg().putscr("not shown");
     EXPECT_EQ(screen(), " progress line\n");
 }
 
@@ -306,26 +307,26 @@ TEST_F(Session, StripGivesUpAfterItsLineLimit) {
     write_file("long.rsp", body + "8\n");
     start({"long.rsp"});
     std::int32_t v = 0;
-    geti(1, std::span(&v, 1), 0, 0, 0, "");
+    dlg().geti(1, std::span(&v, 1), 0, 0, 0, "");
     EXPECT_EQ(v, 8);
     EXPECT_EQ(screen(), "");
 }
 
 TEST_F(Session, GparamSparamAndNamarg) {
-    sparam(3, 7);
+    dlg().sparam(3, 7);
     int v = 0;
-    gparam(3, v);
+    dlg().gparam(3, v);
     EXPECT_EQ(v, 7);
-    sparam(9, 5);
-    sparam(0, 5);
+    dlg().sparam(9, 5);
+    dlg().sparam(0, 5);
     v = -4;
-    gparam(9, v);
+    dlg().gparam(9, v);
     EXPECT_EQ(v, -4);
     std::string a = "x";
-    namarg(a);
+    dlg().namarg(a);
     EXPECT_EQ(a, "");
-    set_command_line({"first", "second"});
-    namarg(a);
+    dlg().set_command_line({"first", "second"});
+    dlg().namarg(a);
     EXPECT_EQ(a, "first");
 }
 

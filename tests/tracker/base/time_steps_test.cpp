@@ -109,6 +109,9 @@ TEST(Getps, TimeToStepAndRelativeTime) {
 }
 
 TEST(Getabt, PointInsideAStep) {
+    std::array<float, 2> lengths = perlen, multipliers = tsmult;
+    std::array<std::int32_t, 2> steps_per_period = nstp;
+    const TimeSteps steps{lengths, steps_per_period, multipliers, 2};
     struct Case {
         int p, s;
         float r, t0, time;
@@ -118,7 +121,7 @@ TEST(Getabt, PointInsideAStep) {
                           Case{1, 4, 1.0f, 5.0f, 15.0f}}) {
         float t = -1.0f;
         int error = -1;
-        getabt(perlen, nstp, tsmult, 2, c.r, c.t0, t, c.p, c.s, error);
+        getabt(steps, c.r, c.t0, t, c.p, c.s, error);
         EXPECT_EQ(error, 0);
         EXPECT_NEAR(t, c.time, 1e-5) << c.p << " " << c.s << " " << c.r;
     }
@@ -126,7 +129,7 @@ TEST(Getabt, PointInsideAStep) {
                           Case{2, 5, 0.5f, 0, 0}, Case{0, 1, 0.5f, 0, 0}}) {
         float t = -7.0f;
         int error = -1;
-        getabt(perlen, nstp, tsmult, 2, c.r, 0.0f, t, c.p, c.s, error);
+        getabt(steps, c.r, 0.0f, t, c.p, c.s, error);
         EXPECT_EQ(error, 1);
         EXPECT_EQ(t, -7.0f);
     }

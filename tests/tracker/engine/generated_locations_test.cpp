@@ -49,7 +49,7 @@ protected:
                   int nz, std::array<int, 6> bounds, int top_layer = 0, int chflag = 0,
                   int store = 0, float stop_time = kBig, int placement = 0,
                   std::array<int, 6> flags = {}, std::array<int, 12> counts = {}) {
-        const auto& d = tracker::idat1();
+        const auto& d = run_->idat1;
         tracker::GridGeometry g = grid();
         g.NCOL = kNcol;
         g.NROW = kNrow;
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(Generate, VoldivCentresOfEqualParts) {
     int count = 0;
-    tracker::voldiv(2, 3, 1, jp, ip, kp, xp, yp, zlp, 1, 2, 1, 10, count, 0);
+    tracker::voldiv(2, 3, 1, jp, ip, kp, xp, yp, zlp, 1, 2, 1, 10, count, 0, kListing);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(jp[0], 2);
     EXPECT_EQ(ip[0], 3);
@@ -83,7 +83,7 @@ TEST_F(Generate, VoldivCentresOfEqualParts) {
 
     // 3 x 2 x 1: x innermost, then y.
     count = 0;
-    tracker::voldiv(1, 1, 2, jp, ip, kp, xp, yp, zlp, 2, 3, 1, 10, count, 0);
+    tracker::voldiv(1, 1, 2, jp, ip, kp, xp, yp, zlp, 2, 3, 1, 10, count, 0, kListing);
     ASSERT_EQ(count, 6);
     expect_local(0, {1.0f / 6, 0.25f, 0.5f});
     expect_local(1, {0.5f, 0.25f, 0.5f});
@@ -108,14 +108,14 @@ TEST_F(Generate, FacdivPlacesParticlesOnEachFace) {
     for (const Case& c : cases) {
         SCOPED_TRACE("face " + std::to_string(c.face));
         int count = 0;
-        tracker::facdiv(3, 2, 1, jp, ip, kp, xp, yp, zlp, c.face, 2, 1, 10, count, 0);
+        tracker::facdiv(3, 2, 1, jp, ip, kp, xp, yp, zlp, c.face, 2, 1, 10, count, 0, kListing);
         ASSERT_EQ(count, 2);
         expect_local(0, c.first);
         expect_local(1, c.second);
     }
     // The second count is the inner one.
     int count = 0;
-    tracker::facdiv(3, 2, 1, jp, ip, kp, xp, yp, zlp, 1, 1, 2, 10, count, 0);
+    tracker::facdiv(3, 2, 1, jp, ip, kp, xp, yp, zlp, 1, 1, 2, 10, count, 0, kListing);
     expect_local(0, {0.0001f, 0.5f, 0.25f});
     expect_local(1, {0.0001f, 0.5f, 0.75f});
 }
@@ -164,8 +164,8 @@ TEST_F(Generate, SteadyRepeatedReleasesCopyTheFirstAndAreStored) {
                                         platform::Form::formatted, platform::Access::sequential});
     int again = 0;
     tracker::ParticleArrays parts = particle_arrays();
-    tracker::read_starting_locations(again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult, grid(), head,
-                                     kHnoflo, kHdry, parts, scratch);
+    tracker::read_starting_locations(run_->idat1, again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult,
+                                     grid(), head, kHnoflo, kHdry, parts, scratch);
     ASSERT_EQ(again, 8);
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(xp[n], x_generated[n]);
@@ -245,7 +245,7 @@ TEST_F(Generate, ParticleLimitStopsWithAMessageOnListingAndScreen) {
 
 TEST_F(Generate, TransientReleasesGenerateAnewWithTheirOwnHeads) {
     laycon = {1, 0};
-    tracker::idat1().isteady = 0;
+    run_->idat1.isteady = 0;
     platform::OpenRequest req{"cbf.dat", platform::Status::replace, platform::Form::unformatted,
                               platform::Access::direct, tracker::cbf_record_length(kNcol)};
     platform::units().open(kCbf, req);
@@ -256,8 +256,9 @@ TEST_F(Generate, TransientReleasesGenerateAnewWithTheirOwnHeads) {
     for (int step = 1; step <= 2; ++step) {
         std::vector<float> h(n, 75.0f);
         if (step == 1) h[0] = kHdry;  // cell (1,1,1) dry in step 1
-        tracker::makehq(qx, qy, qz, qss, qsto, h, ibound, laycon, kNcol, kNrow, kNlay, step, kCbf,
-                        1, step, 1.0f, static_cast<float>(step), 2, 15000000, kListing);
+        tracker::makehq(tracker::FlowField{kNcol, kNrow, kNlay, h, qx, qy, qz, ibound, qsto, qss},
+                        laycon, step, kCbf, 1, step, 1.0f, static_cast<float>(step), 2, 15000000,
+                        kListing);
     }
     tracker::cbf_write_counts(kCbf, 1, 2);
 
@@ -280,15 +281,16 @@ TEST_F(Generate, TransientReleasesGenerateAnewWithTheirOwnHeads) {
 class Dialogue : public Generate {
 protected:
     void start(std::vector<std::string> args) {
-        tracker::set_command_line(std::move(args));
+        run_->dialogue.set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        tracker::kis(85, 86, 87, 89, kListing, name, "pltrk.hlp", "pltrk.shp", lines, 0, kTitle);
+        run_->dialogue.kis(85, 86, 87, 89, kListing, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+                           kTitle);
     }
     // Ends a run and begins the next in the same directory.
     void new_run() {
         platform::units().close_all();
-        tracker::current_run().prompt = tracker::PromptState{};
+        run_->dialogue = tracker::Dialogue{};
         platform::units().open(kListing, {"summary.pel", platform::Status::replace,
                                           platform::Form::formatted,
                                           platform::Access::sequential});
@@ -299,9 +301,9 @@ protected:
     int dialogue(int direction = 0, int store = 0) {
         int count = -1;
         tracker::ParticleArrays parts = particle_arrays();
-        tracker::generate_starting_locations(count, direction, store, 0.0f, 0.0f, kBig, perlen,
-                                             nstp, tsmult, grid(), ibound, head, kHnoflo,
-                                             kHdry, parts, scratch);
+        tracker::generate_starting_locations(run_->dialogue, run_->idat1, count, direction, store,
+                                             0.0f, 0.0f, kBig, perlen, nstp, tsmult, grid(), ibound,
+                                             head, kHnoflo, kHdry, parts, scratch);
         return count;
     }
     struct Particle {

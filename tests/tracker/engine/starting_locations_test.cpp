@@ -41,8 +41,9 @@ protected:
     int read(int direction = 0, float stop_time = kBig, float tref = 0.0f) {
         int count = -1;
         tracker::ParticleArrays parts = particle_arrays();
-        tracker::read_starting_locations(count, direction, stop_time, tref, 0.0f, perlen, nstp,
-                                         tsmult, grid(), head, kHnoflo, kHdry, parts, scratch);
+        tracker::read_starting_locations(run_->idat1, count, direction, stop_time, tref, 0.0f,
+                                         perlen, nstp, tsmult, grid(), head, kHnoflo, kHdry, parts,
+                                         scratch);
         return count;
     }
     tracker::ParticleRecord record(int n) { return scratch.read(n); }
@@ -221,7 +222,7 @@ TEST_F(ReadLocations, TransientRunLoadsTheHeadsOfEachReleaseStep) {
     // Two stored steps of length 1; layer 1 unconfined, so its heads are
     // stored.  Cell (1,1,1) is dry in step 1 only.
     laycon = {1, 0};
-    auto& d = tracker::idat1();
+    auto& d = run_->idat1;
     d.isteady = 0;
     platform::OpenRequest req{"cbf.dat", platform::Status::replace, platform::Form::unformatted,
                               platform::Access::direct, tracker::cbf_record_length(kNcol)};
@@ -234,8 +235,9 @@ TEST_F(ReadLocations, TransientRunLoadsTheHeadsOfEachReleaseStep) {
     for (int step = 1; step <= 2; ++step) {
         std::vector<float> h(n, 75.0f);
         if (step == 1) h[0] = kHdry;
-        tracker::makehq(qx, qy, qz, qss, qsto, h, ibound, laycon, kNcol, kNrow, kNlay, step, kCbf,
-                        1, step, 1.0f, static_cast<float>(step), 2, 15000000, kListing);
+        tracker::makehq(tracker::FlowField{kNcol, kNrow, kNlay, h, qx, qy, qz, ibound, qsto, qss},
+                        laycon, step, kCbf, 1, step, 1.0f, static_cast<float>(step), 2, 15000000,
+                        kListing);
     }
     tracker::cbf_write_counts(kCbf, 1, 2);
 

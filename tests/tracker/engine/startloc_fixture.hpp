@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.ncol = kNcol;
         d.nrow = kNrow;
         d.nlay = kNlay;
@@ -69,7 +69,7 @@ protected:
     }
 
     void resize_particles(int n) {
-        tracker::idat1().npartmax = n;
+        run_->idat1.npartmax = n;
         const std::size_t s = static_cast<std::size_t>(n);
         jp.assign(s, 0);
         ip.assign(s, 0);
@@ -118,7 +118,7 @@ protected:
     // The grid as the routines take them: the sizes and IGRID of idat1, the
     // tables above.
     tracker::GridGeometry grid() {
-        const auto& d = tracker::idat1();
+        const auto& d = run_->idat1;
         tracker::GridGeometry g;
         g.IGRID = d.igrid;
         g.NCOL = d.ncol;

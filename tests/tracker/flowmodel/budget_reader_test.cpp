@@ -191,7 +191,10 @@ TEST_F(BudgetHeader, GivesTypeTimesAndErrorCodes) {
     float delt, pertim, totim;
     std::string text;
     auto header = [&] {
-        tracker::getbdh(budget_unit, kstp, kper, text, nc, nr, nl, itype, delt, pertim, totim, icode, ierr);
+        tracker::BudgetHeader h;
+        tracker::getbdh(budget_unit, h, ierr);
+        kstp = h.kstp, kper = h.kper, text = h.text, nc = h.nc, nr = h.nr, nl = h.nl;
+        itype = h.itype, delt = h.delt, pertim = h.pertim, totim = h.totim, icode = h.icode;
     };
     header();
     EXPECT_EQ(ierr, 0);
@@ -218,7 +221,10 @@ TEST_F(BudgetHeader, EndOfFileInsideSecondHeaderIsAnInputError) {
     float delt, pertim, totim;
     std::string text;
     expect_input_error(catch_stop([&] {
-        tracker::getbdh(budget_unit, kstp, kper, text, nc, nr, nl, itype, delt, pertim, totim, icode, ierr);
+        tracker::BudgetHeader h;
+        tracker::getbdh(budget_unit, h, ierr);
+        kstp = h.kstp, kper = h.kper, text = h.text, nc = h.nc, nr = h.nr, nl = h.nl;
+        itype = h.itype, delt = h.delt, pertim = h.pertim, totim = h.totim, icode = h.icode;
     }));
 }
 

@@ -75,17 +75,22 @@ protected:
     }
     void make(const Step& s, const std::vector<std::int32_t>& laycon, int block, int kper, int kstp,
               float delt, float totim, int nstp, std::int64_t maxsiz = 15000000) {
-        tracker::makehq(s.qx, s.qy, s.qz, s.qss, s.qsto, s.head, s.ibound, laycon, s.ncol, s.nrow, s.nlay,
-                        block, cbf_unit, kper, kstp, delt, totim, nstp, maxsiz, listing_unit);
+        Step w = s;  // the flow field's views are of writable arrays
+        tracker::makehq(tracker::FlowField{w.ncol, w.nrow, w.nlay, w.head, w.qx, w.qy, w.qz,
+                                           w.ibound, w.qsto, w.qss},
+                        laycon, block, cbf_unit, kper, kstp, delt, totim, nstp, maxsiz,
+                        listing_unit);
     }
     // Reads into a Step-shaped set of arrays filled with garbage first.
     Read read(Step& into, std::vector<std::int32_t> nstp, int mode, Read in) {
         for (auto* v : {&into.qx, &into.qy, &into.qz, &into.qss, &into.qsto, &into.head})
             std::fill(v->begin(), v->end(), -7.0f);
         std::fill(into.ibound.begin(), into.ibound.end(), 77);
-        tracker::readhq(into.qx, into.qy, into.qz, into.qss, into.qsto, into.head, into.ibound, into.ncol,
-                        into.nrow, into.nlay, cbf_unit, in.kstep, in.delt, in.totim, in.ierr, nstp,
-                        static_cast<int>(nstp.size()), in.first, in.last, in.kper, in.kstp, mode, listing_unit);
+        tracker::readhq(tracker::FlowField{into.ncol, into.nrow, into.nlay, into.head, into.qx,
+                                           into.qy, into.qz, into.ibound, into.qsto, into.qss},
+                        cbf_unit, in.kstep, in.delt, in.totim, in.ierr, nstp,
+                        static_cast<int>(nstp.size()), in.first, in.last, in.kper, in.kstp, mode,
+                        listing_unit);
         return in;
     }
     Read heads_only(std::span<float> head, const Step& shape, std::vector<std::int32_t> nstp, int mode,
@@ -326,9 +331,10 @@ TEST_F(CompositeBudgetFile, OneRowOneLayerHeadsStayInTheirArray) {
     Step got(3, 1, 1, 0.0f);
     std::vector<float> heads{-1.0f, -1.0f, -1.0f, guard};
     std::vector<std::int32_t> one{1};
-    tracker::readhq(got.qx, got.qy, got.qz, got.qss, got.qsto, std::span<float>(heads).first(3), got.ibound, 3, 1, 1,
-                    cbf_unit, r.kstep, r.delt, r.totim, r.ierr, one, 1, r.first, r.last, r.kper, r.kstp, 1,
-                    listing_unit);
+    tracker::readhq(tracker::FlowField{3, 1, 1, std::span<float>(heads).first(3), got.qx, got.qy,
+                                       got.qz, got.ibound, got.qsto, got.qss},
+                    cbf_unit, r.kstep, r.delt, r.totim, r.ierr, one, 1, r.first, r.last, r.kper,
+                    r.kstp, 1, listing_unit);
     EXPECT_EQ(r.ierr, 0);
     EXPECT_EQ(std::vector<float>(heads.begin(), heads.begin() + 3), s.head);
     EXPECT_EQ(heads[3], guard);

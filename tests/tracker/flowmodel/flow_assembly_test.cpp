@@ -64,11 +64,11 @@ protected:
             settings.nlay = nl;
             a.qss = f.qss;
             settings.iout = listing_unit;
-            a.wel = wel;
-            a.drn = drn;
-            a.riv = riv;
-            a.ghb = ghb;
-            a.str = str;
+            a.lists.wel = wel;
+            a.lists.drn = drn;
+            a.lists.riv = riv;
+            a.lists.ghb = ghb;
+            a.lists.str = str;
             a.rech = rech;
             a.irch = irch;
             a.counts = counts;

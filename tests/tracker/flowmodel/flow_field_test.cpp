@@ -30,9 +30,24 @@ protected:
         platform::units().close(kListing);
         return read_file("summary.pel");
     }
+    // The grid and flow-field arrays of `m` as the boundary packages see them.
+    static tracker::PackageGrid grid(GridModel& m) {
+        tracker::PackageGrid g;
+        g.ncol = m.ncol;
+        g.nrow = m.nrow;
+        g.nlay = m.nlay;
+        g.qx = m.qx;
+        g.qy = m.qy;
+        g.qz = m.qz;
+        g.qss = m.qss;
+        g.ibound = m.ibound;
+        g.delr = m.delr;
+        g.delc = m.delc;
+        g.iout = kListing;
+        return g;
+    }
     void add(GridModel& m, float q, int j, int i, int k, int face, const char* package = "WELL") {
-        tracker::addq(q, m.qss, m.qx, m.qy, m.qz, m.delr, m.delc, m.ibound, m.IB(j, i, k),
-                      m.ncol, m.nrow, m.nlay, j, i, k, face, package, kListing);
+        tracker::addq(q, grid(m), m.IB(j, i, k), j, i, k, face, package);
     }
 };
 
@@ -117,12 +132,12 @@ TEST_F(FaceFlows, ANamedFaceThatIsNoBoundaryMakesTheFlowInternalWithAListingLine
 TEST_F(FaceFlows, FactypGivesOneForEdgeAndInactiveNeighbourElseZero) {
     GridModel m(3, 3, 1, 10.0f, 10.0f, 10.0f, 10.0f);
     int result = -1;
-    tracker::factyp(3, 3, 4, 2, 1, result, m.ibound, 3, 3, 3, 2, 1, 2, "RIVER", kListing);
+    tracker::factyp(3, 3, 4, 2, 1, result, grid(m), 3, 2, 1, 2, "RIVER");
     EXPECT_EQ(result, 1);
     m.IB(2, 3, 1) = 0;
-    tracker::factyp(2, 3, 2, 3, 1, result, m.ibound, 3, 3, 2, 2, 1, 3, "RIVER", kListing);
+    tracker::factyp(2, 3, 2, 3, 1, result, grid(m), 2, 2, 1, 3, "RIVER");
     EXPECT_EQ(result, 1);
-    tracker::factyp(2, 1, 2, 1, 1, result, m.ibound, 3, 3, 2, 2, 1, 4, "GHB", kListing);
+    tracker::factyp(2, 1, 2, 1, 1, result, grid(m), 2, 2, 1, 4, "GHB");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(listing(),
               "FACE 4 OF (J,I,K) =    2,   2,   1 IS NOT A BOUNDARY FACE. GHB FLOW TREATED AS "
@@ -169,8 +184,7 @@ TEST_F(FaceFlows, WeakSinkMarksOfInternalAndSpreadFlows) {
 
 TEST_F(FaceFlows, AddqUsesTheIboundTheCallerFetched) {
     GridModel m(3, 3, 1, 10.0f, 10.0f, 10.0f, 10.0f);
-    tracker::addq(-1.0f, m.qss, m.qx, m.qy, m.qz, m.delr, m.delc, m.ibound, -1, 3, 3, 1, 2, 2, 1,
-                  0, "WELL", kListing);
+    tracker::addq(-1.0f, grid(m), -1, 2, 2, 1, 0, "WELL");
     EXPECT_EQ(m.IB(2, 2, 1), -1000);
 }
 

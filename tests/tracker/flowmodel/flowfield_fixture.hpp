@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        tracker::idat1().iulist = listing_unit;
+        run_->idat1.iulist = listing_unit;
         platform::OpenRequest req;
         req.name = "summary.pel";
         req.status = platform::Status::replace;

@@ -58,11 +58,11 @@ TEST_P(DamagedFile, StopsWithAMessage) {
     std::vector<float> buff(NODES + 4, -7.0f);
     const auto stop = catch_stop([&] {
         if (c.heads) {
-            int kstp = 0, kper = 0, nc = 0, nr = 0, layer = 0, iend = 0;
-            float pertim = 0, totim = 0;
+            tracker::LayerHeader h;
+            int iend = 0;
             for (;;) {
-                tracker::getlay(std::span<float>(buff).first(NC * NR), kstp, kper, pertim, totim, "HEAD", nc, nr,
-                                layer, NC, NR, -unit, listing_unit, iend);
+                tracker::getlay(std::span<float>(buff).first(NC * NR), h, "HEAD", NC, NR, -unit,
+                                listing_unit, iend);
                 if (iend == 1) break;
             }
         } else {

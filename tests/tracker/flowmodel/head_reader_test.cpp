@@ -42,8 +42,10 @@ struct Layer {
 Layer next_layer(int unit, int ncol = 3, int nrow = 2, const std::string& text = head_request) {
     Layer l;
     l.values.assign(static_cast<std::size_t>(ncol * nrow), -99.0f);
-    tracker::getlay(l.values, l.kstp, l.kper, l.pertim, l.totim, text, l.nc, l.nr, l.layer, ncol, nrow,
-                    unit, listing_unit, l.iend);
+    tracker::LayerHeader h;
+    tracker::getlay(l.values, h, text, ncol, nrow, unit, listing_unit, l.iend);
+    l.kstp = h.kstp, l.kper = h.kper, l.nc = h.nc, l.nr = h.nr, l.layer = h.layer;
+    l.pertim = h.pertim, l.totim = h.totim;
     return l;
 }
 

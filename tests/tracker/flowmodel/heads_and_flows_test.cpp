@@ -74,7 +74,10 @@ TEST(ZoneIbound, CellsWithoutSaturatedThicknessAreDry) {
         std::vector<std::int32_t> ibound = c.ibound;
         ibound.insert(ibound.end(), {1, 1, 1, 1});
         const std::vector<std::int32_t> laycon{c.laycon, 0};
-        EXPECT_EQ(tracker::dry_thin_cells(head, ibound, laycon, ztop, zbot, 1, kDry, 4, 1, 2), c.want_count);
+        EXPECT_EQ(
+            tracker::dry_thin_cells(tracker::FlowField{4, 1, 2, head, {}, {}, {}, ibound, {}, {}},
+                                    laycon, ztop, zbot, 1, kDry),
+            c.want_count);
         for (std::size_t n = 0; n < 4; ++n) {
             EXPECT_EQ(ibound[n], c.want_ibound[n]) << "cell " << n + 1;
             const float want_head = c.want_ibound[n] == 0 && c.ibound[n] != 0 ? kDry : c.head[n];
@@ -89,6 +92,9 @@ class HqdataTest : public DriverTest {
 protected:
     tracker::FlowModelArrays args(Model& m) {
         tracker::FlowModelArrays a;
+        a.ncol = m.ncol;
+        a.nrow = m.nrow;
+        a.nlay = m.nlay;
         a.head = m.head;
         a.qx = m.qx;
         a.qy = m.qy;
@@ -101,18 +107,18 @@ protected:
         a.qss = m.qss;
         a.delr = m.delr;
         a.delc = m.delc;
-        a.wel = m.wel;
-        a.drn = m.drn;
-        a.riv = m.riv;
-        a.ghb = m.ghb;
-        a.str = m.str;
+        a.lists.wel = m.wel;
+        a.lists.drn = m.drn;
+        a.lists.riv = m.riv;
+        a.lists.ghb = m.ghb;
+        a.lists.str = m.str;
         a.rech = m.rech;
         a.irch = m.irch;
         a.counts = m.counts;
         a.laycon = m.laycon;
-        a.perlen = m.perlen;
-        a.nstp = m.nstp;
-        a.tsmult = m.tsmult;
+        a.steps.perlen = m.perlen;
+        a.steps.nstp = m.nstp;
+        a.steps.tsmult = m.tsmult;
         a.zone = m.zone;
         a.hdry = kDry;
         a.hnoflo = kNoFlow;
@@ -173,7 +179,7 @@ TEST_F(HqdataTest, SteadyStepFromTheFlowModelFiles) {
     Model m = grid();
     model_files({step(1, 7.0f, 4.0f, false)});
     tracker::FlowModelArrays a = args(m);
-    tracker::hqdata(a, 1, 1, 1, "");
+    tracker::hqdata(*run_, a, 1, 1, 1, "");
     EXPECT_EQ(m.QX(2, 1, 1), 7.0f);
     EXPECT_EQ(m.QX(3, 2, 1), 7.0f);
     EXPECT_EQ(m.head[m.n(1, 1, 1)], 4.0f);
@@ -191,14 +197,14 @@ TEST_F(HqdataTest, TransientBuildsTheCompositeBudgetFileAndReadsTheReferenceStep
     Model m = grid();
     m.nstp = {3};
     m.perlen = {6.0f};
-    tracker::idat1().isteady = 0;
-    tracker::idat1().iumain = main_unit;
-    tracker::maxsiz() = 15000000;
+    run_->idat1.isteady = 0;
+    run_->idat1.iumain = main_unit;
+    run_->maxsiz = 15000000;
     model_files({step(1, 1.0f, 4.0f, true), step(2, 2.0f, 5.0f, true), step(3, 3.0f, 6.0f, true)});
     write_file("main.dat", "1 2 1 3\n");
     open_existing(main_unit, "main.dat");
     tracker::FlowModelArrays a = args(m);
-    tracker::hqdata(a, 1, 2, 3, "new.cbf    ");
+    tracker::hqdata(*run_, a, 1, 2, 3, "new.cbf    ");
     // The reference step is step 2.
     EXPECT_EQ(m.QX(2, 1, 1), 2.0f);
     EXPECT_EQ(m.head[m.n(1, 2, 1)], 5.0f);
@@ -207,8 +213,9 @@ TEST_F(HqdataTest, TransientBuildsTheCompositeBudgetFileAndReadsTheReferenceStep
     // of 2.
     int kstep = 3, ierr = -1, first = 0, last = 0, kper = 0, kstp = 0;
     float delt = 0.0f, totim = 0.0f;
-    tracker::readhq(m.qx, m.qy, m.qz, m.qss, m.qsto, m.head, m.ibound, 3, 2, 1, cbf_unit, kstep,
-                    delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1, listing_unit);
+    tracker::readhq(tracker::FlowField{3, 2, 1, m.head, m.qx, m.qy, m.qz, m.ibound, m.qsto, m.qss},
+                    cbf_unit, kstep, delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1,
+                    listing_unit);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 3);
@@ -254,15 +261,15 @@ TEST_P(HeadFileForms, LoadTheSameHeads) {
     if (transient) {
         m.nstp = {3};
         m.perlen = {6.0f};
-        tracker::idat1().isteady = 0;
-        tracker::idat1().iumain = main_unit;
-        tracker::maxsiz() = 15000000;
+        run_->idat1.isteady = 0;
+        run_->idat1.iumain = main_unit;
+        run_->maxsiz = 15000000;
         write_file("main.dat", "1 2 1 3\n");
         open_existing(main_unit, "main.dat");
-        const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 2, 3, "new.cbf"); });
+        const auto stop = catch_stop([&] { tracker::hqdata(*run_, a, 1, 2, 3, "new.cbf"); });
         ASSERT_FALSE(stop.has_value()) << stop->message();
     } else {
-        const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 1, ""); });
+        const auto stop = catch_stop([&] { tracker::hqdata(*run_, a, 1, 1, 1, ""); });
         ASSERT_FALSE(stop.has_value()) << stop->message();
     }
     const int kstp = transient ? 2 : 1;
@@ -291,17 +298,17 @@ TEST_F(HqdataTest, ContinuingPastMaxsizRaisesItToTheComputedSize) {
     Model m = grid();
     m.nstp = {3};
     m.perlen = {6.0f};
-    tracker::idat1().isteady = 0;
-    tracker::idat1().nper = 1;
-    tracker::idat1().iumain = main_unit;
-    tracker::maxsiz() = 700;
+    run_->idat1.isteady = 0;
+    run_->idat1.nper = 1;
+    run_->idat1.iumain = main_unit;
+    run_->maxsiz = 700;
     model_files({step(1, 1.0f, 4.0f, true), step(2, 2.0f, 5.0f, true), step(3, 3.0f, 6.0f, true)});
     write_file("main.dat", "1 2 1 3\n");
     open_existing(main_unit, "main.dat");
     keyboard("1\n");
     tracker::FlowModelArrays a = args(m);
-    tracker::hqdata(a, 1, 3, 3, "big.cbf");
-    EXPECT_EQ(tracker::maxsiz(), 740);
+    tracker::hqdata(*run_, a, 1, 3, 3, "big.cbf");
+    EXPECT_EQ(run_->maxsiz, 740);
     EXPECT_NE(screen().find("       1 = CONTINUE\n"), std::string::npos);
     EXPECT_EQ(m.QX(2, 1, 1), 3.0f);
     platform::units().close(cbf_unit);
@@ -317,25 +324,25 @@ TEST_F(HqdataTest, ContinuingPastMaxsizKeepsASizeBeyondTwoToThe31) {
     Model m = grid();
     m.nstp = {10};
     m.perlen = {10.0f};
-    auto& d = tracker::idat1();
+    auto& d = run_->idat1;
     d.isteady = 0;
     d.nper = 1;
     d.iumain = main_unit;
     d.ncol = 999;
     d.nrow = 1000;
     d.nlay = 10;
-    tracker::maxsiz() = 15000000;
+    run_->maxsiz = 15000000;
     write_file("main.dat", "1 1 1 10\n");
     open_existing(main_unit, "main.dat");
     keyboard("1\n");
     std::vector<std::int32_t> laycon(10, 0);
     tracker::FlowModelArrays a = args(m);
     a.laycon = laycon;
-    const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 3, ""); });
+    const auto stop = catch_stop([&] { tracker::hqdata(*run_, a, 1, 1, 3, ""); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_NE(screen().find(" ERROR OPENING COMPOSITE BUDGET FILE."), std::string::npos);
-    EXPECT_EQ(tracker::maxsiz(), std::int64_t{2440444000});
-    EXPECT_GT(tracker::maxsiz(), std::int64_t{2147483647});
+    EXPECT_EQ(run_->maxsiz, std::int64_t{2440444000});
+    EXPECT_GT(run_->maxsiz, std::int64_t{2147483647});
 }
 
 TEST_F(HqdataTest, ExistingCompositeBudgetFileIsReused) {
@@ -344,7 +351,7 @@ TEST_F(HqdataTest, ExistingCompositeBudgetFileIsReused) {
     write_cbf(m, {25.0f, 50.0f}, 8.0f);
     platform::units().close(cbf_unit);
     tracker::FlowModelArrays a = args(m);
-    tracker::hqdata(a, 1, 2, 2, "flow.cbf");
+    tracker::hqdata(*run_, a, 1, 2, 2, "flow.cbf");
     EXPECT_EQ(m.QX(3, 1, 1), 50.0f);
     platform::units().close(listing_unit);
     const std::string hyphens(61, '-');
@@ -358,7 +365,7 @@ TEST_F(HqdataTest, StopsOnMissingFileBothHeadFilesAndAnUnstoredStep) {
         Model m(4, 1, 1);
         prepare(m, 0);
         tracker::FlowModelArrays a = args(m);
-        const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 2, "absent.cbf"); });
+        const auto stop = catch_stop([&] { tracker::hqdata(*run_, a, 1, 1, 2, "absent.cbf"); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
         EXPECT_EQ(screen(), " ERROR OPENING COMPOSITE BUDGET FILE.\n    FILE DOES NOT EXIST. STOP.\n");
@@ -369,20 +376,20 @@ TEST_F(HqdataTest, StopsOnMissingFileBothHeadFilesAndAnUnstoredStep) {
         write_cbf(m, {25.0f}, 8.0f);
         platform::units().close(cbf_unit);
         m.nstp = {2};
-        tracker::idat1().nper = 1;
+        run_->idat1.nper = 1;
         tracker::FlowModelArrays a = args(m);
-        const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 2, 2, "flow.cbf"); });
+        const auto stop = catch_stop([&] { tracker::hqdata(*run_, a, 1, 2, 2, "flow.cbf"); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_NE(screen().find("TIME STEP NOT PRESENT IN COMPOSITE BUDGET FILE. STOP."),
                   std::string::npos);
     }
     {
         Model m = grid();
-        tracker::idat1().isteady = 1;
+        run_->idat1.isteady = 1;
         model_files({step(1, 7.0f, 4.0f, false)});
         iunit_[tracker::ft_head] = 53;
         tracker::FlowModelArrays a = args(m);
-        const auto stop = catch_stop([&] { tracker::hqdata(a, 1, 1, 1, ""); });
+        const auto stop = catch_stop([&] { tracker::hqdata(*run_, a, 1, 1, 1, ""); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0) << stop->message();
         platform::units().close(listing_unit);
@@ -400,9 +407,9 @@ TEST_F(HqdataTest, CrossSectionHeadRecordsGiveEachStoredStepItsOwnHeads) {
     m.nstp = {2};
     m.perlen = {2.0f};
     prepare(m, 0);
-    tracker::idat1().isteady = 0;
-    tracker::idat1().iumain = main_unit;
-    tracker::maxsiz() = 15000000;
+    run_->idat1.isteady = 0;
+    run_->idat1.iumain = main_unit;
+    run_->maxsiz = 15000000;
     {
         platform::OpenRequest req;
         req.name = "heads.bin";
@@ -442,15 +449,16 @@ TEST_F(HqdataTest, CrossSectionHeadRecordsGiveEachStoredStepItsOwnHeads) {
     write_file("main.dat", "1 1 1 2\n");
     open_existing(main_unit, "main.dat");
     tracker::FlowModelArrays a = args(m);
-    tracker::hqdata(a, 1, 2, 3, "xs.cbf");
+    tracker::hqdata(*run_, a, 1, 2, 3, "xs.cbf");
     // Step 2's record; the composite budget file keeps the head layer with
     // LAYCON not 0 only.
     EXPECT_EQ(m.head[m.n(1, 1, 1)], 21.0f);
     EXPECT_EQ(m.head[m.n(2, 1, 1)], 22.0f);
     int kstep = 1, ierr = -1, first = 0, last = 0, kper = 0, kstp = 0;
     float delt = 0.0f, totim = 0.0f;
-    tracker::readhq(m.qx, m.qy, m.qz, m.qss, m.qsto, m.head, m.ibound, 2, 1, 2, cbf_unit, kstep,
-                    delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1, listing_unit);
+    tracker::readhq(tracker::FlowField{2, 1, 2, m.head, m.qx, m.qy, m.qz, m.ibound, m.qsto, m.qss},
+                    cbf_unit, kstep, delt, totim, ierr, m.nstp, 1, first, last, kper, kstp, 1,
+                    listing_unit);
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(m.head[m.n(1, 1, 1)], 11.0f);
     EXPECT_EQ(m.head[m.n(2, 1, 1)], 12.0f);

@@ -20,14 +20,13 @@ using testing_support::catch_stop;
 
 constexpr int main_unit = 10;
 
-// Arrays for records 3 to 11, sized from idat1.
+// Arrays for records 3 to 11, sized from the run's idat1.
 struct Arrays {
     std::vector<std::int32_t> laycon, ncon, ibound, zone, nstp;
     std::vector<float> delr, delc, xf, yf, delz, delzcb, ztop, zbot, poro, perlen, tsmult;
     tracker::MainDataArrays view;
 
-    Arrays() {
-        const tracker::Idat1& d = tracker::idat1();
+    explicit Arrays(const tracker::Idat1& d) {
         const std::size_t nodes = static_cast<std::size_t>(d.ncol) * d.nrow * d.nlay;
         const std::size_t nz = d.igrid == 1 ? static_cast<std::size_t>(d.nlay) : nodes;
         laycon.assign(d.nlay, -7);
@@ -54,8 +53,8 @@ struct Arrays {
 class MainDataTest : public flowfield_test::FlowFieldTest {
 protected:
     // Sets the grid of record 1 as start-up leaves it.
-    static void grid(int ncol, int nrow, int nlay, int ncbl, int igrid, int nper) {
-        tracker::Idat1& d = tracker::idat1();
+    void grid(int ncol, int nrow, int nlay, int ncbl, int igrid, int nper) {
+        tracker::Idat1& d = run_->idat1;
         d.ncol = ncol;
         d.nrow = nrow;
         d.nlay = nlay;
@@ -68,7 +67,8 @@ protected:
     // Records 3 on: reads them from `text`.
     std::optional<platform::RunStop> read(const std::string& text, Arrays& a, int xsection = 0) {
         open_text(main_unit, "main.dat", text);
-        return catch_stop([&] { tracker::mdread(main_unit, listing_unit, xsection, a.view, t0); });
+        return catch_stop(
+            [&] { tracker::mdread(run_->idat1, main_unit, listing_unit, xsection, a.view, t0); });
     }
     float t0 = -1.0f;
 };
@@ -98,29 +98,31 @@ TEST_F(MainDataTest, RecordsOneToTwelveWithTheirListing) {
               "10. 2 1.\n"
               "15., 2, 2.\n"
               "1 2 9 9\n");
-    tracker::idat1().iumain = main_unit;
-    tracker::idat1().ibatch = 1;
+    run_->idat1.iumain = main_unit;
+    run_->idat1.ibatch = 1;
     tracker::Layout layout;
     tracker::Iunit iunit{};
     float hdry = 0.0f, hnoflo = 0.0f;
     std::int64_t next_free = 0;
     ASSERT_FALSE(catch_stop([&] {
-        tracker::space(tracker::LENA, layout, iunit, hdry, hnoflo, 500000, next_free);
+        tracker::space(run_->idat1, run_->maxsiz, tracker::LENA, layout, iunit, hdry, hnoflo,
+                       500000, next_free);
     }));
     EXPECT_FLOAT_EQ(hdry, -888.0f);
     EXPECT_FLOAT_EQ(hnoflo, -999.0f);
 
-    tracker::mdhead(listing_unit);
+    tracker::mdhead(run_->idat1, listing_unit);
     int xsection = -1, format = -1;
     tracker::mdopts(main_unit, listing_unit, 1, xsection, format);
     EXPECT_EQ(xsection, 1);
     EXPECT_EQ(format, 1);
 
-    Arrays a;
-    ASSERT_FALSE(catch_stop([&] { tracker::mdread(main_unit, listing_unit, xsection, a.view, t0); }));
+    Arrays a(run_->idat1);
+    ASSERT_FALSE(catch_stop(
+        [&] { tracker::mdread(run_->idat1, main_unit, listing_unit, xsection, a.view, t0); }));
     int first = 0, last = 0;
     ASSERT_FALSE(catch_stop(
-        [&] { tracker::mdrange(main_unit, listing_unit, a.nstp, tracker::idat1().nper, first, last); }));
+        [&] { tracker::mdrange(main_unit, listing_unit, a.nstp, run_->idat1.nper, first, last); }));
     // 1 2 9 9: from step 2 of period 1 to the last step of period 2.
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 4);
@@ -226,7 +228,7 @@ TEST_F(MainDataTest, CrossSectionOfAModelWithSeveralRowsStops) {
 // ends after the porosity; layer 2 (LAYCON 1) has only its bottom array.
 TEST_F(MainDataTest, SteadyCellElevationsWithoutBeds) {
     grid(2, 2, 2, 0, 0, 0);
-    Arrays a;
+    Arrays a(run_->idat1);
     const auto stop = read(
         "0 1\n"
         "CONSTANT 1.\n"
@@ -272,7 +274,7 @@ TEST_F(MainDataTest, SteadyCellElevationsWithoutBeds) {
 // layer's and lands after the NLAY layers.
 TEST_F(MainDataTest, ConfiningBedIndicesAndBedPorosity) {
     grid(1, 1, 4, 2, 1, 0);
-    Arrays a;
+    Arrays a(run_->idat1);
     const auto stop = read(
         "0 0 0 0\n"
         "0 5\n0 3\n"
@@ -299,7 +301,7 @@ TEST_F(MainDataTest, ConfiningBedIndicesAndBedPorosity) {
 // stacked without gaps; inactive cells of a convertible layer get zone 1.
 TEST_F(MainDataTest, UniformLayersWithoutBedsStackWithoutGaps) {
     grid(2, 1, 3, 0, 1, 0);
-    Arrays a;
+    Arrays a(run_->idat1);
     const auto stop = read(
         "2 0 3\n"
         "CONSTANT 1.\nCONSTANT 1.\n"
@@ -320,7 +322,7 @@ TEST_F(MainDataTest, UniformLayersWithoutBedsStackWithoutGaps) {
 // The codes go 25 to a line.
 TEST_F(MainDataTest, LayerCodesListTwentyFivePerLine) {
     grid(1, 1, 27, 0, 1, 0);
-    Arrays a;
+    Arrays a(run_->idat1);
     std::string codes;
     for (int k = 1; k <= 27; ++k) codes += std::to_string(k % 3) + (k == 14 ? "\n" : " ");
     std::string records = codes + "\nCONSTANT 1.\nCONSTANT 1.\nCONSTANT 1.\n0.\n";
@@ -356,7 +358,7 @@ TEST_F(MainDataTest, StopsWithTheirMessages) {
     };
     for (const Case& c : cases) {
         grid(1, 1, c.nlay, c.ncbl, 1, 0);
-        Arrays a;
+        Arrays a(run_->idat1);
         const auto stop = read(c.records, a);
         ASSERT_TRUE(stop) << c.what;
         EXPECT_EQ(stop->status(), 0) << c.what;
@@ -368,7 +370,7 @@ TEST_F(MainDataTest, StopsWithTheirMessages) {
 
 TEST_F(MainDataTest, PeriodWithoutStepsStops) {
     grid(1, 1, 1, 0, 1, 2);
-    Arrays a;
+    Arrays a(run_->idat1);
     const auto stop = read("0\nCONSTANT 1.\nCONSTANT 1.\nCONSTANT 1.\n0.\nCONSTANT 1\nCONSTANT .3\n"
                            "0.\n10. 1 1.\n10. 0 1.\n",
                            a);
@@ -380,7 +382,7 @@ TEST_F(MainDataTest, PeriodWithoutStepsStops) {
 
 TEST_F(MainDataTest, EndOfFileIsARuntimeError) {
     grid(1, 1, 2, 0, 1, 0);
-    Arrays a;
+    Arrays a(run_->idat1);
     const auto stop = read("0 0\nCONSTANT 1.\n", a);
     ASSERT_TRUE(stop);
     EXPECT_NE(stop->status(), 0);

@@ -17,7 +17,8 @@ class BalnceTest : public DriverTest {
 protected:
     // Runs the check on the model; returns the listing.
     std::string check(Model& m, float tol, int steady, int& count, int kper = 1, int kstp = 1) {
-        tracker::balnce(m.qx, m.qy, m.qz, m.qss, m.qsto, m.ibound, m.head, m.ncol, m.nrow, m.nlay,
+        tracker::balnce(tracker::FlowField{m.ncol, m.nrow, m.nlay, m.head, m.qx, m.qy, m.qz,
+                                           m.ibound, m.qsto, m.qss},
                         count, listing_unit, 0, tol, kper, kstp, steady, -1.0E30f);
         platform::units().close(listing_unit);
         return read_file("summary.pel");
@@ -81,8 +82,9 @@ TEST_F(BalnceTest, ToleranceBoundaryAndTies) {
         m.QX(1, 1, 1) = 11.0f;
         m.QX(2, 1, 1) = 9.0f;
         int count = -1;
-        tracker::balnce(m.qx, m.qy, m.qz, m.qss, m.qsto, m.ibound, m.head, 1, 1, 1, count,
-                        listing_unit, 1, c.tol, 1, 1, 1, -1.0E30f);
+        tracker::balnce(
+            tracker::FlowField{1, 1, 1, m.head, m.qx, m.qy, m.qz, m.ibound, m.qsto, m.qss}, count,
+            listing_unit, 1, c.tol, 1, 1, 1, -1.0E30f);
         EXPECT_EQ(count, c.count) << "tolerance " << c.tol;
     }
     // A cell without any flow is no candidate; of two equal magnitudes the

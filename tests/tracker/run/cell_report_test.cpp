@@ -16,25 +16,25 @@ using testing_support::read_file;
 
 class CeldatTest : public DriverTest {
 protected:
-    tracker::CeldatSettings settings(Model& m, int steady) {
-        tracker::CeldatSettings c;
+    tracker::Idat1 settings(Model& m, int steady) {
+        tracker::Idat1 c;
         c.ncol = m.ncol;
         c.nrow = m.nrow;
         c.nlay = m.nlay;
-        c.lenz = m.nlay;
+        c.nzdim = m.nlay;
         c.igrid = 1;
         c.nlaycb = m.nlay + m.ncbl;
-        c.batch = 0;
-        c.iout = listing_unit;
-        c.steady = steady;
+        c.ibatch = 0;
+        c.iulist = listing_unit;
+        c.isteady = steady;
         c.nper = 1;
-        c.cbf_unit = cbf_unit;
+        c.iucbf = cbf_unit;
         return c;
     }
     std::string report(Model& m, int steady, const std::string& answers) {
         keyboard(answers);
         tracker::RunArrays a = m.arrays();
-        tracker::celdat(a, settings(m, steady));
+        tracker::celdat(run_->dialogue, a, settings(m, steady));
         platform::units().close(listing_unit);
         return read_file("summary.pel");
     }
@@ -158,20 +158,21 @@ TEST_F(CeldatTest, ReplayedCellOutsideTheGridStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         platform::units().close_all();
-        tracker::current_run().prompt = tracker::PromptState{};
+        run_->dialogue = tracker::Dialogue{};
         testing_support::write_file("pltrk.rsp", "@[" + kVersion + "]\n@RESPONSE:\n" + c.answer + "\n");
-        tracker::set_command_line({"pltrk.rsp"});
+        run_->dialogue.set_command_line({"pltrk.rsp"});
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kVersion};
-        tracker::kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0, kVersion);
-        ASSERT_EQ(tracker::keyinp()(tracker::ki_interactive), 0);
+        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+                           kVersion);
+        ASSERT_EQ(run_->dialogue.keyinp()(tracker::ki_interactive), 0);
         open_text(listing_unit, "summary.pel");
         screen();
         Model m = bedded_model();
         tracker::RunArrays a = m.arrays();
-        tracker::CeldatSettings s = settings(m, 1);
-        s.batch = 1;
-        const auto stop = catch_stop([&] { tracker::celdat(a, s); });
+        tracker::Idat1 s = settings(m, 1);
+        s.ibatch = 1;
+        const auto stop = catch_stop([&] { tracker::celdat(run_->dialogue, a, s); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
         EXPECT_NE(screen().find(c.message), std::string::npos);

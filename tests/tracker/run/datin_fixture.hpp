@@ -85,6 +85,9 @@ struct Arrays {
 
     tracker::RunArrays view(const tracker::Iunit& iunit) {
         tracker::RunArrays a;
+        a.ncol = static_cast<int>(ncol);
+        a.nrow = static_cast<int>(nrow);
+        a.nlay = static_cast<int>(nlay);
         a.laycon = laycon;
         a.ncon = ncon;
         a.head = head;
@@ -114,18 +117,19 @@ struct Arrays {
         a.tslot = tslot;
         a.qss = qss;
         a.qsto = qsto;
-        a.wel = wel;
-        a.drn = drn;
-        a.riv = riv;
-        a.ghb = ghb;
-        a.str = str;
+        a.lists.wel = wel;
+        a.lists.drn = drn;
+        a.lists.riv = riv;
+        a.lists.ghb = ghb;
+        a.lists.str = str;
         a.rech = rech;
         a.irch = irch;
         a.counts = counts;
         a.start_cells = start;
-        a.perlen = perlen;
-        a.nstp = nstp;
-        a.tsmult = tsmult;
+        a.steps.perlen = perlen;
+        a.steps.nstp = nstp;
+        a.steps.tsmult = tsmult;
+        a.steps.nper = static_cast<int>(perlen.size());
         a.zone = zone;
         a.hdry = -1.0E30f;
         a.hnoflo = 999.0f;
@@ -174,7 +178,7 @@ protected:
                    std::vector<std::pair<tracker::Deferred, std::string>> names = {}) {
         platform::units().close_all();
         run_.emplace();
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.ncol = ncol;
         d.nrow = nrow;
         d.nlay = nlay;
@@ -202,15 +206,15 @@ protected:
         d.nper = nper < 1 ? 1 : nper;
         d.isteady = nper < 1 ? 1 : 0;
         for (auto& [slot, name] : names) {
-            tracker::dfnams()[slot] = name;
-            tracker::dfnams()[slot].resize(80, ' ');
+            run_->dfnams[slot] = name;
+            run_->dfnams[slot].resize(80, ' ');
         }
-        tracker::set_command_line(std::move(args));
+        run_->dialogue.set_command_line(std::move(args));
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kTitle};
-        tracker::kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
-                     kTitle);
-        d.ibatch = 1 - tracker::keyinp()(tracker::ki_interactive);
+        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+                           kTitle);
+        d.ibatch = 1 - run_->dialogue.keyinp()(tracker::ki_interactive);
         open_text(listing_unit, "summary.pel", platform::Status::replace);
         testing_support::write_file("main.dat", main_data(options, nper >= 1));
         open_text(main_unit, "main.dat", platform::Status::old_file);
@@ -221,19 +225,21 @@ protected:
     // Fakes of the routines of other parts, logging their calls.
     tracker::DatinServices fakes() {
         tracker::DatinServices s;
-        s.load_flows = [this](tracker::FlowModelArrays& h, int kper, int kstp, int option,
-                              std::string_view cbf) {
+        s.load_flows = [this](tracker::RunContext&, tracker::FlowModelArrays& h, int kper, int kstp,
+                              int option, std::string_view cbf) {
             log.push_back("flows " + std::to_string(kper) + " " + std::to_string(kstp) + " " +
                           std::to_string(option) + " [" + std::string(cbf) + "] zone1=" +
                           std::to_string(h.zone[0]));
         };
         s.open_scratch = [this](int unit) { log.push_back("scratch " + std::to_string(unit)); };
-        s.read_locations = [this](tracker::RunArrays&, tracker::RunOptions& o) {
+        s.read_locations = [this](tracker::RunContext&, tracker::RunArrays&,
+                                  tracker::RunOptions& o) {
             log.push_back(std::string("read locations, unit open: ") +
                           (platform::units().is_connected(locations_unit) ? "yes" : "no"));
             o.particle_count = 5;
         };
-        s.generate_locations = [this](tracker::RunArrays&, tracker::RunOptions& o) {
+        s.generate_locations = [this](tracker::RunContext&, tracker::RunArrays&,
+                                      tracker::RunOptions& o) {
             log.push_back("generate store=" + std::to_string(o.store));
             if (o.store == 1) platform::units().close(locations_unit);
             o.particle_count = 7;
@@ -246,7 +252,7 @@ protected:
                                          const tracker::Iunit& iunit = {}) {
         tracker::RunArrays a = arrays.view(iunit);
         const tracker::DatinServices s = fakes();
-        return testing_support::catch_stop([&] { tracker::datin(a, o, s); });
+        return testing_support::catch_stop([&] { tracker::datin(*run_, a, o, s); });
     }
 
     std::istringstream keyboard_;

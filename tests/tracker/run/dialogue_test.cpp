@@ -177,7 +177,7 @@ TEST_P(Dialogue, KeyboardSessionRecordsAndReplayGivesTheSameOptions) {
         if (pass == 0) keyboard(c.keyboard);
         else keyboard("");
         start_run({pass == 0 ? "i" : "pltrk.rsp"}, c.nper, "none", c.names);
-        ASSERT_EQ(tracker::keyinp()(tracker::ki_interactive), pass == 0 ? 1 : 0);
+        ASSERT_EQ(run_->dialogue.keyinp()(tracker::ki_interactive), pass == 0 ? 1 : 0);
         Arrays arrays(c.nper < 1 ? 1 : c.nper);
         RunOptions o;
         const auto stop = run(arrays, o);

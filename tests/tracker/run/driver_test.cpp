@@ -397,7 +397,7 @@ TEST_F(DriverTest, TerminationListStopsAfterTheFirstThousandParticles) {
     Model m(3, 1, 1);
     m.uniform_x(25.0f);
     prepare(m, 0);
-    tracker::idat1().npartmax = 1100;
+    run_->idat1.npartmax = 1100;
     for (int n = 0; n < 1002; ++n) m.add_particle(1, 1, 1, 5.0f, 5.0f, 0.5f);
     tracker::RunOptions o;
     o.particle_count = m.particles();
@@ -441,11 +441,11 @@ TEST_F(DriverTest, NoParticlesStopsTheRunOnTheScreenAndTheListing) {
     for (const int batch : {0, 1}) {
         Model m(3, 1, 1);
         prepare(m, 0);
-        tracker::idat1().ibatch = batch;
+        run_->idat1.ibatch = batch;
         tracker::RunOptions o;
         keyboard("n\nn\nn\n");
         tracker::RunArrays a = m.arrays();
-        const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
+        const auto stop = catch_stop([&] { tracker::track_particles(*run_, a, o, m.scratch); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
         const std::string shown = screen();
@@ -470,7 +470,7 @@ TEST_F(DriverTest, ReferenceStepMissingFromTheCompositeBudgetFileStops) {
     o.ref_kstp = 3;
     keyboard("n\nn\nn\n");
     tracker::RunArrays a = m.arrays();
-    const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
+    const auto stop = catch_stop([&] { tracker::track_particles(*run_, a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     EXPECT_NE(screen().find("TIME STEP NOT FOUND IN COMPOSITE BUDGET FILE. STOP.\n"),
@@ -595,7 +595,7 @@ TEST_F(DriverTest, NegativeCountOfTheTimePointsFileStops) {
     o.tp_mode = 1;
     keyboard("n\nn\ny\n");
     tracker::RunArrays a = m.arrays();
-    const auto stop = catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
+    const auto stop = catch_stop([&] { tracker::track_particles(*run_, a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     const char* message = " NUMBER OF TIME POINTS = -3 IN THE TIME-POINTS FILE IS BELOW 0. RUN STOPPED.\n";
@@ -624,7 +624,8 @@ TEST_F(DriverTest, BedIndexBeyondTheStoredBedsStopsInsteadOfReadingPastThePorosi
     o.particle_count = m.particles();
     keyboard("n\nn\nn\n");
     tracker::RunArrays a = m.arrays();
-    const auto stop = testing_support::catch_stop([&] { tracker::track_particles(a, o, m.scratch); });
+    const auto stop =
+        testing_support::catch_stop([&] { tracker::track_particles(*run_, a, o, m.scratch); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
     platform::units().close(listing_unit);
@@ -648,7 +649,7 @@ TEST_F(DriverTest, BudgetCheckCoversEveryStoredStepBeforeTracking) {
     o.particle_count = m.particles();
     keyboard("y\n1.0\nn\nn\n");
     tracker::RunArrays a = m.arrays();
-    tracker::track_particles(a, o, m.scratch);
+    tracker::track_particles(*run_, a, o, m.scratch);
     platform::units().close_all();
     const std::string listing = testing_support::read_file("summary.pel");
     const std::string step =

@@ -36,11 +36,11 @@ protected:
     // A fresh keyboard run that records nothing and shows no prompts.
     void new_run() {
         run_.emplace();
-        tracker::sparam(tracker::ki_interactive, 1);
-        tracker::sparam(tracker::ki_recording, 0);
-        tracker::sparam(tracker::ki_echo, 0);
-        tracker::sparam(tracker::ki_help_unit_1, -1);
-        tracker::sparam(tracker::ki_help_unit_2, -1);
+        run_->dialogue.sparam(tracker::ki_interactive, 1);
+        run_->dialogue.sparam(tracker::ki_recording, 0);
+        run_->dialogue.sparam(tracker::ki_echo, 0);
+        run_->dialogue.sparam(tracker::ki_help_unit_1, -1);
+        run_->dialogue.sparam(tracker::ki_help_unit_2, -1);
     }
     // Runs `files` with the name file given; the keyboard answers the
     // name-file question (and any re-prompt) from `keyboard_text`.
@@ -51,8 +51,9 @@ protected:
         units().attach_keyboard(&keyboard);
         const auto types = tracker::file_type_table();
         return catch_stop([&] {
-            tracker::files(tracker::name_file_unit, main_unit, listing_unit, batch, iunit, types,
-                           tracker::reserved_units, tracker::version_text());
+            tracker::files(run_->dialogue, run_->dfnams, tracker::name_file_unit, main_unit,
+                           listing_unit, batch, iunit, types, tracker::reserved_units,
+                           tracker::version_text());
         });
     }
     std::string closed_file(int unit, const std::string& name) {
@@ -103,9 +104,9 @@ TEST_F(NameFileTest, ReadsEveryKindOfEntry) {
     EXPECT_FALSE(units().is_connected(tracker::name_file_unit));
     EXPECT_EQ(units().inquire(14).form, platform::Form::unformatted);
     EXPECT_EQ(units().inquire(11).form, platform::Form::formatted);
-    EXPECT_EQ(tracker::dfnams()[tracker::Deferred::cbf], "Comp.CBF" + std::string(72, ' '));
-    EXPECT_EQ(tracker::dfnams()[tracker::Deferred::endpoint], "end.out" + std::string(73, ' '));
-    EXPECT_EQ(tracker::dfnams()[tracker::Deferred::pathline], std::string(80, ' '));
+    EXPECT_EQ(run_->dfnams[tracker::Deferred::cbf], "Comp.CBF" + std::string(72, ' '));
+    EXPECT_EQ(run_->dfnams[tracker::Deferred::endpoint], "end.out" + std::string(73, ' '));
+    EXPECT_EQ(run_->dfnams[tracker::Deferred::pathline], std::string(80, ' '));
     EXPECT_EQ(closed_file(40, "my.lst"),
               version_line() +
                   "\n"
@@ -323,10 +324,10 @@ TEST_F(NameFileTest, ReplayRunWithMissingNameFileLeavesTheMessage) {
                "@RESPONSE:\n"
                "missing.nam\n");
     tracker::StartupResult result;
-    const auto stop = catch_stop([&] { tracker::start_up(result); });
+    const auto stop = catch_stop([&] { tracker::start_up(*run_, result); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);
-    EXPECT_EQ(tracker::idat1().ibatch, 1);
+    EXPECT_EQ(run_->idat1.ibatch, 1);
     units().close_all();
     EXPECT_EQ(read_file("summary.pel"), version_line() + "\n FILE DOES NOT EXIST:\n missing.nam\n");
     EXPECT_NE(screen.str().find(" FILE DOES NOT EXIST:\n missing.nam\n"), std::string::npos);

@@ -105,7 +105,7 @@ TEST_F(DatinTest, PackageFirstLines) {
     RunOptions o;
     ASSERT_FALSE(run(arrays, o, iu));
     // RCH face option, EVT face option, RCH option, EVT option.
-    EXPECT_EQ(tracker::idat2().values, (std::array<int, 4>{2, 4, 3, 1}));
+    EXPECT_EQ(run_->idat2.values, (std::array<int, 4>{2, 4, 3, 1}));
     EXPECT_EQ(arrays.str, (std::vector<float>{0, 0, 0, 0, 2, 1, 0, 1}));
     for (const auto& [type, unit, name] : files)
         EXPECT_EQ(platform::units().read_line(unit).substr(0, 7), "second ") << name;
@@ -204,7 +204,7 @@ TEST_F(DatinTest, ScratchRecordLengthUnit) {
         write_file("start.loc", "1 1 1 0.5 0.5 0.5 0 0 0 0.\n");
         keyboard(steady_answers(1));
         start_run({"i"}, 0, "none", {{Deferred::locations, "start.loc"}});
-        tracker::idat1().irecl = irecl;
+        run_->idat1.irecl = irecl;
         Arrays arrays(1);
         RunOptions o;
         const auto stop = run(arrays, o);
@@ -298,7 +298,7 @@ TEST_F(DatinTest, ReplayedValuesOutsideTheGridStop) {
         write_file("pltrk.rsp", rsp);
         start_run({"pltrk.rsp"}, c.nper, "none",
                   {{Deferred::cbf, "old.cbf"}, {Deferred::locations, "start.loc"}});
-        ASSERT_EQ(tracker::keyinp()(tracker::ki_interactive), 0);
+        ASSERT_EQ(run_->dialogue.keyinp()(tracker::ki_interactive), 0);
         Arrays arrays(c.nper < 1 ? 1 : c.nper);
         const std::vector<std::int32_t> before = arrays.zone;
         RunOptions o;
@@ -365,9 +365,10 @@ TEST_F(DatinTest, EngineStartingLocationReader) {
     tracker::RunArrays a = arrays.view({});
     tracker::ParticleScratch scratch;
     tracker::DatinServices s = tracker::standard_datin_services(scratch);
-    s.load_flows = [](tracker::FlowModelArrays&, int, int, int, std::string_view) {};
+    s.load_flows = [](tracker::RunContext&, tracker::FlowModelArrays&, int, int, int,
+                      std::string_view) {};
     RunOptions o;
-    const auto stop = testing_support::catch_stop([&] { tracker::datin(a, o, s); });
+    const auto stop = testing_support::catch_stop([&] { tracker::datin(*run_, a, o, s); });
     ASSERT_FALSE(stop) << stop->message() << screen();
     ASSERT_EQ(o.particle_count, 1);
     EXPECT_EQ(arrays.jp[0], 2);

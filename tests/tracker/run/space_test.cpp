@@ -30,9 +30,9 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        tracker::maxsiz() = tracker::default_maxsiz;
-        tracker::idat1().iulist = listing_unit;
-        tracker::idat1().iumain = main_unit;
+        run_->maxsiz = tracker::default_maxsiz;
+        run_->idat1.iulist = listing_unit;
+        run_->idat1.iumain = main_unit;
         units().open(listing_unit, {"listing.txt", platform::Status::replace});
         units().attach_screen(&screen);
     }
@@ -52,7 +52,8 @@ protected:
     }
     void run(std::int64_t lena) {
         space_ran = true;
-        tracker::space(lena, layout, iunit, hdry, hnoflo, tracker::default_max_particles, next_free);
+        tracker::space(run_->idat1, run_->maxsiz, lena, layout, iunit, hdry, hnoflo,
+                       tracker::default_max_particles, next_free);
     }
     std::vector<int> starts() const {
         std::vector<int> s;
@@ -79,7 +80,7 @@ TEST_F(SpaceTest, LaysOutSlicesOfSmallGridWithoutPackages) {
                                        327, 427, 527, 627, 727, 827, 927, 1027};
     EXPECT_EQ(starts(), expected);
     EXPECT_EQ(next_free, 1127);
-    const tracker::Idat1& d = tracker::idat1();
+    const tracker::Idat1& d = run_->idat1;
     EXPECT_EQ(d.ncol, 3);
     EXPECT_EQ(d.nrow, 2);
     EXPECT_EQ(d.nlay, 2);
@@ -99,7 +100,7 @@ TEST_F(SpaceTest, LaysOutSlicesOfSmallGridWithoutPackages) {
     EXPECT_EQ(d.lenriv, 1);
     EXPECT_EQ(d.lenghb, 1);
     EXPECT_EQ(d.lenstr, 1);
-    EXPECT_EQ(tracker::maxsiz(), 15000000);  // MAXSIZ 0 keeps the default
+    EXPECT_EQ(run_->maxsiz, 15000000);  // MAXSIZ 0 keeps the default
     EXPECT_FLOAT_EQ(hnoflo, -999.0f);
     EXPECT_FLOAT_EQ(hdry, 1.0e30f);
     EXPECT_EQ(screen.str(), " THE MAXIMUM NUMBER OF PARTICLES FOR THIS RUN IS      100\n");
@@ -126,7 +127,7 @@ TEST_F(SpaceTest, LaysOutPackageListsAndLimitsParticlesByRoom) {
                                        113, 118, 123, 128, 133, 138, 143, 148};
     EXPECT_EQ(starts(), expected);
     EXPECT_EQ(next_free, 153);
-    const tracker::Idat1& d = tracker::idat1();
+    const tracker::Idat1& d = run_->idat1;
     EXPECT_EQ(d.nzdim, 1);  // IGRID 1: one elevation per layer
     EXPECT_EQ(d.nper, 3);
     EXPECT_EQ(d.isteady, 0);
@@ -136,7 +137,7 @@ TEST_F(SpaceTest, LaysOutPackageListsAndLimitsParticlesByRoom) {
     EXPECT_EQ(d.lendrn, 0);
     EXPECT_EQ(d.lenghb, 1);
     EXPECT_EQ(d.lenstr, 16);
-    EXPECT_EQ(tracker::maxsiz(), 123);
+    EXPECT_EQ(run_->maxsiz, 123);
     EXPECT_EQ(listing(),
               " MAXIMUM NUMBER OF PARTICLES IS        5\n"
               "     152 ELEMENTS OUT OF      156 USED IN THE \"A\" ARRAY\n");
@@ -149,8 +150,8 @@ TEST_F(SpaceTest, RequestedParticlesAreCappedByTheCapacity) {
     // words before the particle arrays as in the first layout: 226
     main_file("3 2 2 1 0 0 0 -999. 1.E30 1000000000");
     run(tracker::LENA);
-    EXPECT_EQ(tracker::idat1().npartmax, (15000000 - 226) / 9);
-    EXPECT_EQ(tracker::idat1().npartmax, 1666641);
+    EXPECT_EQ(run_->idat1.npartmax, (15000000 - 226) / 9);
+    EXPECT_EQ(run_->idat1.npartmax, 1666641);
     EXPECT_EQ(next_free, 227 + 9 * std::int64_t{1666641});
     EXPECT_EQ(listing(),
               " MAXIMUM NUMBER OF PARTICLES IS  1666641\n"
@@ -161,17 +162,17 @@ TEST_F(SpaceTest, MissingOrNonPositiveParticleCountTakesTheDefault) {
     for (const char* tail : {"", " 0", " -5"}) {
         SCOPED_TRACE(tail);
         run_.emplace();
-        tracker::idat1().iulist = listing_unit;
-        tracker::idat1().iumain = main_unit;
+        run_->idat1.iulist = listing_unit;
+        run_->idat1.iumain = main_unit;
         main_file(std::string("3 2 2 1 0 0 0 -999. 1.E30") + tail);
         run(tracker::LENA);
-        EXPECT_EQ(tracker::idat1().npartmax, 500000);
+        EXPECT_EQ(run_->idat1.npartmax, 500000);
         units().close(main_unit);
     }
 }
 
 TEST_F(SpaceTest, BatchRunWritesNoCapacityLineOnTheScreen) {
-    tracker::idat1().ibatch = 1;
+    run_->idat1.ibatch = 1;
     main_file("3 2 2 1 0 5 0 -999. 1.E30 100");
     run(tracker::LENA);
     EXPECT_EQ(screen.str(), "");
@@ -199,11 +200,11 @@ TEST_F(SpaceTest, MasterArrayWithoutRoomForOneParticleStops) {
     EXPECT_EQ(stop->status(), 0);
     EXPECT_EQ(screen.str(), too_small_message);
     EXPECT_EQ(listing(), too_small_message);
-    EXPECT_EQ(tracker::idat1().npartmax, 0);
+    EXPECT_EQ(run_->idat1.npartmax, 0);
 }
 
 TEST_F(SpaceTest, SilentRunShowsTheMasterArrayStopOnTheScreenToo) {
-    tracker::idat1().isilent = 1;
+    run_->idat1.isilent = 1;
     main_file("3 2 2 1 0 0 0 -999. 1.E30");
     auto stop = catch_stop([&] { run(226); });
     ASSERT_TRUE(stop.has_value());
@@ -228,8 +229,8 @@ TEST_F(SpaceTest, GridTooLargeForTheMasterArrayStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
         run_.emplace();
-        tracker::idat1().iulist = listing_unit;
-        tracker::idat1().iumain = main_unit;
+        run_->idat1.iulist = listing_unit;
+        run_->idat1.iumain = main_unit;
         screen.str("");
         main_file(c.record);
         auto stop = catch_stop([&] { run(tracker::LENA); });
@@ -239,7 +240,7 @@ TEST_F(SpaceTest, GridTooLargeForTheMasterArrayStops) {
                                             " REDIMENSION THE MASTER ARRAY:  A(LENA)\n"
                                             " WITH   LENA =") +
                                     c.words + " + 9 X (NUMBER OF PARTICLES)\n");
-        EXPECT_EQ(tracker::idat1().npartmax, 0);
+        EXPECT_EQ(run_->idat1.npartmax, 0);
         units().close(main_unit);
     }
 }
@@ -249,8 +250,8 @@ TEST_F(SpaceTest, ZeroOrNegativeGridSizesStopBeforeTheLayout) {
                                "3 2 2 -1 0 0 0 0. 1."}) {
         SCOPED_TRACE(record);
         run_.emplace();
-        tracker::idat1().iulist = listing_unit;
-        tracker::idat1().iumain = main_unit;
+        run_->idat1.iulist = listing_unit;
+        run_->idat1.iumain = main_unit;
         screen.str("");
         main_file(record);
         auto stop = catch_stop([&] { run(tracker::LENA); });
@@ -259,7 +260,7 @@ TEST_F(SpaceTest, ZeroOrNegativeGridSizesStopBeforeTheLayout) {
         EXPECT_NE(screen.str().find(" INVALID GRID SIZE IN RECORD 1 OF THE MAIN DATA FILE:\n"),
                   std::string::npos);
         EXPECT_NE(screen.str().find("MUST BE AT LEAST 1 AND NCBL AT LEAST 0. STOP.\n"), std::string::npos);
-        EXPECT_EQ(tracker::idat1().npartmax, 0);
+        EXPECT_EQ(run_->idat1.npartmax, 0);
         EXPECT_EQ(layout.lcqy, 0);
         units().close(main_unit);
     }
@@ -278,11 +279,11 @@ TEST_F(SpaceTest, NegativeListLengthOfAPackageStops) {
     EXPECT_EQ(screen.str(),
               " ERROR ON LINE 1 OF THE GHB FILE:\n"
               " THE MAXIMUM NUMBER OF GHB LIST ENTRIES IS         -3. STOP.\n");
-    EXPECT_EQ(tracker::idat1().npartmax, 0);
+    EXPECT_EQ(run_->idat1.npartmax, 0);
 }
 
 TEST_F(SpaceTest, WithoutMainDataFileTheReadFailsWithNonZeroStatus) {
-    tracker::idat1().iumain = 0;
+    run_->idat1.iumain = 0;
     auto stop = catch_stop([&] { run(tracker::LENA); });
     ASSERT_TRUE(stop.has_value());
     EXPECT_NE(stop->status(), 0);

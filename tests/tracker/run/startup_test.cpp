@@ -39,7 +39,7 @@ protected:
         write_file("names.nam", names);
         keyboard.str("\nnames.nam\n");
         units().attach_keyboard(&keyboard);
-        return catch_stop([&] { tracker::start_up(result); });
+        return catch_stop([&] { tracker::start_up(*run_, result); });
     }
 
     std::ostringstream screen;
@@ -50,7 +50,7 @@ protected:
 TEST_F(StartupTest, KeyboardRunSetsDefaultUnitsAndLaysOutTheArray) {
     const auto stop = start("MAIN 10 main.dat\n");
     ASSERT_FALSE(stop.has_value()) << stop->message();
-    const tracker::Idat1& d = tracker::idat1();
+    const tracker::Idat1& d = run_->idat1;
     EXPECT_EQ(d.nftype, 17);
     EXPECT_EQ(d.iumain, 10);
     EXPECT_EQ(d.iupath, 92);
@@ -66,7 +66,7 @@ TEST_F(StartupTest, KeyboardRunSetsDefaultUnitsAndLaysOutTheArray) {
     EXPECT_EQ(d.ibatch, 0);
     EXPECT_EQ(d.isilent, 0);
     EXPECT_EQ(d.npartmax, 100);
-    EXPECT_EQ(tracker::maxsiz(), 15000000);
+    EXPECT_EQ(run_->maxsiz, 15000000);
     EXPECT_EQ(result.layout.lcstcel, 1027);
     EXPECT_EQ(result.next_free, 1127);
     EXPECT_EQ(result.version, tracker::version_text());
@@ -90,7 +90,7 @@ TEST_F(StartupTest, DeferredEntriesReplaceTheDefaultUnits) {
         "MAIN 10 main.dat\nCBF 30 comp.cbf\nLOCATIONS 31 loc.dat\nTIME 32 t.dat\n"
         "ENDPOINT 33 e.out\nPATHLINE 34 p.out\nTIME-SERIES 35 ts.out\n");
     ASSERT_FALSE(stop.has_value()) << stop->message();
-    const tracker::Idat1& d = tracker::idat1();
+    const tracker::Idat1& d = run_->idat1;
     EXPECT_EQ(d.iucbf, 30);
     EXPECT_EQ(d.iuloc, 31);
     EXPECT_EQ(d.iutime, 32);
@@ -106,10 +106,10 @@ TEST_F(StartupTest, HelpFilesAreLookedForInTheDirectoryFromPksearch) {
     write_file("pksearch", "hd/\n");
     const auto stop = start("MAIN 10 main.dat\n");
     ASSERT_FALSE(stop.has_value()) << stop->message();
-    EXPECT_EQ(tracker::fildir().substr(0, 3), "hd/");
+    EXPECT_EQ(run_->dialogue.fildir().substr(0, 3), "hd/");
     int help1 = 0, help2 = 0;
-    tracker::gparam(tracker::ki_help_unit_1, help1);
-    tracker::gparam(tracker::ki_help_unit_2, help2);
+    run_->dialogue.gparam(tracker::ki_help_unit_1, help1);
+    run_->dialogue.gparam(tracker::ki_help_unit_2, help2);
     EXPECT_EQ(help1, 87);
     EXPECT_EQ(help2, -1);  // hd/pltrk.shp does not exist
 }

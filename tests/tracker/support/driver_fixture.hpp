@@ -107,6 +107,9 @@ struct Model {
 
     tracker::RunArrays arrays() {
         tracker::RunArrays a;
+        a.ncol = ncol;
+        a.nrow = nrow;
+        a.nlay = nlay;
         a.qx = qx;
         a.qy = qy;
         a.qz = qz;
@@ -135,18 +138,18 @@ struct Model {
         a.kp = kp;
         a.qss = qss;
         a.qsto = qsto;
-        a.wel = wel;
-        a.drn = drn;
-        a.riv = riv;
-        a.ghb = ghb;
+        a.lists.wel = wel;
+        a.lists.drn = drn;
+        a.lists.riv = riv;
+        a.lists.ghb = ghb;
         a.rech = rech;
         a.irch = irch;
         a.counts = counts;
         a.start_cells = start;
-        a.perlen = perlen;
-        a.nstp = nstp;
-        a.tsmult = tsmult;
-        a.str = str;
+        a.steps.perlen = perlen;
+        a.steps.nstp = nstp;
+        a.steps.tsmult = tsmult;
+        a.lists.str = str;
         a.zone = zone;
         a.hdry = -1.0E30f;
         a.hnoflo = 999.0f;
@@ -165,7 +168,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         run_.emplace();
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.iulist = listing_unit;
         d.iuend = endpoint_unit;
         d.iupath = pathline_unit;
@@ -180,11 +183,11 @@ protected:
         d.igrid = 1;
         platform::units().attach_screen(&screen_);
         keyboard("");
-        tracker::set_command_line({"i"});
+        run_->dialogue.set_command_line({"i"});
         std::string name = "pltrk.rsp";
         const std::vector<std::string> lines{kVersion};
-        tracker::kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
-                     kVersion);
+        run_->dialogue.kis(85, 86, 87, 89, listing_unit, name, "pltrk.hlp", "pltrk.shp", lines, 0,
+                           kVersion);
         open_text(listing_unit, "summary.pel");
         screen();
     }
@@ -202,7 +205,7 @@ protected:
     // Grid sizes of the model into idat1, the output mode for run(), and
     // the particle files of the output mode.
     void prepare(const Model& m, int outmode) {
-        auto& d = tracker::idat1();
+        auto& d = run_->idat1;
         d.ncol = m.ncol;
         d.nrow = m.nrow;
         d.nlay = m.nlay;
@@ -235,7 +238,7 @@ protected:
         tracker::RunArrays a = m.arrays();
         tracker::RunOptions run_options = o;
         run_options.output_mode = outmode_;
-        tracker::track_particles(a, run_options, m.scratch);
+        tracker::track_particles(*run_, a, run_options, m.scratch);
         platform::units().close_all();
         return testing_support::read_file("summary.pel");
     }
@@ -263,16 +266,16 @@ protected:
         for (std::size_t b = 0; b < q.size(); ++b) {
             m.uniform_x(q[b]);
             total += delt;
-            tracker::makehq(m.qx, m.qy, m.qz, m.qss, m.qsto, m.head, m.ibound, m.laycon, m.ncol,
-                            m.nrow, m.nlay, static_cast<int>(b + 1), cbf_unit, 1,
-                            static_cast<int>(b + 1), delt, total, static_cast<int>(q.size()),
-                            100000000, listing_unit);
+            tracker::makehq(tracker::FlowField{m.ncol, m.nrow, m.nlay, m.head, m.qx, m.qy, m.qz,
+                                               m.ibound, m.qsto, m.qss},
+                            m.laycon, static_cast<int>(b + 1), cbf_unit, 1, static_cast<int>(b + 1),
+                            delt, total, static_cast<int>(q.size()), 100000000, listing_unit);
         }
         tracker::cbf_write_counts(cbf_unit, tracker::cbf_head_layers(m.laycon, m.nlay),
                                   static_cast<int>(q.size()));
         // The driver reads the reference step itself.
         m.uniform_x(0.0f);
-        tracker::idat1().isteady = 0;
+        run_->idat1.isteady = 0;
     }
 
     std::istringstream keyboard_;
