@@ -421,7 +421,9 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
         v = 0;
         return -1;
     }
-    if (!sig_digits_fast(ax, d, v, x10)) return 0;
+    // The values of single precision (most of those written) take the
+    // shorter path.
+    if (!(d <= 8 && fmt_detail::sig_digits_narrow(ax, d, v, x10)) && !sig_digits_fast(ax, d, v, x10)) return 0;
     if (x10 < 0 || x10 > d) return -1;
     int n = in.has_e ? in.e + 2 : 4;
     if (n > w) n = w;
