@@ -229,6 +229,28 @@ private:
             py = z * fz_ - datum_;
         }
     }
+    // The widths of the columns west of each column and of the rows up to
+    // each row, summed once in the order in which local_coordinates sums
+    // them for every record.
+    std::vector<float> west_of_column_, rows_through_;
+    void sum_widths() {
+        west_of_column_.assign(static_cast<std::size_t>(ncol_), 0.0f);
+        float sum = 0.0f;
+        for (int c = 1; c < ncol_; ++c)
+            west_of_column_[static_cast<std::size_t>(c)] = sum += delx_[static_cast<std::size_t>(c - 1)];
+        rows_through_.assign(static_cast<std::size_t>(nrow_) + 1, 0.0f);
+        sum = 0.0f;
+        for (int r = 1; r <= nrow_; ++r)
+            rows_through_[static_cast<std::size_t>(r)] = sum += delx_[static_cast<std::size_t>(ncol_ + r - 1)];
+    }
+    // local_coordinates of a record, from the sums.
+    void local_position(const particles::PathlineRecord& r, float& xl, float& yl) const {
+        if (r.column < 1 || r.column > ncol_ || r.row < 1 || r.row > nrow_)
+            return local_coordinates(ncol_, nrow_, delx_, r.column, r.row, r.x, r.y, ylen_, xl, yl);
+        const auto j = static_cast<std::size_t>(r.column), i = static_cast<std::size_t>(r.row);
+        xl = (r.x - west_of_column_[j - 1]) / delx_[j - 1];
+        yl = (rows_through_[i] + (r.y - ylen_)) / delx_[static_cast<std::size_t>(ncol_) + i - 1];
+    }
     int record(const particles::PathlineRecord& r, std::int64_t step_counter);
     void list_coincident(const particles::PathlineRecord& r, float dx, float dy, float time);
     void list_stationary(std::int64_t p);
@@ -356,7 +378,7 @@ void Pathlines::list_stationary(std::int64_t p) {
 int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_counter) {
     const std::int64_t p = r.particle;
     float xl = 0, yl = 0;
-    local_coordinates(ncol_, nrow_, delx_, r.column, r.row, r.x, r.y, ylen_, xl, yl);
+    local_position(r, xl, yl);
     float x = r.x * pmr(covpmr_).xy_multiplier();
     float y = (r.y - ylen_) * pmr(covpmr_).xy_multiplier();
     const float z = r.z * pmr(covpmr_).z_multiplier();
@@ -556,6 +578,7 @@ int Pathlines::run(const std::string& pathline_name, int pathline_unit, const st
     }
     ylen_ = 0.0f;
     for (int i = 0; i < nrow_; ++i) ylen_ += delx_[static_cast<std::size_t>(ncol_ + i)];
+    sum_widths();
     const std::vector<gis::Item> items = pathline_items(nrow_, ncol_, nlay_);
 
     struct Group {
