@@ -225,7 +225,11 @@ void BM_GridCoverage(benchmark::State& state) {
         converter::pmr(std::span<float>(covpmr)).origin_x() = 5000.0f;
         converter::pmr(std::span<float>(covpmr)).origin_y() = 8000.0f;
     };
-    measure(state, {}, {prepare, [&] { return converter::pelgrd(kListing, "grid", 30, 1, n, n, delx, covpmr, ibound); }});
+    measure(state, {}, {prepare, [&] {
+                            const converter::ModelGrid grid{.nlay = 1, .nrow = n, .ncol = n, .delx = delx,
+                                                            .ibound = ibound};
+                            return converter::pelgrd(kListing, "grid", grid, covpmr);
+                        }});
 }
 BENCHMARK(BM_GridCoverage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
@@ -246,8 +250,9 @@ void BM_HeadsTable(benchmark::State& state) {
         converter::pmr(std::span<float>(covpmr)).dry_head() = -999.0f;
     };
     measure(state, {}, {prepare, [&] {
-                            return converter::pelhed(kListing, "heads", 1, n, n, covpmr, rwcl, ibound, laycon,
-                                                     ztop, zbot, head);
+                            const converter::ModelGrid grid{.nlay = 1, .nrow = n, .ncol = n, .laycon = laycon,
+                                                            .ibound = ibound, .zbot = zbot, .ztop = ztop};
+                            return converter::pelhed(kListing, "heads", grid, covpmr, rwcl, head);
                         }});
 }
 BENCHMARK(BM_HeadsTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -303,9 +308,10 @@ void BM_PathlineCoverage(benchmark::State& state) {
         converter::pmr(std::span<float>(covpmr)).origin_y() = 8000.0f;
     };
     measure(state, {"pathline.txt"}, {prepare, [&] {
+                                          const converter::ModelGrid grid{.nlay = 1, .nrow = nrow, .ncol = ncol,
+                                                                          .delx = delx, .ibound = ibound};
                                           return converter::pellns(kListing, "pathline.txt", 20, "plines", 70, 30,
-                                                                   kParticles, 1, nrow, ncol, delx, covpmr, ibound,
-                                                                   atrb);
+                                                                   kParticles, grid, covpmr, atrb);
                                       }});
 }
 BENCHMARK(BM_PathlineCoverage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

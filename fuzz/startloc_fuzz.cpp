@@ -60,15 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     grid.XF = xf;
     grid.YF = yf;
     if (sel & 2) head[5] = hdry;
-    const std::vector<float> perlen{2.0f}, tsmult{1.0f};
-    const std::vector<std::int32_t> nstp{2};
+    std::vector<float> perlen{2.0f}, tsmult{1.0f};
+    std::vector<std::int32_t> nstp{2};
     std::vector<std::int32_t> jp(npart), ip(npart), kp(npart), cell(npart);
     std::vector<float> xp(npart), yp(npart), zp(npart), zlp(npart), slot(npart);
     tracker::ParticleArrays particles{xp, yp, zp, zlp, slot, jp, ip, kp, cell};
     fuzz::guarded([&] {
         int count = 0;
-        tracker::read_starting_locations(run.idat1, count, sel & 1, 1.0E30f, 0.0f, 0.0f, perlen,
-                                         nstp, tsmult, grid, head, hnoflo, hdry, particles,
+        tracker::LocationOptions options;
+        options.direction = sel & 1;
+        options.NPARTMAX = d.npartmax;
+        options.steady = d.isteady;
+        options.steps = {perlen, nstp, tsmult, d.nper};
+        options.locations_unit = locations;
+        options.listing_unit = listing;
+        options.cbf_unit = d.iucbf;
+        tracker::read_starting_locations(count, options, grid, {head, hnoflo, hdry}, particles,
                                          records);
     });
     return 0;

@@ -293,8 +293,9 @@ int arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
                                isum, lenx, "Arrall_Subroutine");
 }
 
-int arrrp1(const std::string&, int lu, const std::string& name, int unit, const std::string& control_name,
-           int control_unit, int, int nlay, int nrow, int ncol, std::span<float> covpmr, std::span<float> budt) {
+int arrrp1(int lu, const std::string& name, int unit, const std::string& control_name, int control_unit,
+           const ModelGrid& model, std::span<float> covpmr, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     need_cells(budt, nlay, nrow, ncol, "gridded term");
     auto fail = [&] {
         write_reader_termination(lu, "Arrrp1_Subroutine");
@@ -341,9 +342,10 @@ int arrrp1(const std::string&, int lu, const std::string& name, int unit, const 
     return 0;
 }
 
-int pelarr(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-           std::span<float> budt) {
+int pelarr(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound, laycon = model.laycon;
     write_writer_banner(lu, gridded_package);
 
     const View view = view_of(covpmr);

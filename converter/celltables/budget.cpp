@@ -68,9 +68,9 @@ int budall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
                                isum, lenx, "Budall_Subroutine");
 }
 
-int budrp1(const std::string&, int lu, const std::string& budget_name, int budget_unit,
-           const std::string& control_name, int control_unit, const std::string& params_name, int, int nlay,
-           int nrow, int ncol, std::span<float> covpmr, std::span<float> budt) {
+int budrp1(int lu, const std::string& budget_name, int budget_unit, const std::string& control_name, int control_unit,
+           const std::string& params_name, const ModelGrid& model, std::span<float> covpmr, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     need_parameters(covpmr);
     need_cells(budt, nlay, nrow, ncol, "budget term");
     const std::string word = "Budrp1_Subroutine";
@@ -354,9 +354,10 @@ void write_budget_summary(int lu, const std::string& coverage, View view, const 
 
 }  // namespace
 
-int pelbud(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-           std::span<float> budt) {
+int pelbud(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound, laycon = model.laycon;
     const std::string word = "Pelbud_Subroutine";
     write_writer_banner(lu, budget_package);
 

@@ -264,8 +264,8 @@ int write_flow_summary_and_script(const FlowTable& ft, const std::string& covera
 
 }  // namespace
 
-int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lcchdb,
-           std::int64_t& lcfffb, std::int64_t& lcflfb, std::int64_t& lcfrfb) {
+int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, FlowStarts& flows) {
+    std::int64_t &lcchdb = flows.lcchdb, &lcfffb = flows.lcfffb, &lcflfb = flows.lcflfb, &lcfrfb = flows.lcfrfb;
     gis::write_banner(lu, flow_package, "                 ALLOCATION MODULE ");
     const std::int64_t nrcl = cell_count(nlay, nrow, ncol);
     lcchdb = reserve(isum, nrcl);
@@ -282,10 +282,10 @@ int cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t
                                isum, lenx, "Cbcall_Subroutine");
 }
 
-int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budget_unit,
-           const std::string& control_name, int control_unit, int, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<float> chdb, std::span<float> fffb, std::span<float> flfb,
-           std::span<float> frfb) {
+int cbcrp1(int lu, const std::string& budget_name, int budget_unit, const std::string& control_name, int control_unit,
+           const ModelGrid& model, std::span<float> covpmr, const CellFlows& flows) {
+    const std::span<float> chdb = flows.chdb, fffb = flows.fffb, flfb = flows.flfb, frfb = flows.frfb;
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     need_cells(chdb, nlay, nrow, ncol, "constant-head flow");
     need_cells(fffb, nlay, nrow, ncol, "front-face flow");
     need_cells(flfb, nlay, nrow, ncol, "lower-face flow");
@@ -378,9 +378,11 @@ int cbcrp1(const std::string&, int lu, const std::string& budget_name, int budge
     return 0;
 }
 
-int pelcbc(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-           std::span<float> chdb, std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
+int pelcbc(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, const CellFlows& flows) {
+    const std::span<float> chdb = flows.chdb, frfb = flows.frfb, fffb = flows.fffb, flfb = flows.flfb;
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound, laycon = model.laycon;
     write_writer_banner(lu, flow_package);
 
     const View view = view_of(covpmr);

@@ -262,8 +262,9 @@ int hedall(const std::string& name, int unit, const std::string& control_name, i
                                 isum, lchead);
 }
 
-int hedrp1(const std::string&, int lu, const std::string& name, int unit, const std::string& control_name,
-           int control_unit, int nlay, int nrow, int ncol, int, std::span<float> covpmr, std::span<float> head) {
+int hedrp1(int lu, const std::string& name, int unit, const std::string& control_name, int control_unit,
+           const ModelGrid& model, std::span<float> covpmr, std::span<float> head) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     need_parameters(covpmr);
     need_cells(head, nlay, nrow, ncol, "head");
     write_blank_lines(lu, 5);
@@ -536,9 +537,11 @@ void write_head_summary(int lu, const std::string& term, const std::string& cove
 
 }  // namespace
 
-int pelhed(int lu, const std::string& coverage, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<const std::int32_t> rwcl, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-           std::span<float> ztop, std::span<float> zbot, std::span<float> head) {
+int pelhed(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
+           std::span<const std::int32_t> rwcl, std::span<float> head) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound, laycon = model.laycon;
+    const std::span<float> ztop = model.ztop, zbot = model.zbot;
     const std::string word = "Pelhed_Subroutine";
     const std::string package = head_texts().package_title;
     write_writer_banner(lu, package);

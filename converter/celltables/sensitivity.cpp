@@ -39,9 +39,9 @@ int senall(const std::string& name, int unit, const std::string& control_name, i
                                 ncol, isum, lcbudt);
 }
 
-int senrp1(const std::string&, int lu, const std::string& name, int unit, const std::string& control_name,
-           int control_unit, const std::string& params_name, int, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<float> budt) {
+int senrp1(int lu, const std::string& name, int unit, const std::string& control_name, int control_unit,
+           const std::string& params_name, const ModelGrid& model, std::span<float> covpmr, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     need_parameters(covpmr);
     need_cells(budt, nlay, nrow, ncol, "sensitivity");
     const std::string word = "Senrp1_Subroutine";

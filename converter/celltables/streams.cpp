@@ -127,8 +127,8 @@ int strall(int lu, std::int64_t lenx, const std::string& stream_name, int stream
                                isum, lenx, "Strall_Subroutine");
 }
 
-int strrp1(const std::string&, int lu, const std::string& stream_name, int stream_unit, int, std::int64_t maxstm,
-           std::span<float> covpmr, std::span<float> budt) {
+int strrp1(int lu, const std::string& stream_name, int stream_unit, std::int64_t maxstm, std::span<float> covpmr,
+           std::span<float> budt) {
     if (maxstm < 0 || static_cast<std::uint64_t>(budt.size()) / reach_words < static_cast<std::uint64_t>(maxstm))
         platform::bad_value("The stream reach table holds fewer words than " + std::to_string(maxstm) +
                             " reaches need");
@@ -219,8 +219,9 @@ int strrp1(const std::string&, int lu, const std::string& stream_name, int strea
     return 0;
 }
 
-int pelstr(int lu, const std::string& coverage, std::int64_t maxstm, int nlay, int nrow, int ncol,
-           std::span<std::int32_t> ibound, std::span<float> budt) {
+int pelstr(int lu, const std::string& coverage, std::int64_t maxstm, const ModelGrid& model, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound;
     write_writer_banner(lu, stream_package);
     if (maxstm < 0 || static_cast<std::uint64_t>(budt.size()) / reach_words < static_cast<std::uint64_t>(maxstm))
         platform::bad_value("The stream reach table holds fewer words than " + std::to_string(maxstm) +

@@ -49,10 +49,9 @@ int grid_too_large(int lu) {
 
 }  // namespace
 
-int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts,
-           std::int64_t& maxnum, std::int64_t& isum, std::int64_t& lcchdb, std::int64_t& lcfffb,
-           std::int64_t& lcflfb, std::int64_t& lcfrfb, std::int64_t& lchead, std::int64_t& lcporo,
-           std::int64_t& lcatrb) {
+int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts, std::int64_t& maxnum,
+           std::int64_t& isum, FlowStarts& flows, std::int64_t& lchead, std::int64_t& lcporo, std::int64_t& lcatrb) {
+    std::int64_t &lcchdb = flows.lcchdb, &lcfffb = flows.lcfffb, &lcflfb = flows.lcflfb, &lcfrfb = flows.lcfrfb;
     write_allocation_banner(lu);
 
     const std::int64_t nrcl = cell_count(nlay, nrow, ncol);
@@ -103,8 +102,9 @@ int velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, 
     return 0;
 }
 
-int velrp1(const std::string&, int lu, const std::string& por_name, int por_unit, const std::string& control_name,
-           int control_unit, int nlay, int nrow, int ncol, int, std::span<float>, std::span<float> poro) {
+int velrp1(int lu, const std::string& por_name, int por_unit, const std::string& control_name, int control_unit,
+           const ModelGrid& model, std::span<float> poro) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     const std::string word = "Velrp1_Subroutine";
     const std::string term = "POROSITY";
     write_blank_lines(lu, 2);

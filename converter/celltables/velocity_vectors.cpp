@@ -859,11 +859,13 @@ void profile_drawing(VectorRun& r) {
 
 }  // namespace
 
-int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, int nlay, int nrow, int ncol,
-           std::span<float> covpmr, std::span<std::int32_t> laytyp, std::span<float> delx,
-           std::span<std::int32_t> ibound,
-           std::span<float> frf, std::span<float> fff, std::span<float> flf, std::span<float> head,
-           std::span<float> ztop, std::span<float> zbot, std::span<float> atrb, std::span<float> poro) {
+int pelvel(int lu, const std::string& coverage, std::int64_t maxnum, const ModelGrid& model, std::span<float> covpmr,
+           std::span<std::int32_t> laytyp, const CellFlows& flows, std::span<float> head, std::span<float> atrb,
+           std::span<float> poro) {
+    const std::span<float> frf = flows.frfb, fff = flows.fffb, flf = flows.flfb;
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx, ztop = model.ztop, zbot = model.zbot;
+    const std::span<std::int32_t> ibound = model.ibound;
     write_blank_lines(lu, 1);
     gis::write_banner(lu, "          VELOCITY GIS OUTPUT PACKAGE", "               GIS OUTPUT MODULE ");
 

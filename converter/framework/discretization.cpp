@@ -61,8 +61,8 @@ void require(bool ok, const char* what) {
 
 }  // namespace
 
-int dispre(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_unit, int& nlay, int& nrow,
-           int& ncol, int& nper, int& itmuni, int& lenuni, int& ncbl) {
+int dispre(int lu, std::string& dis_name, int& dis_unit, int& nlay, int& nrow, int& ncol, int& nper, int& itmuni,
+           int& lenuni, int& ncbl) {
     write_module_banner(lu, "DISCRETIZATION PREPARATION MODULE", 40, 2, 2);
     LabelledReader dis(lu, dis_name, 0, "Dispre", false, 128);
     if (!open_existing(dis_name, dis_unit)) {
@@ -157,9 +157,9 @@ void write_operation_parameters(int lu, std::int64_t lenx, std::int64_t isum1, i
 
 }  // namespace
 
-int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-                 std::int64_t& isum, std::int64_t lccvpr, std::span<const GridBlock> blocks,
-                 std::string_view routine) {
+int lay_out_grid(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& model, int nper, std::int64_t& isum,
+                 std::int64_t lccvpr, std::span<const GridBlock> blocks, std::string_view routine) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol, ncbl = model.ncbl;
     write_module_banner(lu, "ALLOCATION MODULE", 48, 2, 2);
     for (const GridBlock& b : blocks) {
         *b.start = isum;
@@ -189,10 +189,11 @@ void write_empty_grid_refusal(int lu, int nlay, int nrow, int ncol, const std::s
     platform::write_formatted(lu, f, nlay, nrow, ncol, first_word(file_name));
 }
 
-int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-           std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd,
-           std::int64_t& lcdelx, std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot,
-           std::int64_t& lcztop, std::int64_t& lczcon) {
+int disall(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& model, int nper, std::int64_t& isum,
+           std::int64_t lccvpr, GridStarts& starts) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    std::int64_t &laycon = starts.laycon, &laycbd = starts.laycbd, &lcdelx = starts.lcdelx, &lcibou = starts.lcibou;
+    std::int64_t &lcrwcl = starts.lcrwcl, &lczbot = starts.lczbot, &lcztop = starts.lcztop, &lczcon = starts.lczcon;
     const std::int64_t layer = words_times(nrow, ncol);
     const std::int64_t ncell = words_times(layer, nlay);
     const GridBlock blocks[] = {
@@ -205,13 +206,13 @@ int disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
         {&lcztop, ncell, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", " LCZTOP"},
         {&lczcon, ncell, "STARTING ARRAY INDEX FOR CONFINING BOTTOMS", " LCZCON"},
     };
-    return lay_out_grid(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, blocks, "Disall");
+    return lay_out_grid(lu, lenx, maxpmr, model, nper, isum, lccvpr, blocks, "Disall");
 }
 
-int disrp1(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_unit, int /*option*/,
-           int /*orientation*/, int nlay, int nrow, int ncol, int /*ncbl*/, int /*maxpmr*/,
-           std::span<float> /*covpmr*/, std::span<std::int32_t> laycon, std::span<float> delx,
-           std::span<float> zbot, std::span<float> ztop, std::span<float> zcon) {
+int disrp1(int lu, std::string& dis_name, int& dis_unit, const ModelGrid& model) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> laycon = model.laycon;
+    const std::span<float> delx = model.delx, zbot = model.zbot, ztop = model.ztop, zcon = model.zcon;
     const std::size_t layer = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
     const std::size_t ncell = layer * static_cast<std::size_t>(nlay);
     require(nlay >= 1 && nrow >= 1 && ncol >= 1, "an empty grid");
@@ -292,8 +293,9 @@ int disrp1(const std::string& /*ln*/, int lu, std::string& dis_name, int& dis_un
     return 0;
 }
 
-int disbas(const std::string& /*ln*/, int lu, std::string& bas_name, int& bas_unit, int nlay, int nrow, int ncol,
-           int /*maxpmr*/, std::span<float> covpmr, std::span<std::int32_t> ibound) {
+int disbas(int lu, std::string& bas_name, int& bas_unit, const ModelGrid& model, std::span<float> covpmr) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound;
     const std::size_t layer = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
     require(nlay >= 1 && nrow >= 1 && ncol >= 1, "an empty grid");
     require(ibound.size() >= layer * static_cast<std::size_t>(nlay), "IBOUND");

@@ -17,50 +17,44 @@ namespace {
 // resident only when a table is written into them, so a run's memory grows
 // with its model.
 alignas(8) std::byte xcmn_storage[static_cast<std::size_t>(LENX) * 4];
-std::int64_t the_isum = 1;
-// The number of leading words that any slice handed out since the last
-// clear can reach: every word past it is still zero.
-std::int64_t the_high_water = 0;
-
-std::byte* slice_start(std::int64_t start, std::size_t n) {
-    if (start < 1 || start > LENX + 1 || n > static_cast<std::size_t>(LENX - (start - 1)))
-        throw std::out_of_range("slice outside the master work array");
-    const std::int64_t end = start - 1 + static_cast<std::int64_t>(n);
-    if (end > the_high_water) the_high_water = end;
-    return xcmn_storage + static_cast<std::size_t>(start - 1) * 4;
-}
+// The number of leading words of XCMN that the runs ended since the last
+// clear reached: every word past it is zero.  It describes the array, not a
+// run: the next run clears these words when it starts.
+std::int64_t words_left_by_past_runs = 0;
 
 }  // namespace
 
-std::span<std::uint32_t> xcmn_words() {
-    the_high_water = LENX;
-    return {reinterpret_cast<std::uint32_t*>(xcmn_storage), static_cast<std::size_t>(LENX)};
+MasterArray::MasterArray() {
+    const std::int64_t used = words_left_by_past_runs > LENX ? LENX : words_left_by_past_runs;
+    if (used > 0) std::memset(xcmn_storage, 0, static_cast<std::size_t>(used) * 4);
+    words_left_by_past_runs = 0;
 }
 
-std::span<float> x_real(std::int64_t start, std::size_t n) {
+MasterArray::~MasterArray() {
+    // ISUM may have run past the slices handed out (the tables a run lays
+    // out but never reads).
+    std::int64_t used = high_water_;
+    if (isum - 1 > used) used = isum - 1;
+    if (used > words_left_by_past_runs) words_left_by_past_runs = used;
+}
+
+std::byte* MasterArray::slice_start(std::int64_t start, std::size_t n) {
+    if (start < 1 || start > LENX + 1 || n > static_cast<std::size_t>(LENX - (start - 1)))
+        throw std::out_of_range("slice outside the master work array");
+    const std::int64_t end = start - 1 + static_cast<std::int64_t>(n);
+    if (end > high_water_) high_water_ = end;
+    return xcmn_storage + static_cast<std::size_t>(start - 1) * 4;
+}
+
+std::span<float> MasterArray::real(std::int64_t start, std::size_t n) {
     return {reinterpret_cast<float*>(slice_start(start, n)), n};
 }
 
-std::span<std::int32_t> x_int(std::int64_t start, std::size_t n) {
+std::span<std::int32_t> MasterArray::ints(std::int64_t start, std::size_t n) {
     return {reinterpret_cast<std::int32_t*>(slice_start(start, n)), n};
 }
 
-std::span<float> covpmr() { return x_real(LCCVPR, MAXPMR); }
-
-std::int64_t& isum() { return the_isum; }
-
-std::int64_t xcmn_high_water() { return the_high_water; }
-
-void reset_xcmn() {
-    // Only the words a slice could have reached since the last clear (and
-    // any laid out by ISUM) can be non-zero.
-    std::int64_t used = the_high_water;
-    if (the_isum - 1 > used) used = the_isum - 1;
-    if (used > LENX) used = LENX;
-    if (used > 0) std::memset(xcmn_storage, 0, static_cast<std::size_t>(used) * 4);
-    the_high_water = 0;
-    the_isum = 1;
-}
+std::span<float> MasterArray::covpmr() { return real(LCCVPR, MAXPMR); }
 
 std::int64_t whole(float value) {
     if (std::isnan(value)) return 0;

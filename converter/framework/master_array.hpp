@@ -24,28 +24,38 @@ constexpr int MAXATB = 70;
 // Start index of COVPMR in XCMN.
 constexpr std::int64_t LCCVPR = 1;
 
-// The whole array as raw words (every word then counts as used).
-std::span<std::uint32_t> xcmn_words();
-// Typed views of the slice that starts at the 1-based index `start` and holds
-// `n` words.  A slice reaching outside XCMN is a programming error and throws
-// std::out_of_range.
-std::span<float> x_real(std::int64_t start, std::size_t n);
-std::span<std::int32_t> x_int(std::int64_t start, std::size_t n);
-// COVPMR: the MAXPMR reals at LCCVPR (slot k is element k-1).
-std::span<float> covpmr();
+// One run's use of XCMN: its running word count ISUM and the number of
+// leading words that a slice handed out in the run can reach (its
+// high-water mark).  XCMN itself is the process's; a run object is made when
+// a run starts and clears the words that the runs before it reached (and
+// no others), so every run starts from zeros and touches no more of the
+// array than its model needs.  Runs follow one another: a run object is
+// made once the previous one is gone.
+class MasterArray {
+public:
+    MasterArray();
+    ~MasterArray();
+    MasterArray(const MasterArray&) = delete;
+    MasterArray& operator=(const MasterArray&) = delete;
 
-// The next free index of XCMN (1 before anything is laid out).
-std::int64_t& isum();
+    // The next free index of XCMN (1 before anything is laid out).
+    std::int64_t isum = 1;
 
-// The number of leading words of XCMN that a slice handed out since the last
-// clear can reach (its high-water mark); every later word is zero.
-std::int64_t xcmn_high_water();
+    // Typed views of the slice that starts at the 1-based index `start` and
+    // holds `n` words.  A slice reaching outside XCMN is a programming error
+    // and throws std::out_of_range.
+    std::span<float> real(std::int64_t start, std::size_t n);
+    std::span<std::int32_t> ints(std::int64_t start, std::size_t n);
+    // COVPMR: the MAXPMR reals at LCCVPR (slot k is element k-1).
+    std::span<float> covpmr();
 
-// Makes XCMN zero and sets ISUM back to 1, as at program start.  Only the
-// words below the high-water mark (or ISUM) are cleared, so a run touches no
-// more of the array than its model needs, and a second run in the same
-// process still starts from zeros.
-void reset_xcmn();
+    // The high-water mark: every later word is still zero.
+    std::int64_t high_water() const { return high_water_; }
+
+private:
+    std::byte* slice_start(std::int64_t start, std::size_t n);
+    std::int64_t high_water_ = 0;
+};
 
 // The integer part of a real parameter (truncation toward zero), kept inside
 // the range of a 64-bit integer (NaN gives 0), so that any value read from a

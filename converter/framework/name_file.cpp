@@ -252,7 +252,7 @@ bool take_entry(int lu, Entry& e, FileSlots& slots) {
 
 }  // namespace
 
-int pelfls(const std::string& /*ln*/, int lu, std::string& name_file, int& name_unit, FileSlots& slots) {
+int pelfls(int lu, std::string& name_file, int& name_unit, FileSlots& slots) {
     for (FileSlot& s : slots.slot) s = FileSlot{};
     write_banner(lu);
 

@@ -51,8 +51,7 @@ constexpr int name_file_unit = 80;
 // open for the run), lists every accepted entry on the listing unit `lu`,
 // and insists on the DIS and BAS6 entries.  `name_file` may come back
 // changed when the file service asked for another name; `name_unit` is set
-// to 80.  Returns 0, or 1 after its messages.  `ln` (the listing-file name)
-// is not used.
-int pelfls(const std::string& ln, int lu, std::string& name_file, int& name_unit, FileSlots& slots);
+// to 80.  Returns 0, or 1 after its messages.
+int pelfls(int lu, std::string& name_file, int& name_unit, FileSlots& slots);
 
 }  // namespace converter

@@ -847,8 +847,7 @@ int write_parameters(std::string& name, const MenuState& s) {
 
 }  // namespace
 
-int pelpmt(int lu, std::string& name, const std::string& /*coverage_name*/, int maxpmr, int nrow, int ncol,
-           int nlay, std::span<float> covpmr) {
+int pelpmt(int lu, std::string& name, int maxpmr, int nrow, int ncol, int nlay, std::span<float> covpmr) {
     if (maxpmr < 17 || covpmr.size() < static_cast<std::size_t>(maxpmr))
         throw std::invalid_argument("pelpmt needs the coverage parameters");
     write_module_banner(lu, "MENUING MODULE", 50, 2, 2);

@@ -10,14 +10,12 @@ namespace converter {
 
 // Runs the menus and writes the coverage parameters file `name` (deleted
 // first, then created new on unit 60).  `lu` is the listing unit, which gets
-// the module banner only; `coverage_name` is not used; `maxpmr` is the length
-// of `covpmr`; NROW, NCOL and NLAY bound the selection question; COVPMR(17)
-// holds NPER.  COVPMR(17) to COVPMR(30) are not written.
+// the module banner only; `maxpmr` is the length of `covpmr`; NROW, NCOL and
+// NLAY bound the selection question; COVPMR(17) holds NPER.  COVPMR(17) to COVPMR(30) are not written.
 // Returns 0 when every question was answered and the file written, 1 when the
 // user quit (end of input, a blank answer, -999 at the x-y conversion) or the
 // file could not be deleted, created or closed.  `name` may come back changed
 // when the file service asked for another name.
-int pelpmt(int lu, std::string& name, const std::string& coverage_name, int maxpmr, int nrow, int ncol,
-           int nlay, std::span<float> covpmr);
+int pelpmt(int lu, std::string& name, int maxpmr, int nrow, int ncol, int nlay, std::span<float> covpmr);
 
 }  // namespace converter

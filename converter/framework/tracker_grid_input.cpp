@@ -67,8 +67,8 @@ float format_code(const std::string& options) {
 
 }  // namespace
 
-int pelbas(const std::string& /*ln*/, int lu, std::string& main_name, int& main_unit, int& nlay, int& nrow,
-           int& ncol, int& ncbl, int& igrid, int& nper, float& hnoflo, float& hdry) {
+int pelbas(int lu, std::string& main_name, int& main_unit, int& nlay, int& nrow, int& ncol, int& ncbl, int& igrid,
+           int& nper, float& hnoflo, float& hdry) {
     write_module_banner(lu, "MAIN FILE READER MODULE", 45, 2, 2);
     nper = 0;
     hnoflo = 1.0e30f;
@@ -123,10 +123,12 @@ int pelbas(const std::string& /*ln*/, int lu, std::string& main_name, int& main_
     return 0;
 }
 
-int pelall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-           std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& lcdelx,
-           std::int64_t& lcdelz, std::int64_t& lcdzcb, std::int64_t& lcibou, std::int64_t& lcrwcl,
-           std::int64_t& lczbot, std::int64_t& lcztop, std::int64_t& lcporo) {
+int pelall(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& model, int nper, std::int64_t& isum,
+           std::int64_t lccvpr, TrackerGridStarts& starts) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    std::int64_t &laycon = starts.laycon, &lcdelx = starts.lcdelx, &lcdelz = starts.lcdelz, &lcdzcb = starts.lcdzcb;
+    std::int64_t &lcibou = starts.lcibou, &lcrwcl = starts.lcrwcl, &lczbot = starts.lczbot, &lcztop = starts.lcztop;
+    std::int64_t& lcporo = starts.lcporo;
     const std::int64_t layer = words_times(nrow, ncol);
     const std::int64_t ncell = words_times(layer, nlay);
     const GridBlock blocks[] = {
@@ -140,7 +142,7 @@ int pelall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, 
         {&lcztop, ncell, "STARTING ARRAY INDEX FOR CELL TOP ELEVATION", " LCZTOP"},
         {&lcporo, ncell, "STARTING ARRAY INDEX FOR POROSITY TERMS", " LCPORO"},
     };
-    return lay_out_grid(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, blocks, "Pelall");
+    return lay_out_grid(lu, lenx, maxpmr, model, nper, isum, lccvpr, blocks, "Pelall");
 }
 
 namespace {
@@ -341,11 +343,18 @@ void read_ibound_and_porosity(int in, int lu, bool porosity, std::size_t nl, int
 
 }  // namespace
 
-int pelrp1(const std::string& /*ln*/, int lu, std::string& main_name, int& main_unit, std::string& head_name,
-           int& head_unit, std::string& head_control_name, int& head_control_unit, int option, int orientation,
-           int nlay, int nrow, int ncol, int ncbl, int igrid, int maxpmr, std::span<float> covpmr,
-           std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> delz, std::span<float> dzcb,
-           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> ztop, std::span<float> poro) {
+int pelrp1(int lu, FileSlot& main, FileSlot& head, FileSlot& head_control, int option, int orientation, int igrid,
+           int maxpmr, std::span<float> covpmr, const ModelGrid& model, std::span<float> delz, std::span<float> dzcb,
+           std::span<float> poro) {
+    std::string& main_name = main.name;
+    int& main_unit = main.unit;
+    std::string& head_name = head.name;
+    int& head_unit = head.unit;
+    std::string& head_control_name = head_control.name;
+    int& head_control_unit = head_control.unit;
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol, ncbl = model.ncbl;
+    const std::span<std::int32_t> laycon = model.laycon, ibound = model.ibound;
+    const std::span<float> delx = model.delx, zbot = model.zbot, ztop = model.ztop;
     require(nlay >= 1 && nrow >= 1 && ncol >= 1, "an empty grid");
     const std::size_t nl = static_cast<std::size_t>(nlay);
     const std::size_t layer = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);

@@ -67,8 +67,9 @@ private:
 
 }  // namespace
 
-void coords(int mx, int, std::span<const float> z, std::span<const float> xnod, std::span<const float> ynod, int i,
-            int j, int side, float level, float& x, float& y) {
+void coords(const TraceMesh& nodes, int i, int j, int side, float level, float& x, float& y) {
+    const int mx = nodes.mx;
+    const std::span<const float> z = nodes.z, xnod = nodes.xnod, ynod = nodes.ynod;
     const auto at = [&](int ii, int jj) {
         return z[static_cast<std::size_t>(ii - 1) + static_cast<std::size_t>(jj - 1) * static_cast<std::size_t>(mx)];
     };
@@ -91,10 +92,10 @@ void coords(int mx, int, std::span<const float> z, std::span<const float> xnod, 
     }
 }
 
-void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ibrm, std::span<const float> xnod,
-            std::span<const float> ynod, int i, int j, int& side, float level, int ix1, int ix2, int iy1, int iy2,
-            int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit) {
-    Mesh mesh(mx, z, ibrm);
+void follow(const TraceMesh& nodes, int i, int j, int& side, float level, const TraceWindow& window,
+            const ArcOutput& out) {
+    const int ix1 = window.ix1, ix2 = window.ix2, iy1 = window.iy1, iy2 = window.iy2;
+    Mesh mesh(nodes.mx, nodes.z, nodes.ibrm);
     const Edge start{i, j, side};
     constexpr int last = contour_piece_points - 1;  // slots 1..5000 follow slot 0
     std::array<float, contour_piece_points> xb{};
@@ -102,10 +103,10 @@ void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ib
 
     float x0 = 0.0f;
     float y0 = 0.0f;
-    coords(mx, my, z, xnod, ynod, start.i, start.j, start.side, level, x0, y0);
+    coords(nodes, start.i, start.j, start.side, level, x0, y0);
     mesh.mark(start);
 
-    const auto flush = [&](int k) { pltlin(level, xb, yb, k + 1, maxpmr, covpmr, attr_unit, gen_unit); };
+    const auto flush = [&](int k) { pltlin(level, xb, yb, k + 1, out.covpmr, out.attr_unit, out.gen_unit); };
 
     int d = 0;
     // Every pass that takes a step marks at least one edge that was clear,
@@ -156,7 +157,7 @@ void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ib
             if (!taken) break;
             float x = 0.0f;
             float y = 0.0f;
-            coords(mx, my, z, xnod, ynod, next.i, next.j, next.side, level, x, y);
+            coords(nodes, next.i, next.j, next.side, level, x, y);
             const int k = static_cast<int>(n % last) + 1;
             ++n;
             xb[static_cast<std::size_t>(k)] = x;
@@ -181,28 +182,28 @@ void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ib
     }
 }
 
-void points(int mx, int my, std::span<const float> z, float level, std::span<std::int32_t> ibrm,
-            std::span<const float> xnod, std::span<const float> ynod, std::span<const std::int32_t> mbnd, int ix1,
-            int ix2, int iy1, int iy2, int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit) {
+void points(const TraceMesh& nodes, float level, std::span<const std::int32_t> mbnd, const TraceWindow& window,
+            const ArcOutput& out) {
+    const int mx = nodes.mx;
+    const std::span<std::int32_t> ibrm = nodes.ibrm;
+    const int ix1 = window.ix1, ix2 = window.ix2, iy1 = window.iy1, iy2 = window.iy2;
     const auto index = [mx](int i, int j) {
         return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(mx);
     };
     for (int j = iy1; j <= iy2; ++j)
         for (int i = ix1; i <= ix2; ++i) ibrm[index(i, j)] = mbnd[index(i, j)];
-    Mesh mesh(mx, z, ibrm);
+    Mesh mesh(mx, nodes.z, ibrm);
     for (int j = iy1; j <= iy2 - 1; ++j) {
         for (int i = ix1; i <= ix2 - 1; ++i) {
             const Edge xe{i, j, 1};
             if (mesh.crossed(xe, level) && !mesh.marked(xe)) {
                 int side = 1;
-                follow(mx, my, z, ibrm, xnod, ynod, i, j, side, level, ix1, ix2, iy1, iy2, maxpmr, covpmr, attr_unit,
-                       gen_unit);
+                follow(nodes, i, j, side, level, window, out);
             }
             const Edge ye{i, j, 2};
             if (mesh.crossed(ye, level) && !mesh.marked(ye)) {
                 int side = 2;
-                follow(mx, my, z, ibrm, xnod, ynod, i, j, side, level, ix1, ix2, iy1, iy2, maxpmr, covpmr, attr_unit,
-                       gen_unit);
+                follow(nodes, i, j, side, level, window, out);
             }
         }
     }

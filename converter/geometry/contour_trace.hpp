@@ -20,24 +20,41 @@ namespace converter {
 // Points of one arc piece at most: the piece buffer of follow().
 inline constexpr int contour_piece_points = 5001;
 
-// Traces every line of `level` through the edges of the search window
-// (node columns ix1..ix2, node rows iy1..iy2): the marks are renewed from
-// `mbnd`, then every crossed, unmarked x-edge and y-edge of the nodes
-// ix1..ix2-1, iy1..iy2-1 starts a trace.
-void points(int mx, int my, std::span<const float> z, float level, std::span<std::int32_t> ibrm,
-            std::span<const float> xnod, std::span<const float> ynod, std::span<const std::int32_t> mbnd, int ix1,
-            int ix2, int iy1, int iy2, int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit);
+// The mesh as the tracer reads it: mx nodes along x, the node values `z`,
+// the edge marks `ibrm` and the node coordinates `xnod` (x) and `ynod` (y).
+struct TraceMesh {
+    int mx = 0;
+    std::span<const float> z{};
+    std::span<std::int32_t> ibrm{};
+    std::span<const float> xnod{}, ynod{};
+};
+
+// The search window: node columns ix1..ix2, node rows iy1..iy2.
+struct TraceWindow {
+    int ix1 = 0, ix2 = 0, iy1 = 0, iy2 = 0;
+};
+
+// Where the arcs go (pltlin): the coverage parameters and the units of the
+// attribute data file and of the generate file.
+struct ArcOutput {
+    std::span<float> covpmr{};
+    int attr_unit = 0, gen_unit = 0;
+};
+
+// Traces every line of `level` through the edges of the search window: the
+// marks are renewed from `mbnd`, then every crossed, unmarked x-edge and
+// y-edge of the nodes ix1..ix2-1, iy1..iy2-1 starts a trace.
+void points(const TraceMesh& nodes, float level, std::span<const std::int32_t> mbnd, const TraceWindow& window,
+            const ArcOutput& out);
 
 // Traces the line of `level` that crosses the edge (i, j, side) of the
 // window; `side` ends as the start side.
-void follow(int mx, int my, std::span<const float> z, std::span<std::int32_t> ibrm, std::span<const float> xnod,
-            std::span<const float> ynod, int i, int j, int& side, float level, int ix1, int ix2, int iy1, int iy2,
-            int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit);
+void follow(const TraceMesh& nodes, int i, int j, int& side, float level, const TraceWindow& window,
+            const ArcOutput& out);
 
 // The point where `level` crosses the edge (i, j, side), by linear
 // interpolation between the edge's two nodes.
-void coords(int mx, int my, std::span<const float> z, std::span<const float> xnod, std::span<const float> ynod,
-            int i, int j, int side, float level, float& x, float& y);
+void coords(const TraceMesh& nodes, int i, int j, int side, float level, float& x, float& y);
 
 // Writes one arc of n points at `level`: the level (F8.2 and a comma) to the
 // attribute data file, and to the generate file the line feature numbered
@@ -46,7 +63,7 @@ void coords(int mx, int my, std::span<const float> z, std::span<const float> xno
 // COVPMR(7)) or, in a profile (orientations 1 to 3), with x multiplied by
 // COVPMR(3) and y as it is.  Sets COVPMR(8) and COVPMR(9) to 1.0 where they
 // are not above 0.
-void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, int maxpmr,
-            std::span<float> covpmr, int attr_unit, int gen_unit);
+void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, std::span<float> covpmr,
+            int attr_unit, int gen_unit);
 
 }  // namespace converter

@@ -82,10 +82,12 @@ int read_parameter_line(int lu, const std::string& params_name, std::string& lin
 
 }  // namespace
 
-int conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int ncol, std::int64_t& isum,
-           std::int64_t& maxcol, std::int64_t& maxrow, std::int64_t& maxxnd, std::int64_t& maxynd,
-           std::int64_t& lcbudt, std::int64_t& lccntr, std::int64_t& lcxnod, std::int64_t& lcynod,
-           std::int64_t& lcibrm, std::int64_t& lcmbnd) {
+int conall(int lu, std::int64_t lenx, int orientation, const ModelGrid& model, std::int64_t& isum,
+           ContourTables& tables) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    std::int64_t &maxcol = tables.maxcol, &maxrow = tables.maxrow, &maxxnd = tables.maxxnd, &maxynd = tables.maxynd;
+    std::int64_t &lcbudt = tables.lcbudt, &lccntr = tables.lccntr, &lcxnod = tables.lcxnod, &lcynod = tables.lcynod;
+    std::int64_t &lcibrm = tables.lcibrm, &lcmbnd = tables.lcmbnd;
     write_blank_lines(lu, 4);
     gis::write_banner(lu, package_title, "               ALLOCATION MODULE ");
 
@@ -152,9 +154,9 @@ int conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int n
     return 0;
 }
 
-int conrp1(const std::string&, int lu, const std::string& data_name, int data_unit,
-           const std::string& control_name, int control_unit, const std::string& params_name, int,
-           std::span<float> covpmr, int nlay, int nrow, int ncol, std::span<float> budt) {
+int conrp1(int lu, const std::string& data_name, int data_unit, const std::string& control_name, int control_unit,
+           const std::string& params_name, const ModelGrid& model, std::span<float> covpmr, std::span<float> budt) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
     write_blank_lines(lu, 2);
     gis::write_banner(lu, package_title, "               READ/PREPARE MODULE ");
 

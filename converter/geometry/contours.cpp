@@ -435,19 +435,22 @@ void write_script(const std::array<gis::OutputFile, 4>& files, const std::string
 // passes through a node.
 void trace_levels(int imx, int imy, float low, float c, std::int64_t levels, std::span<float> cntr,
                   std::span<std::int32_t> ibrm, std::span<float> xnod, std::span<float> ynod,
-                  std::span<std::int32_t> mbnd, int maxpmr, std::span<float> covpmr, int attr_unit, int gen_unit) {
+                  std::span<std::int32_t> mbnd, std::span<float> covpmr, int attr_unit, int gen_unit) {
     const std::size_t nodes = static_cast<std::size_t>(imx) * static_cast<std::size_t>(imy);
+    const TraceMesh mesh{.mx = imx, .z = cntr, .ibrm = ibrm, .xnod = xnod, .ynod = ynod};
+    const TraceWindow window{.ix1 = 1, .ix2 = imx, .iy1 = 1, .iy2 = imy};
+    const ArcOutput out{.covpmr = covpmr, .attr_unit = attr_unit, .gen_unit = gen_unit};
     for (std::int64_t n = 1; n <= levels; ++n) {
         const float level = n == 1 ? low : low + static_cast<float>(n - 1) * c;
         for (std::size_t k = 0; k < nodes; ++k)
             if (cntr[k] == level) cntr[k] = level == 0.0f ? 1.0e-20f : level + level * 0.0001f;
-        points(imx, imy, cntr, level, ibrm, xnod, ynod, mbnd, 1, imx, 1, imy, maxpmr, covpmr, attr_unit, gen_unit);
+        points(mesh, level, mbnd, window, out);
     }
 }
 
 }  // namespace
 
-void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, int, std::span<float> covpmr,
+void pltlin(float level, std::span<const float> x, std::span<const float> y, int n, std::span<float> covpmr,
             int attr_unit, int gen_unit) {
     static const Format f_level = Format::compile("(F8.2,',')");
     if (!(pmr(covpmr).exaggeration() > 0.0f)) pmr(covpmr).exaggeration() = 1.0f;
@@ -470,11 +473,15 @@ void pltlin(float level, std::span<const float> x, std::span<const float> y, int
     gis::write_end(gen_unit);
 }
 
-int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> budt,
-           std::int64_t maxrow, std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd,
-           std::span<std::int32_t> ibrm, std::span<std::int32_t> mbnd, std::span<float> cntr,
-           std::span<float> xnod, std::span<float> ynod) {
+int pelcon(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr, std::span<float> budt,
+           const ContourMesh& contour_mesh) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx, ztop = model.ztop, zbot = model.zbot;
+    const std::span<std::int32_t> ibound = model.ibound;
+    const std::int64_t maxrow = contour_mesh.maxrow, maxcol = contour_mesh.maxcol;
+    const std::int64_t maxxnd = contour_mesh.maxxnd, maxynd = contour_mesh.maxynd;
+    const std::span<std::int32_t> ibrm = contour_mesh.ibrm, mbnd = contour_mesh.mbnd;
+    const std::span<float> cntr = contour_mesh.cntr, xnod = contour_mesh.xnod, ynod = contour_mesh.ynod;
     write_blank_lines(lu, 3);
     gis::write_banner(lu, "          CONTOUR GIS OUTPUT PACKAGE", "               GIS OUTPUT MODULE ");
 
@@ -551,7 +558,7 @@ int pelcon(int lu, const std::string& coverage, int maxpmr, int nlay, int nrow, 
 
     const int imx = static_cast<int>(mx);
     const int imy = static_cast<int>(my);
-    trace_levels(imx, imy, low, c, levels, cntr, ibrm, xnod, ynod, mbnd, maxpmr, covpmr, files[1].unit, files[2].unit);
+    trace_levels(imx, imy, low, c, levels, cntr, ibrm, xnod, ynod, mbnd, covpmr, files[1].unit, files[2].unit);
 
     if (gis::close(files[1]) != 0) return failed(lu);
     gis::write_end(files[2].unit);

@@ -328,10 +328,11 @@ bool finish_section(int lu, std::string_view coverage, std::array<gis::OutputFil
 
 }  // namespace section
 
-int pelcrs(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, const PathCells& path,
-           std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
-           std::span<float> zbot, std::span<float> zcon) {
+int pelcrs(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr,
+           const PathCells& path) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx, ztop = model.ztop, zbot = model.zbot, zcon = model.zcon;
+    const std::span<std::int32_t> ibound = model.ibound, laycon = model.laycon;
     using namespace section;
     const Grid g{nlay, nrow, ncol, delx, covpmr, path.column_row, path.lengths, ibound, laycon, ztop, zbot, zcon};
     check_arrays(g);

@@ -183,8 +183,10 @@ void write_grid_script(int unit, const std::string& coverage, const GridStats& s
 
 }  // namespace
 
-int pelgrd(int lu, const std::string& coverage, int /*maxpmr*/, int /*nlay*/, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> ibound) {
+int pelgrd(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr) {
+    const int nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx;
+    const std::span<std::int32_t> ibound = model.ibound;
     if (nrow < 1 || ncol < 1 || covpmr.size() < 30 ||
         delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) ||
         ibound.size() < static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol))

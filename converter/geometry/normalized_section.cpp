@@ -24,10 +24,10 @@ void list_average(int lu, std::string_view text, int layer, float top, float bot
 
 }  // namespace
 
-int pelnor(int lu, const std::string& coverage, int /*maxpmr*/, int nlay, int nrow, int ncol,
-           std::span<float> delx, std::span<float> covpmr, std::span<std::int32_t> ibound,
-           std::span<std::int32_t> laycon, std::span<float> ztop, std::span<float> zbot,
-           std::span<float> zcon) {
+int pelnor(int lu, const std::string& coverage, const ModelGrid& model, std::span<float> covpmr) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx, ztop = model.ztop, zbot = model.zbot, zcon = model.zcon;
+    const std::span<std::int32_t> ibound = model.ibound, laycon = model.laycon;
     using namespace section;
     const Grid g{nlay, nrow, ncol, delx, covpmr, {}, {}, ibound, laycon, ztop, zbot, zcon};
     check_arrays(g);

@@ -166,7 +166,7 @@ int lnsall(int lu, std::int64_t lenx, int maxatb, int maxpts, std::int64_t& isum
     return 0;
 }
 
-int endall(int lu, std::int64_t lenx, int maxatb, int, std::int64_t& isum, std::int64_t& lcatrb) {
+int endall(int lu, std::int64_t lenx, int maxatb, std::int64_t& isum, std::int64_t& lcatrb) {
     static const Format f_index =
         Format::compile("(10X,'STARTING ARRAY INDEX FOR POINT ATTRIBUTES ',10X,I15,' LCATRB')");
     static const Format f_unlimited =

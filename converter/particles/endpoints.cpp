@@ -170,8 +170,9 @@ int write_script(gis::OutputFile& arccmd, const std::string& coverage) {
 }  // namespace
 
 int pelend(int lu, const std::string& endpoint_name, int endpoint_unit, const std::string& coverage, int maxpmr,
-           int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
-           std::span<std::int32_t>) {
+           const ModelGrid& model, std::span<float> covpmr) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx;
     if (maxpmr < 30 || covpmr.size() < 30 || nrow < 1 || ncol < 1 || nlay < 1 ||
         delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol))
         throw std::invalid_argument("pelend: arrays smaller than the grid");

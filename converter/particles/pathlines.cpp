@@ -650,8 +650,10 @@ int Pathlines::run(const std::string& pathline_name, int pathline_unit, const st
 }  // namespace
 
 int pellns(int lu, const std::string& pathline_name, int pathline_unit, const std::string& coverage, int maxatb,
-           int maxpmr, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
-           std::span<std::int32_t> ibound, std::span<float> atrb) {
+           int maxpmr, int maxpts, const ModelGrid& model, std::span<float> covpmr, std::span<float> atrb) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx;
+    const std::span<std::int32_t> ibound = model.ibound;
     if (maxatb < final_done || maxpmr < 30 || static_cast<int>(covpmr.size()) < 30 || nrow < 1 || ncol < 1 ||
         nlay < 1 || delx.size() < static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol) ||
         ibound.size() < static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol) *

@@ -66,11 +66,11 @@ struct Scales {
 // table, the sums along its path and the path cell list being built.
 class PathProfile {
 public:
-    PathProfile(int lu, int np, Scales scales, int maxpts, int nlay, int nrow, int ncol,
-                std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx, std::span<float> atrb,
-                int maxatb, PathCells& path)
-        : lu_(lu), np_(np), sc_(scales), maxpts_(maxpts), nlay_(nlay), nrow_(nrow), ncol_(ncol), ibound_(ibound),
-          zbot_(zbot), delx_(delx), ncells_(static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol)),
+    PathProfile(int lu, int np, Scales scales, int maxpts, const ModelGrid& model, std::span<float> atrb, int maxatb,
+                PathCells& path)
+        : lu_(lu), np_(np), sc_(scales), maxpts_(maxpts), nlay_(model.nlay), nrow_(model.nrow), ncol_(model.ncol),
+          ibound_(model.ibound), zbot_(model.zbot), delx_(model.delx),
+          ncells_(static_cast<std::size_t>(model.nrow) * static_cast<std::size_t>(model.ncol)),
           table_(atrb, maxpts, maxatb), path_(path) {
         for (int i = 1; i <= nrow_; ++i) ylen_ += delx_[static_cast<std::size_t>(ncol_ + i - 1)];
     }
@@ -440,9 +440,10 @@ int write_script(const std::string& cov_word) {
 }  // namespace
 
 int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const std::string& coverage, int maxatb,
-           int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> covpmr,
-           std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx, std::span<float> atrb,
-           PathCells& path) {
+           int maxpts, const ModelGrid& model, std::span<float> covpmr, std::span<float> atrb, PathCells& path) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<std::int32_t> ibound = model.ibound;
+    const std::span<float> zbot = model.zbot, delx = model.delx;
     static const Format f_processing =
         Format::compile("(6X,'.Processing pathlines from Pathline file ',A,' on unit number',I5)");
     gis::write_banner(lu, std::string(7, ' ') + "SINGLE PARTICLE GIS OUTPUT PACKAGE",
@@ -475,7 +476,7 @@ int pelprt(int lu, const std::string& pathline_name, int pathline_unit, const st
         zbot.size() < nall || maxpts < 1 || maxatb < particle_item_count ||
         atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
         return failed();
-    PathProfile profile(lu, np, scales, maxpts, nlay, nrow, ncol, ibound, zbot, delx, atrb, maxatb, path);
+    PathProfile profile(lu, np, scales, maxpts, model, atrb, maxatb, path);
 
     // Item definitions, before the PATHLINE file is opened.
     if (write_particle_item_files(nlay, nrow, ncol) != 0) return failed();

@@ -73,10 +73,10 @@ struct Scales {
 // the counts of the summary table.
 class TimeSeriesPoints {
 public:
-    TimeSeriesPoints(int lu, Scales scales, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx,
-                     std::span<std::int32_t> ibound, std::span<float> atrb, int maxatb)
-        : lu_(lu), sc_(scales), maxpts_(maxpts), nlay_(nlay), nrow_(nrow), ncol_(ncol), delx_(delx),
-          ibound_(ibound), ncells_(static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol)),
+    TimeSeriesPoints(int lu, Scales scales, int maxpts, const ModelGrid& model, std::span<float> atrb, int maxatb)
+        : lu_(lu), sc_(scales), maxpts_(maxpts), nlay_(model.nlay), nrow_(model.nrow), ncol_(model.ncol),
+          delx_(model.delx), ibound_(model.ibound),
+          ncells_(static_cast<std::size_t>(model.nrow) * static_cast<std::size_t>(model.ncol)),
           table_(atrb, maxpts, maxatb) {
         for (int i = 1; i <= nrow_; ++i) ylen_ += delx_[static_cast<std::size_t>(ncol_ + i - 1)];
     }
@@ -375,9 +375,11 @@ int write_script(const std::string& cov_word) {
 
 }  // namespace
 
-int peltim(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage,
-           int maxatb, int /*maxpmr*/, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx,
-           std::span<float> covpmr, std::span<std::int32_t> ibound, std::span<float> atrb) {
+int peltim(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage, int maxatb,
+           int maxpts, const ModelGrid& model, std::span<float> covpmr, std::span<float> atrb) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx;
+    const std::span<std::int32_t> ibound = model.ibound;
     static const Format f_processing =
         Format::compile("(6X,'.Processing particles from Time-Series file ',A,' on unit number',I5)");
     write_blank_lines(lu, 3);
@@ -414,7 +416,7 @@ int peltim(int lu, const std::string& timeseries_name, int timeseries_unit, cons
         maxpts < 1 || maxatb < particle_item_count ||
         atrb.size() < static_cast<std::size_t>(maxpts) * static_cast<std::size_t>(maxatb))
         return failed(lu);
-    TimeSeriesPoints points(lu, sc, maxpts, nlay, nrow, ncol, delx, ibound, atrb, maxatb);
+    TimeSeriesPoints points(lu, sc, maxpts, model, atrb, maxatb);
 
     if (write_particle_item_files(nlay, nrow, ncol) != 0) return failed(lu);
     for (const Out& o : {start_file, last_file, present_file, cum_file, points_file})

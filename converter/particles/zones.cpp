@@ -586,9 +586,12 @@ int ZotRun::write_script(const std::string& cov) const {
 
 }  // namespace
 
-int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage,
-           int maxatb, int maxpts, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
-           std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot, std::span<float> atrb) {
+int pelzot(int lu, const std::string& timeseries_name, int timeseries_unit, const std::string& coverage, int maxatb,
+           int maxpts, const ModelGrid& model, std::span<float> covpmr, std::span<float> atrb) {
+    const int nlay = model.nlay, nrow = model.nrow, ncol = model.ncol;
+    const std::span<float> delx = model.delx;
+    const std::span<std::int32_t> ibound = model.ibound;
+    const std::span<float> ztop = model.ztop, zbot = model.zbot;
     static const Format f_processing =
         Format::compile("(6X,'.Processing particles from Time-Series file ',A,' on unit number',I5)");
     gis::write_banner(lu, "ZONES OF TRANSPORT GIS OUTPUT PACKAGE", "GIS OUTPUT MODULE");

@@ -188,8 +188,9 @@ int merge_time_series(int lu, const std::string& timeseries_name, int timeseries
 }  // namespace
 
 int zotrp1(int lu, std::string& timeseries_name, int timeseries_unit, const std::string& endpoint_name,
-           int endpoint_unit, int maxatb, int maxpts, int /*maxpmr*/, int /*nlay*/, int nrow, int ncol,
-           std::span<float> covpmr, std::span<float> atrb) {
+           int endpoint_unit, int maxatb, int maxpts, const ModelGrid& model, std::span<float> covpmr,
+           std::span<float> atrb) {
+    const int nrow = model.nrow, ncol = model.ncol;
     static const Format f_count = Format::compile("(6X,'.',I10,' particles generating ',I5)");
     static const Format f_processed = Format::compile("(6X,'.Processed ',I10,' particles from endpoint')");
 

@@ -12,7 +12,7 @@ public:
     int reserve(CoverageRun& run) const override {
         if (run.orientation == 3 && run.reserve_pathline_table() != 0) return 1;
         const int lu = run.request.lu;
-        const int nlay = run.nlay, nrow = run.nrow, ncol = run.ncol;
+        const int nlay = run.grid.nlay, nrow = run.grid.nrow, ncol = run.grid.ncol;
         TableStarts& g = run.g;
         if (run.code <= 1 || run.code == 2) {
             const bool heads = run.code <= 1;
@@ -25,7 +25,7 @@ public:
         }
         if (run.code == 3) {
             say(" .....Allocating space for cell-by-cell flow terms...");
-            return run.ops.cbcall_op(lu, LENX, nlay, nrow, ncol, run.sum, g.lcchdb, g.lcfffb, g.lcflfb, g.lcfrfb);
+            return run.ops.cbcall_op(lu, LENX, nlay, nrow, ncol, run.sum, g.flows);
         }
         if (run.code == 14) {
             say(" .....Allocating space for miscellaneous gridded terms...");
@@ -49,7 +49,6 @@ public:
 
     int read(CoverageRun& run) const override {
         const CoverageRequest& rq = run.request;
-        const int nlay = run.nlay, nrow = run.nrow, ncol = run.ncol;
         const auto budt = run.x.real(run.g.lcbudt);
         if (run.code <= 1) return run.read_heads(run.file(Slot::head), run.file(Slot::head_control));
         if (run.code == 2) return run.read_heads(run.file(Slot::drawdown), run.file(Slot::drawdown_control));
@@ -57,24 +56,23 @@ public:
         if (run.code == 14) {
             FileSlot& array = run.file(Slot::array);
             FileSlot& control = run.file(Slot::array_control);
-            return run.ops.arrrp1_op(rq.ln, rq.lu, array.name, array.unit, control.name, control.unit, MAXPMR, nlay,
-                                     nrow, ncol, run.cov, budt);
+            return run.ops.arrrp1_op(rq.lu, array.name, array.unit, control.name, control.unit, run.grid, run.cov,
+                                     budt);
         }
         if (run.code == 15) {
             FileSlot& stream = run.file(Slot::stream);
-            return run.ops.strrp1_op(rq.ln, rq.lu, stream.name, stream.unit, MAXPMR, run.g.maxstm, run.cov,
-                                     run.reaches());
+            return run.ops.strrp1_op(rq.lu, stream.name, stream.unit, run.g.maxstm, run.cov, run.reaches());
         }
         if (run.code == 16) {
             FileSlot& sensit = run.file(Slot::sensit);
             FileSlot& control = run.file(Slot::sensit_control);
-            return run.ops.senrp1_op(rq.ln, rq.lu, sensit.name, sensit.unit, control.name, control.unit,
-                                     rq.params_name, MAXPMR, nlay, nrow, ncol, run.cov, budt);
+            return run.ops.senrp1_op(rq.lu, sensit.name, sensit.unit, control.name, control.unit, rq.params_name,
+                                     run.grid, run.cov, budt);
         }
         FileSlot& budget = run.file(Slot::budget);
         FileSlot& control = run.file(Slot::budget_control);
-        return run.ops.budrp1_op(rq.ln, rq.lu, budget.name, budget.unit, control.name, control.unit, rq.params_name,
-                                 MAXPMR, nlay, nrow, ncol, run.cov, budt);
+        return run.ops.budrp1_op(rq.lu, budget.name, budget.unit, control.name, control.unit, rq.params_name,
+                                 run.grid, run.cov, budt);
     }
 
     int create(CoverageRun& run) const override {
@@ -114,22 +112,17 @@ private:
         // The tables of a particle path follow its cells.
         const std::span<const std::int32_t> path = run.path.column_row;
         const int lu = run.request.lu;
-        const int nlay = run.nlay, nrow = run.nrow, ncol = run.ncol;
         const TableStarts& g = run.g;
         const Slices& x = run.x;
         if (run.code <= 2)
-            return run.ops.pelhed_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
-                                     run.ztop, run.zbot, x.real(g.lchead));
+            return run.ops.pelhed_op(lu, n, run.grid, run.cov, path, x.real(g.lchead));
         if (run.code == 3)
-            return run.ops.pelcbc_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
-                                     x.real(g.lcchdb), x.real(g.lcfrfb), x.real(g.lcfffb), x.real(g.lcflfb));
+            return run.ops.pelcbc_op(lu, n, run.grid, run.cov, path, run.cell_flows());
         if (run.code == 14)
-            return run.ops.pelarr_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
-                                     x.real(g.lcbudt));
+            return run.ops.pelarr_op(lu, n, run.grid, run.cov, path, x.real(g.lcbudt));
         if (run.code == 15)
-            return run.ops.pelstr_op(lu, n, g.maxstm, nlay, nrow, ncol, run.ibound, run.reaches());
-        return run.ops.pelbud_op(lu, n, nlay, nrow, ncol, run.cov, path, run.ibound, run.laycon,
-                                 x.real(g.lcbudt));
+            return run.ops.pelstr_op(lu, n, g.maxstm, run.grid, run.reaches());
+        return run.ops.pelbud_op(lu, n, run.grid, run.cov, path, x.real(g.lcbudt));
     }
 };
 

@@ -10,19 +10,15 @@ class ContourOption final : public CoverageOption {
 public:
     int reserve(CoverageRun& run) const override {
         say(" .....Allocating space for contour terms...");
-        TableStarts& g = run.g;
-        return run.ops.conall_op(run.request.lu, LENX, run.orient, run.nlay, run.nrow, run.ncol, run.sum, g.maxcol,
-                                 g.maxrow, g.maxxnd, g.maxynd, g.lcbudt, g.lccntr, g.lcxnod, g.lcynod, g.lcibrm,
-                                 g.lcmbnd);
+        return run.ops.conall_op(run.request.lu, LENX, run.orient, run.grid, run.sum, run.g.contour);
     }
 
     int read(CoverageRun& run) const override {
         const CoverageRequest& rq = run.request;
         FileSlot& contour = run.file(Slot::contour_data);
         FileSlot& control = run.file(Slot::contour_control);
-        return run.ops.conrp1_op(rq.ln, rq.lu, contour.name, contour.unit, control.name, control.unit,
-                                 rq.params_name, MAXPMR, run.cov, run.nlay, run.nrow, run.ncol,
-                                 run.x.real(run.g.lcbudt));
+        return run.ops.conrp1_op(rq.lu, contour.name, contour.unit, control.name, control.unit, rq.params_name,
+                                 run.grid, run.cov, run.x.real(run.g.contour.lcbudt));
     }
 
     int create(CoverageRun& run) const override {
@@ -42,14 +38,19 @@ public:
         } else {
             say(" .....Creating Uppermost Active Cell of Cell-By-Cell Flow Terms Info File " + c);
         }
-        const TableStarts& g = run.g;
+        const ContourTables& t = run.g.contour;
         const Slices& x = run.x;
-        return run.ops.pelcon_op(run.request.lu, c, MAXPMR, run.nlay, run.nrow, run.ncol, run.delx, run.cov,
-                                 run.ibound, run.ztop, run.zbot, x.real(g.lcbudt), g.maxrow,
-                                 g.maxcol, g.maxxnd, g.maxynd, x.ints(g.lcibrm), x.ints(g.lcmbnd), x.real(g.lccntr),
-                                 first_words(x.real(g.lcxnod), g.maxxnd), first_words(x.real(g.lcynod), g.maxynd)) != 0
-                   ? coverage_failed
-                   : coverage_done;
+        const ContourMesh mesh{.maxrow = t.maxrow,
+                               .maxcol = t.maxcol,
+                               .maxxnd = t.maxxnd,
+                               .maxynd = t.maxynd,
+                               .ibrm = x.ints(t.lcibrm),
+                               .mbnd = x.ints(t.lcmbnd),
+                               .cntr = x.real(t.lccntr),
+                               .xnod = first_words(x.real(t.lcxnod), t.maxxnd),
+                               .ynod = first_words(x.real(t.lcynod), t.maxynd)};
+        return run.ops.pelcon_op(run.request.lu, c, run.grid, run.cov, x.real(t.lcbudt), mesh) != 0 ? coverage_failed
+                                                                                                   : coverage_done;
     }
 };
 

@@ -17,11 +17,11 @@ namespace converter {
 // The start indices and sizes that the allocators hand back (0: not handed
 // out in this run).
 struct TableStarts {
-    std::int64_t lcatrb = 0, lchead = 0, lcchdb = 0, lcfffb = 0, lcflfb = 0, lcfrfb = 0, lcbudt = 0;
-    std::int64_t lccntr = 0, lcxnod = 0, lcynod = 0, lcibrm = 0, lcmbnd = 0, lcporo = 0;
-    std::int64_t maxstm = 0, maxcol = 0, maxrow = 0, maxxnd = 0, maxynd = 0, maxnum = 0;
-    std::int64_t laycon = 0, laycbd = 0, lcdelx = 0, lcibou = 0, lcrwcl = 0, lczbot = 0, lcztop = 0,
-                 lczcon = 0;
+    std::int64_t lcatrb = 0, lchead = 0, lcbudt = 0, lcporo = 0;
+    std::int64_t maxstm = 0, maxnum = 0;
+    FlowStarts flows;       // the cell-by-cell flow blocks
+    ContourTables contour;  // the contour tables
+    GridStarts grid;        // the grid arrays
 
     std::vector<std::int64_t> starts() const;
 };
@@ -32,12 +32,13 @@ struct TableStarts {
 class Slices {
 public:
     Slices() = default;
-    Slices(std::vector<std::int64_t> starts, std::int64_t end);
+    Slices(MasterArray& xcmn, std::vector<std::int64_t> starts, std::int64_t end);
     std::span<float> real(std::int64_t start) const;
     std::span<std::int32_t> ints(std::int64_t start) const;
 
 private:
     std::size_t words(std::int64_t start) const;
+    MasterArray* xcmn_ = nullptr;
     std::vector<std::int64_t> starts_;
     std::int64_t end_ = 0;
 };
@@ -50,27 +51,30 @@ std::span<float> first_words(std::span<float> s, std::int64_t words);
 // and, once laid out, the grid arrays.
 class CoverageRun {
 public:
-    CoverageRun(const CoverageRequest& request, const CoverageOps& ops);
+    CoverageRun(MasterArray& xcmn, const CoverageRequest& request, const CoverageOps& ops);
 
+    MasterArray& xcmn;
     const CoverageRequest& request;
     const CoverageOps& ops;
     const std::string c;   // the coverage name, to its first blank
     const std::string cx;  // the cross-section coverage name
     const std::int64_t option, orientation, code;
     const int orient;      // the orientation as an int
-    const int nlay, nrow, ncol;
+    // The grid sizes, and once laid out the views of the grid arrays.
+    ModelGrid grid;
     std::int64_t& sum;     // ISUM
     const std::span<float> cov;
     TableStarts g;
     Slices x;  // set once the grid arrays are laid out
-    std::span<std::int32_t> laycon, ibound, rwcl;
-    std::span<float> delx, zbot, ztop, zcon, atrb;
+    std::span<float> atrb;
     PathCells path;  // the cells of the followed particle, once the particle-path profile has run
 
     FileSlot& file(Slot s) const { return request.slots[s]; }
 
     // Lays out the slices and the grid arrays after disall.
     void lay_out();
+    // The views of the cell-by-cell flow blocks.
+    CellFlows cell_flows() const;
     // The stream reaches: 11 words per reach.
     std::span<float> reaches() const;
 

@@ -26,11 +26,14 @@ const CoverageOps& coverage_ops() {
 void say(std::string_view line) { write_text(platform::screen_unit, line); }
 
 std::vector<std::int64_t> TableStarts::starts() const {
-    return {lcatrb, lchead, lcchdb, lcfffb, lcflfb, lcfrfb, lcbudt, lccntr, lcxnod, lcynod, lcibrm,
-            lcmbnd, lcporo, laycon, laycbd, lcdelx, lcibou, lcrwcl, lczbot, lcztop, lczcon};
+    return {lcatrb,         lchead,         flows.lcchdb,   flows.lcfffb,   flows.lcflfb,   flows.lcfrfb,
+            lcbudt,         contour.lcbudt, contour.lccntr, contour.lcxnod, contour.lcynod, contour.lcibrm,
+            contour.lcmbnd, lcporo,         grid.laycon,    grid.laycbd,    grid.lcdelx,    grid.lcibou,
+            grid.lcrwcl,    grid.lczbot,    grid.lcztop,    grid.lczcon};
 }
 
-Slices::Slices(std::vector<std::int64_t> starts, std::int64_t end) : end_(std::min(end, LENX + 1)) {
+Slices::Slices(MasterArray& xcmn, std::vector<std::int64_t> starts, std::int64_t end)
+    : xcmn_(&xcmn), end_(std::min(end, LENX + 1)) {
     for (std::int64_t s : starts)
         if (s >= 1 && s < end_) starts_.push_back(s);
     std::sort(starts_.begin(), starts_.end());
@@ -38,12 +41,12 @@ Slices::Slices(std::vector<std::int64_t> starts, std::int64_t end) : end_(std::m
 
 std::span<float> Slices::real(std::int64_t start) const {
     const std::size_t n = words(start);
-    return n == 0 ? std::span<float>() : x_real(start, n);
+    return n == 0 ? std::span<float>() : xcmn_->real(start, n);
 }
 
 std::span<std::int32_t> Slices::ints(std::int64_t start) const {
     const std::size_t n = words(start);
-    return n == 0 ? std::span<std::int32_t>() : x_int(start, n);
+    return n == 0 ? std::span<std::int32_t>() : xcmn_->ints(start, n);
 }
 
 std::size_t Slices::words(std::int64_t start) const {
@@ -63,8 +66,9 @@ int as_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v,
 
 }  // namespace
 
-CoverageRun::CoverageRun(const CoverageRequest& rq, const CoverageOps& operations)
-    : request(rq),
+CoverageRun::CoverageRun(MasterArray& array, const CoverageRequest& rq, const CoverageOps& operations)
+    : xcmn(array),
+      request(rq),
       ops(operations),
       c(first_word(rq.coverage)),
       cx(c + "xs"),
@@ -72,22 +76,27 @@ CoverageRun::CoverageRun(const CoverageRequest& rq, const CoverageOps& operation
       orientation(rq.orientation),
       code(rq.code),
       orient(as_int(rq.orientation)),
-      nlay(rq.nlay),
-      nrow(rq.nrow),
-      ncol(rq.ncol),
-      sum(isum()),
-      cov(covpmr()) {}
+      grid{.nlay = rq.nlay, .nrow = rq.nrow, .ncol = rq.ncol, .ncbl = rq.ncbl},
+      sum(array.isum),
+      cov(array.covpmr()) {}
 
 void CoverageRun::lay_out() {
-    x = Slices(g.starts(), sum);
-    laycon = x.ints(g.laycon);
-    delx = x.real(g.lcdelx);
-    ibound = x.ints(g.lcibou);
-    rwcl = x.ints(g.lcrwcl);
-    zbot = x.real(g.lczbot);
-    ztop = x.real(g.lcztop);
-    zcon = x.real(g.lczcon);
+    x = Slices(xcmn, g.starts(), sum);
+    grid.laycon = x.ints(g.grid.laycon);
+    grid.laycbd = x.ints(g.grid.laycbd);
+    grid.delx = x.real(g.grid.lcdelx);
+    grid.ibound = x.ints(g.grid.lcibou);
+    grid.zbot = x.real(g.grid.lczbot);
+    grid.ztop = x.real(g.grid.lcztop);
+    grid.zcon = x.real(g.grid.lczcon);
     atrb = x.real(g.lcatrb);
+}
+
+CellFlows CoverageRun::cell_flows() const {
+    return {.chdb = x.real(g.flows.lcchdb),
+            .fffb = x.real(g.flows.lcfffb),
+            .flfb = x.real(g.flows.lcflfb),
+            .frfb = x.real(g.flows.lcfrfb)};
 }
 
 std::span<float> CoverageRun::reaches() const { return first_words(x.real(g.lcbudt), words_times(11, g.maxstm)); }
@@ -98,30 +107,26 @@ int CoverageRun::reserve_pathline_table() {
 }
 
 int CoverageRun::read_heads(FileSlot& f, FileSlot& control) const {
-    return ops.hedrp1_op(request.ln, request.lu, f.name, f.unit, control.name, control.unit, nlay, nrow, ncol,
-                         MAXPMR, cov, x.real(g.lchead));
+    return ops.hedrp1_op(request.lu, f.name, f.unit, control.name, control.unit, grid, cov, x.real(g.lchead));
 }
 
 int CoverageRun::read_flows() const {
     FileSlot& budget = file(Slot::budget);
     FileSlot& control = file(Slot::budget_control);
-    return ops.cbcrp1_op(request.ln, request.lu, budget.name, budget.unit, control.name, control.unit, MAXPMR, nlay,
-                         nrow, ncol, cov, x.real(g.lcchdb), x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lcfrfb));
+    return ops.cbcrp1_op(request.lu, budget.name, budget.unit, control.name, control.unit, grid, cov, cell_flows());
 }
 
 int CoverageRun::cross_section(const std::string& name) const {
-    return ops.pelcrs_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, path, ibound, laycon, ztop, zbot,
-                         zcon);
+    return ops.pelcrs_op(request.lu, name, grid, cov, path);
 }
 
 int CoverageRun::normalized_section(const std::string& name) const {
-    return ops.pelnor_op(request.lu, name, MAXPMR, nlay, nrow, ncol, delx, cov, ibound, laycon, ztop, zbot, zcon);
+    return ops.pelnor_op(request.lu, name, grid, cov);
 }
 
 int CoverageRun::particle_profile() {
     FileSlot& pathline = file(Slot::pathline);
-    return ops.pelprt_op(request.lu, pathline.name, pathline.unit, c, MAXATB, MAXPMR, MAXPTS, nlay, nrow, ncol, cov,
-                         ibound, zbot, delx, atrb, path);
+    return ops.pelprt_op(request.lu, pathline.name, pathline.unit, c, MAXATB, MAXPTS, grid, cov, atrb, path);
 }
 
 int CoverageRun::refuse(std::string_view line, bool on_listing) const {
@@ -162,21 +167,15 @@ int grid_arrays(CoverageRun& run) {
     const CoverageRequest& rq = run.request;
     TableStarts& g = run.g;
     say(" .....Allocating space for discretization terms...");
-    if (run.ops.disall_op(rq.lu, LENX, MAXPMR, rq.nlay, rq.nrow, rq.ncol, rq.ncbl, rq.nper, run.sum, LCCVPR,
-                          g.laycon, g.laycbd, g.lcdelx, g.lcibou, g.lcrwcl, g.lczbot, g.lcztop, g.lczcon) != 0)
+    if (run.ops.disall_op(rq.lu, LENX, MAXPMR, run.grid, rq.nper, run.sum, LCCVPR, g.grid) != 0)
         return coverage_failed;
     run.lay_out();
     FileSlot& dis = run.file(Slot::dis);
     FileSlot& bas = run.file(Slot::bas6);
     say(" ......Reading data arrays...");
-    if (run.ops.disrp1_op(rq.ln, rq.lu, dis.name, dis.unit, as_int(rq.option), run.orient, rq.nlay, rq.nrow,
-                          rq.ncol, rq.ncbl, MAXPMR, run.cov, run.laycon, run.delx, run.zbot, run.ztop,
-                          run.zcon) != 0)
-        return coverage_failed;
+    if (run.ops.disrp1_op(rq.lu, dis.name, dis.unit, run.grid) != 0) return coverage_failed;
     say(" ......Reading IBOUND arrays...");
-    if (run.ops.disbas_op(rq.ln, rq.lu, bas.name, bas.unit, rq.nlay, rq.nrow, rq.ncol, MAXPMR, run.cov,
-                          run.ibound) != 0)
-        return coverage_failed;
+    if (run.ops.disbas_op(rq.lu, bas.name, bas.unit, run.grid, run.cov) != 0) return coverage_failed;
     return coverage_done;
 }
 
@@ -187,8 +186,8 @@ const CoverageOption& no_coverage_option(std::int64_t option) {
     return option < 1 ? static_cast<const CoverageOption&>(below_one) : above_eight;
 }
 
-int run_coverage(const CoverageRequest& request, const CoverageOps& ops) {
-    CoverageRun run(request, ops);
+int run_coverage(MasterArray& xcmn, const CoverageRequest& request, const CoverageOps& ops) {
+    CoverageRun run(xcmn, request, ops);
     const CoverageOption& driver = option_driver(request.option);
     if (driver.reserve(run) != 0) return coverage_failed;
     if (grid_arrays(run) != 0) return coverage_failed;

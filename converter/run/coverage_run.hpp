@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/framework/master_array.hpp"
 #include "converter/framework/name_file.hpp"
 #include "converter/run/coverage_ops.hpp"
 
@@ -34,9 +35,9 @@ struct CoverageRequest {
 };
 
 // Runs the coverage the request names with the operations `ops`.  Works on
-// XCMN, COVPMR and ISUM (master_array.hpp); ISUM must be the first index after
+// the run's XCMN, COVPMR and ISUM; ISUM must be the first index after
 // COVPMR.  Prints its progress lines on the screen; a refusal prints its
 // line and returns coverage_refused.
-int run_coverage(const CoverageRequest& request, const CoverageOps& ops = coverage_ops());
+int run_coverage(MasterArray& xcmn, const CoverageRequest& request, const CoverageOps& ops = coverage_ops());
 
 }  // namespace converter

@@ -9,14 +9,13 @@ class EndpointOption final : public CoverageOption {
 public:
     int reserve(CoverageRun& run) const override {
         say(" .....Allocating space for ending/starting point coverage");
-        return run.ops.endall_op(run.request.lu, LENX, MAXATB, MAXPTS, run.sum, run.g.lcatrb);
+        return run.ops.endall_op(run.request.lu, LENX, MAXATB, run.sum, run.g.lcatrb);
     }
 
     int create(CoverageRun& run) const override {
         say(" .....Creating Particle Endpoint " + run.c + " Mapview coverage...");
         FileSlot& endpoint = run.file(Slot::endpoint);
-        return run.ops.pelend_op(run.request.lu, endpoint.name, endpoint.unit, run.c, MAXPMR, run.nlay, run.nrow,
-                                 run.ncol, run.delx, run.cov, run.ibound) != 0
+        return run.ops.pelend_op(run.request.lu, endpoint.name, endpoint.unit, run.c, MAXPMR, run.grid, run.cov) != 0
                    ? coverage_failed
                    : coverage_done;
     }

@@ -230,9 +230,13 @@ CommandString split_command_string(std::string_view record, StartNames& names) {
     return CommandString::ok;
 }
 
-int korvelin_program(int /*argc*/, char** /*argv*/) {
+int korvelin_program(int, char**) {
+    MasterArray xcmn;
+    return korvelin_program(xcmn);
+}
+
+int korvelin_program(MasterArray& xcmn) {
     KorvelinRun run;
-    reset_xcmn();
 
     // 1. The listing file, re-created.
     {
@@ -251,18 +255,18 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
 
     // 4. Name file.
     write_text(screen, " ..Reading KORVELIN Name file " + first_word(run.name_file));
-    if (pelfls(run.ln, run.lu, run.name_file, run.name_unit, run.slots) != 0) failed();
+    if (pelfls(run.lu, run.name_file, run.name_unit, run.slots) != 0) failed();
 
     // 5. Discretization pre-read.
     write_text(screen, " ...Reading discretization file ");
     FileSlot& dis = run.slots[Slot::dis];
-    if (dispre(run.ln, run.lu, dis.name, dis.unit, run.nlay, run.nrow, run.ncol, run.nper, run.itmuni, run.lenuni,
+    if (dispre(run.lu, dis.name, dis.unit, run.nlay, run.nrow, run.ncol, run.nper, run.itmuni, run.lenuni,
                run.ncbl) != 0)
         failed();
 
     // 6. Head of the work array.
-    isum() = LCCVPR + MAXPMR;
-    std::span<float> cov = covpmr();
+    xcmn.isum = LCCVPR + MAXPMR;
+    std::span<float> cov = xcmn.covpmr();
     pmr(cov).nper() = static_cast<float>(run.nper);
 
     // 7. Coverage parameters.
@@ -271,7 +275,7 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
         if (pelpmr(run.lu, run.parameters_file, cov) != 0) failed();
     } else {
         write_text(screen, " ....Prompting for coverage parameters...");
-        if (pelpmt(run.lu, run.parameters_file, run.coverage, MAXPMR, run.nrow, run.ncol, run.nlay, cov) != 0)
+        if (pelpmt(run.lu, run.parameters_file, MAXPMR, run.nrow, run.ncol, run.nlay, cov) != 0)
             failed();
     }
     run.term = whole(pmr(cov).term_code());
@@ -282,8 +286,10 @@ int korvelin_program(int /*argc*/, char** /*argv*/) {
     if (pellst(run.ln, run.lu, run.coverage, run.parameters_file, run.slots, cov) != 0) failed();
 
     // 9. The coverage run: allocation, grid arrays, the option's readers and creators.
-    switch (run_coverage({run.ln, run.lu, run.coverage, run.parameters_file, run.slots, run.option, run.orientation,
-                          run.term, run.nlay, run.nrow, run.ncol, run.ncbl, run.nper})) {
+    const CoverageRequest request{run.ln,     run.lu,          run.coverage, run.parameters_file, run.slots,
+                                  run.option, run.orientation, run.term,     run.nlay,            run.nrow,
+                                  run.ncol,   run.ncbl,        run.nper};
+    switch (run_coverage(xcmn, request)) {
         case coverage_done: break;
         case coverage_refused: abnormal_end();
         default: failed();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/framework/master_array.hpp"
 #include "converter/framework/name_file.hpp"
 
 namespace converter {
@@ -61,8 +62,10 @@ CommandString split_command_string(std::string_view record, StartNames& names);
 // begin with "-".
 bool valid_coverage_name(std::string_view name);
 
-// The program body for platform::run_program.  Every end it takes itself
-// is a stop with status 0.
+// The program body for platform::run_program, on a fresh run of XCMN (the
+// arguments are not used).  Every end it takes itself is a stop with status 0.
 int korvelin_program(int argc, char** argv);
+// The same on the run `xcmn`, which must be fresh.
+int korvelin_program(MasterArray& xcmn);
 
 }  // namespace converter

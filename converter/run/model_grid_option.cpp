@@ -21,8 +21,7 @@ public:
             say(" .....Creating vertical particle profile coverage for cell-by-cell flow terms");
             status = run.particle_profile() != 0 ? 1 : run.cross_section(run.cx);
         } else {
-            status = run.ops.pelgrd_op(run.request.lu, run.c, MAXPMR, run.nlay, run.nrow, run.ncol, run.delx, run.cov,
-                                       run.ibound);
+            status = run.ops.pelgrd_op(run.request.lu, run.c, run.grid, run.cov);
         }
         return status != 0 ? coverage_failed : coverage_done;
     }

@@ -27,7 +27,7 @@ private:
         say(" .....Creating Particle Pathline " + run.c + " coverage...");
         FileSlot& pathline = run.file(Slot::pathline);
         return run.ops.pellns_op(run.request.lu, pathline.name, pathline.unit, run.c, MAXATB, MAXPMR, MAXPTS,
-                                 run.nlay, run.nrow, run.ncol, run.delx, run.cov, run.ibound, run.atrb) != 0
+                                 run.grid, run.cov, run.atrb) != 0
                    ? coverage_failed
                    : coverage_done;
     }

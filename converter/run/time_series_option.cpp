@@ -21,8 +21,8 @@ public:
         }
         say(" .....Creating Particle Time-series " + run.c + " coverage...");
         FileSlot& timeseries = run.file(Slot::time_series);
-        if (run.ops.peltim_op(run.request.lu, timeseries.name, timeseries.unit, run.c, MAXATB, MAXPMR, MAXPTS,
-                              run.nlay, run.nrow, run.ncol, run.delx, run.cov, run.ibound, run.atrb) != 0)
+        if (run.ops.peltim_op(run.request.lu, timeseries.name, timeseries.unit, run.c, MAXATB, MAXPTS, run.grid,
+                              run.cov, run.atrb) != 0)
             return coverage_failed;
         if (profile && run.cross_section(run.cx) != 0) return coverage_failed;
         return coverage_done;

@@ -13,16 +13,16 @@ public:
     int reserve(CoverageRun& run) const override {
         say(" .....Allocating space for cell-by-cell flow vector terms...");
         TableStarts& g = run.g;
-        return run.ops.velall_op(run.request.lu, LENX, run.nlay, run.nrow, run.ncol, MAXATB, MAXPTS, g.maxnum,
-                                 run.sum, g.lcchdb, g.lcfffb, g.lcflfb, g.lcfrfb, g.lchead, g.lcporo, g.lcatrb);
+        return run.ops.velall_op(run.request.lu, LENX, run.grid.nlay, run.grid.nrow, run.grid.ncol, MAXATB,
+                                 MAXPTS, g.maxnum, run.sum, g.flows, g.lchead, g.lcporo, g.lcatrb);
     }
 
     int read(CoverageRun& run) const override {
         const CoverageRequest& rq = run.request;
         FileSlot& por = run.file(Slot::por);
         FileSlot& control = run.file(Slot::por_control);
-        if (run.ops.velrp1_op(rq.ln, rq.lu, por.name, por.unit, control.name, control.unit, run.nlay, run.nrow,
-                              run.ncol, MAXPMR, run.cov, run.x.real(run.g.lcporo)) != 0)
+        if (run.ops.velrp1_op(rq.lu, por.name, por.unit, control.name, control.unit, run.grid,
+                              run.x.real(run.g.lcporo)) != 0)
             return 1;
         if (run.read_heads(run.file(Slot::head), run.file(Slot::head_control)) != 0) return 1;
         return run.read_flows();
@@ -50,12 +50,10 @@ public:
         // reserved confining-code block is the per-layer table for that.
         const TableStarts& g = run.g;
         const Slices& x = run.x;
-        const auto laytyp = x.ints(g.laycbd);
+        const auto laytyp = run.grid.laycbd;
         std::fill(laytyp.begin(), laytyp.end(), 0);
-        return run.ops.pelvel_op(run.request.lu, c, g.maxnum, run.nlay, run.nrow, run.ncol, run.cov, laytyp, run.delx,
-                                 run.ibound, x.real(g.lcfrfb),
-                                 x.real(g.lcfffb), x.real(g.lcflfb), x.real(g.lchead), run.ztop, run.zbot, run.atrb,
-                                 x.real(g.lcporo)) != 0
+        return run.ops.pelvel_op(run.request.lu, c, g.maxnum, run.grid, run.cov, laytyp, run.cell_flows(),
+                                 x.real(g.lchead), run.atrb, x.real(g.lcporo)) != 0
                    ? coverage_failed
                    : coverage_done;
     }

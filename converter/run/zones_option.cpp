@@ -17,7 +17,7 @@ public:
         FileSlot& timeseries = run.file(Slot::time_series);
         FileSlot& endpoint = run.file(Slot::endpoint);
         return run.ops.zotrp1_op(run.request.lu, timeseries.name, timeseries.unit, endpoint.name, endpoint.unit,
-                                 MAXATB, MAXPTS, MAXPMR, run.nlay, run.nrow, run.ncol, run.cov, run.atrb);
+                                 MAXATB, MAXPTS, run.grid, run.cov, run.atrb);
     }
 
     int create(CoverageRun& run) const override {
@@ -31,9 +31,8 @@ public:
             return run.refuse(" .....No Vertical Particle Profile ZOT coverage availble yet", false);
         }
         FileSlot& timeseries = run.file(Slot::time_series);
-        return run.ops.pelzot_op(run.request.lu, timeseries.name, timeseries.unit, run.c, MAXATB, MAXPTS, run.nlay,
-                                 run.nrow, run.ncol, run.delx, run.cov, run.ibound, run.ztop, run.zbot,
-                                 run.atrb) != 0
+        return run.ops.pelzot_op(run.request.lu, timeseries.name, timeseries.unit, run.c, MAXATB, MAXPTS, run.grid,
+                                 run.cov, run.atrb) != 0
                    ? coverage_failed
                    : coverage_done;
     }

@@ -14,73 +14,72 @@
 // local 0.0001 (low faces) or 0.9999 (high faces) along the face normal.
 //
 // More particles than NPARTMAX stop the run with
-// " MAXIMUM NUMBER OF PARTICLES EXCEEDED. RUN STOPPED." on the listing
-// and the screen.
+// " MAXIMUM NUMBER OF PARTICLES EXCEEDED. RUN STOPPED." on the listing and
+// the screen.
+#include <array>
 #include <cstdint>
 #include <span>
 
-#include "tracker/engine/cell_tracking.hpp"
-#include "tracker/engine/release.hpp"
 #include "tracker/base/prompted_input.hpp"
-#include "tracker/base/run_state.hpp"
+#include "tracker/engine/release.hpp"
+#include "tracker/engine/starting_locations.hpp"
+#include "tracker/flowmodel/grid.hpp"
 
 namespace tracker {
+
+// One subregion as the dialogue gives it: its bounds, where its particles
+// go and when they are released.
+struct Subregion {
+    // Bounds; a non-empty range must lie in the grid.
+    int JMIN = 1, JMAX = 1, IMIN = 1, IMAX = 1, KMIN = 1, KMAX = 1;
+    int top_layer = 0;  // 1: each column and row takes its uppermost layer with a valid head
+    int chflag = 0;     // 1: constant-head cells get particles too
+    int placement = 0;  // 0 within the cells (NX x NY x NZ), 1 on the flagged faces
+    int NX = 1, NY = 1, NZ = 1;
+    // Flags of faces 1 to 6, and two counts per face in face order (faces
+    // 1, 2: NY, NZ; 3, 4: NX, NZ; 5, 6: NX, NY).
+    std::array<int, 6> face_flags{};
+    std::array<int, 12> face_counts{};
+    // Release m (1 to 1 + nrel) at first + (m-1)*interval, at most last;
+    // further releases (nrel above 0) need a positive interval.
+    float first = 0.0f, last = 0.0f, interval = 0.0f;
+    int nrel = 0;
+};
 
 // The subregion dialogue of the set-up (starting-location option 2): asks
 // the subregions through the run's dialogue `dlg`, generates each with
 // genpar and returns the particle count.  Bounds, particle counts and face
 // counts typed at the keyboard that lie outside the grid or below their
 // minimum are asked again; replayed ones stop the run with a message on the
-// listing and the screen.  store: 1 when the locations also go to the
-// starting-locations file open on the LOCATIONS unit, which is closed at the
-// end.  direction 0 forward, 1 backward (always one release at 0).  The grid
-// gives the sizes and the face tables XF and YF; NPARTMAX, NPER, the steady
-// and batch flags and the units come from `d`.
-void generate_starting_locations(Dialogue& dlg, const Idat1& d, int& count, int direction,
-                                 int store, float TREF, float t0, float stop_time,
-                                 std::span<const float> perlen, std::span<const std::int32_t> nstp,
-                                 std::span<const float> tsmult, const GridGeometry& grid,
-                                 std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
-                                 float HNOFLO, float HDRY, ParticleArrays& particles,
-                                 ParticleScratch& scratch);
+// listing and the screen.  When options.store is 1 the locations also go to
+// the starting-locations file open on the LOCATIONS unit, which is closed at
+// the end.  Backward tracking (direction 1) always has one release at 0.
+// The grid gives the sizes, the face tables XF and YF and IBOUND.
+void generate_starting_locations(Dialogue& dlg, int& count, const LocationOptions& options,
+                                 const GridGeometry& grid, const HeadField& heads,
+                                 ParticleArrays& particles, ParticleScratch& scratch);
 
-// Generates one subregion over all its releases: release m (1 to 1 + nrel)
-// at first + (m-1)*interval (at most last).  face_flags holds six flags
-// (faces 1 to 6), face_counts twelve counts, two per face in face order
-// (faces 1, 2: NY, NZ; 3, 4: NX, NZ; 5, 6: NX, NY).  placement 0 within the
-// cells, 1 on the flagged faces.  top_layer 1: each column and row takes its
-// uppermost layer with a valid head (KMIN = KMAX = 1).  A steady run (steady
-// 1) generates release 1 and appends copies of it for the later releases; a
-// transient run generates every release anew with the heads of its step.
-// The bounds of a non-empty range must lie in the grid, and further
-// releases (nrel above 0) need a positive interval.  Of the grid, genpar
-// reads the sizes and the face tables XF and YF.  The particle arrays, time
-// slots and start cells hold at least NPARTMAX values (genpar leaves the
-// global z alone).  batch is kept
-// for its callers; the particle-limit message goes out in every mode.
-void genpar(int& count, int nrel, float TREF, float t0, float first, float last, float interval,
-            int chflag, int placement, int batch, int store, int NY, int NX, int NZ,
-            std::span<const int> face_flags, std::span<const int> face_counts, int NPARTMAX,
-            const GridGeometry& grid, int steady, int top_layer,
-            std::span<const std::int32_t> IBOUND, std::span<float> HEAD,
-            ParticleArrays& particles, float HNOFLO, float HDRY, std::span<const float> perlen,
-            std::span<const std::int32_t> nstp, std::span<const float> tsmult, int NPER,
-            ParticleScratch& scratch, int locations_unit, int cbf_unit, int listing_unit,
-            int JMIN, int JMAX, int IMIN, int IMAX, int KMIN, int KMAX, float stop_time);
+// Generates one subregion over all its releases.  A steady run generates
+// release 1 and appends copies of it for the later releases; a transient
+// run generates every release anew with the heads of its step.  Of the
+// grid, genpar reads the sizes, the face tables XF and YF and IBOUND (no
+// particles in constant-head cells unless region.chflag is 1).  The particle
+// arrays, time slots and start cells hold at least NPARTMAX values (genpar
+// leaves the global z alone).  The particle-limit message goes out in every
+// mode.
+void genpar(int& count, const Subregion& region, const LocationOptions& options,
+            const GridGeometry& grid, const HeadField& heads, ParticleArrays& particles,
+            ParticleScratch& scratch);
 
 // Appends the NX*NY*NZ particles of cell (J, I, K), z outermost, x
-// innermost, in local coordinates; the particle-limit message goes to
-// listing_unit.
-void voldiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
-            std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int NY, int NX, int NZ, int NPARTMAX, int& count, int batch,
-            int listing_unit);
+// innermost, in local coordinates.  Beyond options.NPARTMAX particles the
+// run stops.
+void voldiv(int J, int I, int K, int NY, int NX, int NZ, ParticleArrays& particles, int& count,
+            const LocationOptions& options);
 
 // Appends the n1*n2 particles of one face of cell (J, I, K), n1 outer, in
-// local coordinates; the particle-limit message goes to listing_unit.
-void facdiv(int J, int I, int K, std::span<std::int32_t> JP, std::span<std::int32_t> IP,
-            std::span<std::int32_t> KP, std::span<float> XP, std::span<float> YP,
-            std::span<float> ZLP, int face, int n1, int n2, int NPARTMAX, int& count, int batch,
-            int listing_unit);
+// local coordinates.
+void facdiv(int J, int I, int K, int face, int n1, int n2, ParticleArrays& particles, int& count,
+            const LocationOptions& options);
 
 }  // namespace tracker

@@ -94,9 +94,17 @@ void filhdr(int unit, std::string_view title, int format, float tref) {
     platform::write_formatted(unit, header, lead, tref, " ) ]");
 }
 
-void writep(int unit, int format, int final_zone, int jf, int if_, int kf, float xf, float yf,
-            float zfl, float zf, float tf, float xs, float ys, float zsl, int js, int is, int ks,
-            int start_zone, int start_step, int ipcode, float release_time, int nrow, int ncol) {
+void writep(const ParticleFile& file, const EndpointRecord& record) {
+    const int unit = file.unit, format = file.format, nrow = file.nrow, ncol = file.ncol;
+    const ParticlePoint& f = record.final_point;
+    const ParticlePoint& s = record.start_point;
+    const int final_zone = record.final_zone, jf = f.j, if_ = f.i, kf = f.k;
+    const float xf = f.x, yf = f.y, zfl = f.zl, zf = f.z, tf = record.final_time;
+    const float xs = s.x, ys = s.y, zsl = s.zl;
+    const int js = s.j, is = s.i, ks = s.k;
+    const int start_zone = record.start_zone, start_step = record.start_step;
+    const int ipcode = record.ipcode;
+    const float release_time = record.release_time;
     if (format == compact_text || format == unformatted) {
         const std::int64_t final_cell = cell_number(jf, if_, kf, nrow, ncol);
         const std::int64_t start_cell = cell_number(js, is, ks, nrow, ncol);
@@ -166,8 +174,11 @@ void writep(int unit, int format, int final_zone, int jf, int if_, int kf, float
         .write(unit);
 }
 
-void writts(int unit, int format, int time_point, int particle, int j, int i, int k, float x,
-            float y, float z, float zl, float t, int step, int nrow, int ncol) {
+void writts(const ParticleFile& file, int time_point, int particle, const ParticlePoint& at, float t,
+            int step) {
+    const int unit = file.unit, format = file.format, nrow = file.nrow, ncol = file.ncol;
+    const int j = at.j, i = at.i, k = at.k;
+    const float x = at.x, y = at.y, z = at.z, zl = at.zl;
     if (format == compact_text || format == unformatted) {
         const std::int64_t cell = cell_number(j, i, k, nrow, ncol);
         if (format == unformatted) {
@@ -215,8 +226,10 @@ void writts(int unit, int format, int time_point, int particle, int j, int i, in
         .write(unit);
 }
 
-void writpl(int unit, int format, int particle, float x, float y, float zl, float z, float t,
-            int j, int i, int k, int step, int nrow, int ncol) {
+void writpl(const ParticleFile& file, int particle, const ParticlePoint& at, float t, int step) {
+    const int unit = file.unit, format = file.format, nrow = file.nrow, ncol = file.ncol;
+    const int j = at.j, i = at.i, k = at.k;
+    const float x = at.x, y = at.y, zl = at.zl, z = at.z;
     if (format == compact_text || format == unformatted) {
         const std::int64_t cell = cell_number(j, i, k, nrow, ncol);
         if (format == unformatted) {

@@ -8,15 +8,45 @@ namespace tracker {
 
 void filhdr(int unit, std::string_view title, int format, float tref);
 
-void writep(int unit, int format, int final_zone, int jf, int if_, int kf, float xf, float yf,
-            float zfl, float zf, float tf, float xs, float ys, float zsl, int js, int is, int ks,
-            int start_zone, int start_step, int ipcode, float release_time, int nrow, int ncol);
+// A particle file being written: its unit and output format, and the rows
+// and columns of the grid, by which compact records number the cells.
+struct ParticleFile {
+    int unit = 0;
+    int format = 0;
+    int nrow = 0, ncol = 0;
+};
 
-void writts(int unit, int format, int time_point, int particle, int j, int i, int k, float x,
-            float y, float z, float zl, float t, int step, int nrow, int ncol);
+// Where a particle is in a record: its cell (column, row, layer), its
+// global x, y and z and its local z.
+struct ParticlePoint {
+    int j = 0, i = 0, k = 0;
+    float x = 0.0f, y = 0.0f, zl = 0.0f, z = 0.0f;
+};
 
-void writpl(int unit, int format, int particle, float x, float y, float zl, float z, float t,
-            int j, int i, int k, int step, int nrow, int ncol);
+// One ENDPOINT record: the final zone, cell, position and time, the start
+// cell and position (its global z is not recorded), the start zone and
+// step, the status code and the release time.
+struct EndpointRecord {
+    int final_zone = 0;
+    ParticlePoint final_point;
+    float final_time = 0.0f;
+    ParticlePoint start_point;
+    int start_zone = 0;
+    int start_step = 0;
+    int ipcode = 0;
+    float release_time = 0.0f;
+};
+
+void writep(const ParticleFile& file, const EndpointRecord& record);
+
+// One TIME-SERIES record: time point, particle, where it is at time t, the
+// cumulative time step.
+void writts(const ParticleFile& file, int time_point, int particle, const ParticlePoint& at, float t,
+            int step);
+
+// One PATHLINE record: particle, where it is at time t, the cumulative time
+// step.
+void writpl(const ParticleFile& file, int particle, const ParticlePoint& at, float t, int step);
 
 // The zone code that a particle record reports for a cell of the tracking
 // IBOUND: its absolute value, divided by 1000 (integer division) when above

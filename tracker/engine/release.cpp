@@ -52,30 +52,31 @@ void ParticleScratch::write(int particle, const ParticleRecord& record) {
     records_[n - 1] = record;
 }
 
-void zcalc(int IGRID, int NCOL, int NROW, int NLAY, float& z, float zl,
-           std::span<const float> ZTOP, std::span<const float> ZBOT, float head, int laycon,
-           int I, int J, int K, int /*lenz*/, int listing_unit) {
+void zcalc(const GridGeometry& grid, float& z, float zl, float head, int I, int J, int K,
+           int listing_unit) {
+    const int NCOL = grid.NCOL, NROW = grid.NROW, IGRID = grid.IGRID;
     const std::size_t zi = zindex(IGRID, J, I, K, NCOL, NROW);
-    if (K == NLAY && zl < 0.0f) {
+    if (K == grid.NLAY && zl < 0.0f) {
         stop_reported(" RUN STOPPED. INCONSISTENT CONFINING BED LOCATION", listing_unit);
     }
-    const float top = saturated_top(ZTOP[zi], head, laycon);
+    const int laycon = grid.LAYCON[static_cast<std::size_t>(K - 1)];
+    const float top = saturated_top(grid.ZTOP[zi], head, laycon);
     if (zl >= 0.0f) {
-        z = (1.0f - zl) * ZBOT[zi] + zl * top;
+        z = (1.0f - zl) * grid.ZBOT[zi] + zl * top;
     } else {
         const float f = zl + 1.0f;
-        z = (1.0f - f) * ZTOP[zindex_below(IGRID, J, I, K, NCOL, NROW)] + f * ZBOT[zi];
+        z = (1.0f - f) * grid.ZTOP[zindex_below(IGRID, J, I, K, NCOL, NROW)] + f * grid.ZBOT[zi];
     }
 }
 
-void releas(int particle, float& time_slot, std::span<const float> ZTOP,
-            std::span<const float> ZBOT, std::span<const float> HEAD,
-            std::span<const std::int32_t> LAYCON, float& z, float& zl, std::int32_t start_cell,
-            int lenz, int NCOL, int NROW, int NLAY, float& interval_start, float interval_end,
-            ParticleScratch& scratch, int listing_unit, int IGRID, float HDRY, float HNOFLO,
-            int& release_flag, int cumulative_step) {
+void releas(int particle, ParticleArrays& particles, const GridGeometry& grid,
+            const HeadField& heads, float& interval_start, float interval_end,
+            ParticleScratch& scratch, int listing_unit, int& release_flag, int cumulative_step) {
+    const int NCOL = grid.NCOL, NROW = grid.NROW, NLAY = grid.NLAY, IGRID = grid.IGRID;
     release_flag = 0;
     ParticleRecord rec = scratch.read(particle);
+    const std::size_t p = static_cast<std::size_t>(particle - 1);
+    float& time_slot = particles.tslot[p];
     if (rec.release_time < interval_start) return;
     if (rec.release_time >= interval_end) {
         release_flag = 1;
@@ -87,24 +88,24 @@ void releas(int particle, float& time_slot, std::span<const float> ZTOP,
     }
 
     // A start cell outside the grid cannot be released.
+    const std::int32_t start_cell = particles.start_cells[p];
     const std::int64_t nodes = static_cast<std::int64_t>(NCOL) * NROW * NLAY;
     if (start_cell < 1 || start_cell > nodes) return;
     int I = 0, J = 0, K = 0;
     arrayio::nd2ijk(start_cell, I, J, K, NROW, NCOL);
     const std::size_t n = cell_at(J, I, K, NCOL, NROW);
-    const float head = HEAD[n];
-    if (head == HDRY || head == HNOFLO) return;
+    const float head = heads.HEAD[n];
+    if (head == heads.HDRY || head == heads.HNOFLO) return;
 
     const std::size_t zi = zindex(IGRID, J, I, K, NCOL, NROW);
-    const int laycon = LAYCON[static_cast<std::size_t>(K - 1)];
-    const float top = saturated_top(ZTOP[zi], head, laycon);
-    const float bottom = ZBOT[zi];
+    const int laycon = grid.LAYCON[static_cast<std::size_t>(K - 1)];
+    const float top = saturated_top(grid.ZTOP[zi], head, laycon);
+    const float bottom = grid.ZBOT[zi];
 
     float zlocal = rec.zl;
-    float zglobal = z;
+    float zglobal = particles.zp[p];
     if (zlocal >= -1.0f && zlocal <= 1.0f) {
-        zcalc(IGRID, NCOL, NROW, NLAY, zglobal, zlocal, ZTOP, ZBOT, head, laycon, I, J, K, lenz,
-              listing_unit);
+        zcalc(grid, zglobal, zlocal, head, I, J, K, listing_unit);
         if (zglobal > top || zglobal < bottom) return;
     } else if (zlocal == local_z_unknown) {
         if (zglobal == local_z_unknown) return;
@@ -123,8 +124,8 @@ void releas(int particle, float& time_slot, std::span<const float> ZTOP,
     rec.zl = zlocal;
     rec.start_step = cumulative_step;
     time_slot = time_slot_moving;
-    z = zglobal;
-    zl = zlocal;
+    particles.zp[p] = zglobal;
+    particles.zlp[p] = zlocal;
     interval_start = rec.release_time;
     scratch.write(particle, rec);
 }

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "tracker/flowmodel/grid.hpp"
+
 namespace tracker {
 
 constexpr int particle_record_bytes = 24;
@@ -57,23 +59,30 @@ private:
     std::vector<ParticleRecord> records_;
 };
 
-// Global z of a local z in cell (J, I, K) whose head is `head`.  A negative
-// local z in the lowest layer stops the run with a message on the listing.
-void zcalc(int IGRID, int NCOL, int NROW, int NLAY, float& z, float zl,
-           std::span<const float> ZTOP, std::span<const float> ZBOT, float head, int laycon,
-           int I, int J, int K, int lenz, int listing_unit);
+// The heads of the loaded time step (NCOL*NROW*NLAY), with the two values
+// that mark a cell whose head cannot be used: no flow and dry.  The set-up
+// loads the heads of a release step into HEAD.
+struct HeadField {
+    std::span<float> HEAD;
+    float HNOFLO = 0.0f;
+    float HDRY = 0.0f;
+};
 
-// Releases a waiting particle when its release time lies in
-// [interval_start, interval_end): time_slot := -1.0, z and zl := its
+// Global z of a local z in cell (J, I, K) whose head is `head`, by the
+// grid's elevations and the layer's LAYCON.  A negative local z in the
+// lowest layer stops the run with a message on the listing.
+void zcalc(const GridGeometry& grid, float& z, float zl, float head, int I, int J, int K,
+           int listing_unit);
+
+// Releases waiting particle `particle` (1-based: its time slot, z, local z
+// and start cell are entry particle-1 of `particles`) when its release time
+// lies in [interval_start, interval_end): time slot := -1.0, z and zl := its
 // position, interval_start := its release time, and its record is rewritten
 // with status 0 and start step `cumulative_step`.  release_flag := 1 when
 // its release time lies at or after the interval end (it keeps waiting for a
 // later interval).  A release that fails keeps the particle waiting.
-void releas(int particle, float& time_slot, std::span<const float> ZTOP,
-            std::span<const float> ZBOT, std::span<const float> HEAD,
-            std::span<const std::int32_t> LAYCON, float& z, float& zl, std::int32_t start_cell,
-            int lenz, int NCOL, int NROW, int NLAY, float& interval_start, float interval_end,
-            ParticleScratch& scratch, int listing_unit, int IGRID, float HDRY, float HNOFLO,
-            int& release_flag, int cumulative_step);
+void releas(int particle, ParticleArrays& particles, const GridGeometry& grid,
+            const HeadField& heads, float& interval_start, float interval_end,
+            ParticleScratch& scratch, int listing_unit, int& release_flag, int cumulative_step);
 
 }  // namespace tracker

@@ -112,10 +112,10 @@ void slftyp(int& kind, int unit, int /*listing_unit*/, int& selection) {
     selection = s;
 }
 
-void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, float& X, float& Y,
-            float& Z, int& xcode, int& ycode, int& zcode, float& release_time, int& end_flag,
-            int NCOL, int NROW, int NLAY, int& line) {
+void epsloc(int unit, int listing_unit, int selection, StartingLocation& location,
+            int& end_flag, const GridGeometry& grid, int& line) {
     auto& u = platform::units();
+    const int NCOL = grid.NCOL, NROW = grid.NROW, NLAY = grid.NLAY;
     const int s = selection < 0 ? -selection : selection;
     const bool take_active = !(s == 10 || s == 100 || s == 110);
     const bool take_terminated = s > 99;
@@ -165,69 +165,107 @@ void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, f
         const bool selected = (status == 0 && take_active) || (status == 1 && take_terminated) ||
                               (status == 2 && take_automatic);
         if (!selected) continue;
-        J = j;
-        I = i;
-        K = k;
-        X = x;
-        Y = y;
-        Z = zl;
-        xcode = 1;
-        ycode = 1;
-        zcode = 0;
-        release_time = 0.0f;
+        location = StartingLocation{j, i, k, x, y, zl, 1, 1, 0, 0.0f};
         return;
     }
 }
 
-void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, float& z, int ycode,
-            int xcode, int zcode, const GridGeometry& grid, std::span<const float> HEAD,
-            float HNOFLO, float HDRY, float release_time) {
-    const int NCOL = grid.NCOL, NROW = grid.NROW, NLAY = grid.NLAY;
-    const int lenz = grid.LENZ, IGRID = grid.IGRID;
-    const std::span<const float> XF = grid.XF, YF = grid.YF, ZTOP = grid.ZTOP, ZBOT = grid.ZBOT;
-    const std::span<const std::int32_t> LAYCON = grid.LAYCON, NCON = grid.NCON;
-    zl = local_z_unknown;
-    z = local_z_unknown;
-    if (NCOL < 1 || NROW < 1 || NLAY < 1)
-        throw std::invalid_argument("getijk: grid sizes must be at least 1");
-    const std::size_t cells = static_cast<std::size_t>(NCOL) * NROW * NLAY;
-    need(XF.size(), static_cast<std::size_t>(NCOL), "column-face table");
-    need(YF.size(), static_cast<std::size_t>(NROW), "row-face table");
-    need(HEAD.size(), cells, "head array");
-    need(LAYCON.size(), static_cast<std::size_t>(NLAY), "LAYCON");
-    need(NCON.size(), static_cast<std::size_t>(NLAY), "NCON");
-    if (zcode == 1 || zcode == 2) {
-        const std::size_t nz = IGRID == 1 ? static_cast<std::size_t>(NLAY) : cells;
-        if (IGRID != 0) {
-            need(static_cast<std::size_t>(std::max(lenz, 0)), nz, "length of the top and bottom arrays");
-            need(ZTOP.size(), nz, "ZTOP");
-            need(ZBOT.size(), nz, "ZBOT");
+namespace {
+
+// The placement of one location by getijk, phase by phase.  Each phase
+// returns false when it rejects the location (one of J, I, K set to 0).
+class Placement {
+public:
+    // Checks the grid and the arrays that a placement reads.
+    Placement(StartingLocation& location, const GridGeometry& grid, const HeadField& heads)
+        : loc_(location), g_(grid), HEAD_(heads.HEAD), HNOFLO_(heads.HNOFLO),
+          HDRY_(heads.HDRY) {
+        const int NCOL = g_.NCOL, NROW = g_.NROW, NLAY = g_.NLAY;
+        if (NCOL < 1 || NROW < 1 || NLAY < 1)
+            throw std::invalid_argument("getijk: grid sizes must be at least 1");
+        const std::size_t cells = static_cast<std::size_t>(NCOL) * NROW * NLAY;
+        need(g_.XF.size(), static_cast<std::size_t>(NCOL), "column-face table");
+        need(g_.YF.size(), static_cast<std::size_t>(NROW), "row-face table");
+        need(HEAD_.size(), cells, "head array");
+        need(g_.LAYCON.size(), static_cast<std::size_t>(NLAY), "LAYCON");
+        need(g_.NCON.size(), static_cast<std::size_t>(NLAY), "NCON");
+        if (loc_.zcode == 1 || loc_.zcode == 2) {
+            const std::size_t nz = g_.IGRID == 1 ? static_cast<std::size_t>(NLAY) : cells;
+            if (g_.IGRID != 0) {
+                need(static_cast<std::size_t>(std::max(g_.LENZ, 0)), nz,
+                     "length of the top and bottom arrays");
+                need(g_.ZTOP.size(), nz, "ZTOP");
+                need(g_.ZBOT.size(), nz, "ZBOT");
+            }
         }
     }
-    if (std::isnan(X) || std::isnan(Y) || std::isnan(Z)) {
-        J = 0;
-        return;
+
+    bool column();
+    bool row();
+    bool layer(float& zl, float& z);
+    // A location with no searched coordinate is done once its cell is known
+    // to have a usable head.
+    bool searched() const { return loc_.xcode == 2 || loc_.ycode == 2 || loc_.zcode == 2; }
+    bool cell_usable() const { return usable(loc_.J, loc_.I, loc_.K); }
+    bool into_usable_cell(float& zl);
+    void off_the_faces(float& zl) const;
+
+private:
+    // Layer k at the location's column and row.  zb: layer bottom; zc:
+    // bottom of the confining bed under the layer (zb when there is none);
+    // zt: saturated top.
+    struct Extent {
+        float zb, zc, zt;
+    };
+
+    float xf(int j) const { return g_.XF[static_cast<std::size_t>(j - 1)]; }
+    float yf(int i) const { return g_.YF[static_cast<std::size_t>(i - 1)]; }
+    float x_low(int j) const { return j == 1 ? 0.0f : xf(j - 1); }
+    float y_low(int i) const { return i == g_.NROW ? 0.0f : yf(i + 1); }
+    float head(int j, int i, int k) const { return HEAD_[cell_at(j, i, k, g_.NCOL, g_.NROW)]; }
+    bool usable(int j, int i, int k) const { return usable_head(head(j, i, k), HNOFLO_, HDRY_); }
+    std::size_t z_at(int k) const { return zindex(g_.IGRID, loc_.J, loc_.I, k, g_.NCOL, g_.NROW); }
+    bool bed_under(int k) const {
+        return k < g_.NLAY && g_.NCON[static_cast<std::size_t>(k - 1)] != 0;
+    }
+    Extent extent(int k) const {
+        Extent e{};
+        e.zb = g_.ZBOT[z_at(k)];
+        e.zc = bed_under(k) ? g_.ZTOP[z_at(k + 1)] : e.zb;
+        const float top = g_.ZTOP[z_at(k)];
+        const int laycon = g_.LAYCON[static_cast<std::size_t>(k - 1)];
+        const float h = head(loc_.J, loc_.I, k);
+        e.zt = laycon < 1 ? top : laycon == 1 ? h : std::min(top, h);
+        return e;
+    }
+    // Whether the local z can be known now: in a layer whose top does not
+    // follow the head, or for a release at once.
+    bool local_z_known(int k) const {
+        return g_.LAYCON[static_cast<std::size_t>(k - 1)] < 1 || loc_.release_time == 0.0f;
     }
 
-    auto xf = [&](int j) { return XF[static_cast<std::size_t>(j - 1)]; };
-    auto yf = [&](int i) { return YF[static_cast<std::size_t>(i - 1)]; };
-    auto x_low = [&](int j) { return j == 1 ? 0.0f : xf(j - 1); };
-    auto y_low = [&](int i) { return i == NROW ? 0.0f : yf(i + 1); };
-    auto head = [&](int j, int i, int k) { return HEAD[cell_at(j, i, k, NCOL, NROW)]; };
-    auto usable = [&](int j, int i, int k) { return usable_head(head(j, i, k), HNOFLO, HDRY); };
+    StartingLocation& loc_;
+    const GridGeometry& g_;
+    std::span<const float> HEAD_;
+    float HNOFLO_, HDRY_;
+    // The face a searched point lies on, shared with the next column (tx),
+    // the row above (ty), the layer above (tz 1) or below (tz -1).
+    int tx_ = 0, ty_ = 0, tz_ = 0;
+};
 
-    int tx = 0, ty = 0, tz = 0;
-
-    // Column.
-    if (xcode == 0 || xcode == 1) {
+bool Placement::column() {
+    int& J = loc_.J;
+    float& X = loc_.X;
+    const int NCOL = g_.NCOL;
+    if (loc_.xcode == 0 || loc_.xcode == 1) {
         if (J < 1 || J > NCOL) {
             J = 0;
-            return;
+            return false;
         }
         const float xl = x_low(J);
         const float xh = xf(J);
         const float w = xh - xl;
-        if (xcode == 0) {
+        if (loc_.xcode == 0) {
             if (X > 0.0f && X < 1.0f)
                 X = xl + X * w;
             else if (X >= 1.0f)
@@ -237,37 +275,42 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
         } else {
             if (X < 0.99999f * xl || X > 1.00001f * xh) {
                 J = 0;
-                return;
+                return false;
             }
             if (X <= xl)
                 X = xl + 0.001f * w;
             else if (X >= xh)
                 X = xl + 0.999f * w;
         }
-    } else if (xcode == 2) {
+    } else if (loc_.xcode == 2) {
         if (!(X >= 0.0f && X <= xf(NCOL))) {
             J = 0;
-            return;
+            return false;
         }
         int j = 1;
         while (X > xf(j)) ++j;
         J = j;
-        if (X == xf(J) && J < NCOL) tx = 1;
+        if (X == xf(J) && J < NCOL) tx_ = 1;
     } else {
         J = 0;
-        return;
+        return false;
     }
+    return true;
+}
 
-    // Row.
-    if (ycode == 0 || ycode == 1) {
+bool Placement::row() {
+    int& I = loc_.I;
+    float& Y = loc_.Y;
+    const int NROW = g_.NROW;
+    if (loc_.ycode == 0 || loc_.ycode == 1) {
         if (I < 1 || I > NROW) {
             I = 0;
-            return;
+            return false;
         }
         const float yl = y_low(I);
         const float yh = yf(I);
         const float w = yh - yl;
-        if (ycode == 0) {
+        if (loc_.ycode == 0) {
             if (Y > 0.0f && Y < 1.0f)
                 Y = yl + Y * w;
             else if (Y >= 1.0f)
@@ -277,57 +320,42 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
         } else {
             if (Y < 0.99999f * yl || Y > 1.00001f * yh) {
                 I = 0;
-                return;
+                return false;
             }
             if (Y <= yl)
                 Y = yl + 0.001f * w;
             else if (Y >= yh)
                 Y = yl + 0.999f * w;
         }
-    } else if (ycode == 2) {
+    } else if (loc_.ycode == 2) {
         if (!(Y >= 0.0f && Y <= yf(1))) {
             I = 0;
-            return;
+            return false;
         }
         int i = NROW;
         while (Y > yf(i)) --i;
         I = i;
-        if (Y == yf(I) && I > 1) ty = 1;
+        if (Y == yf(I) && I > 1) ty_ = 1;
     } else {
         I = 0;
-        return;
+        return false;
     }
+    return true;
+}
 
-    // Layer.  zb: layer bottom; zc: bottom of the confining bed under the
-    // layer (zb when there is none); zt: saturated top.
-    struct Extent {
-        float zb, zc, zt;
-    };
-    auto extent = [&](int k) {
-        Extent e{};
-        e.zb = ZBOT[zindex(IGRID, J, I, k, NCOL, NROW)];
-        e.zc = (k < NLAY && NCON[static_cast<std::size_t>(k - 1)] != 0)
-                   ? ZTOP[zindex(IGRID, J, I, k + 1, NCOL, NROW)]
-                   : e.zb;
-        const float top = ZTOP[zindex(IGRID, J, I, k, NCOL, NROW)];
-        const int laycon = LAYCON[static_cast<std::size_t>(k - 1)];
-        const float h = head(J, I, k);
-        e.zt = laycon < 1 ? top : laycon == 1 ? h : std::min(top, h);
-        return e;
-    };
-    auto local_z_known = [&](int k) {
-        return LAYCON[static_cast<std::size_t>(k - 1)] < 1 || release_time == 0.0f;
-    };
-
-    if (zcode == 0) {
+bool Placement::layer(float& zl, float& z) {
+    int& K = loc_.K;
+    const float Z = loc_.Z;
+    const int NLAY = g_.NLAY;
+    if (loc_.zcode == 0) {
         if (K == 0) {
             int k = 1;
-            while (k <= NLAY && !usable(J, I, k)) ++k;
-            if (k > NLAY) return;  // K stays 0: rejected
+            while (k <= NLAY && !usable(loc_.J, loc_.I, k)) ++k;
+            if (k > NLAY) return false;  // K stays 0: rejected
             K = k;
         } else if (K < 1 || K > NLAY) {
             K = 0;
-            return;
+            return false;
         }
         zl = Z;
         if (Z >= 1.0f)
@@ -336,15 +364,15 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
             zl = 0.001f;
         else if (Z <= -1.0f)
             zl = -0.999f;
-    } else if (zcode == 1) {
-        if (K < 1 || K > NLAY || IGRID == 0) {
+    } else if (loc_.zcode == 1) {
+        if (K < 1 || K > NLAY || g_.IGRID == 0) {
             K = 0;
-            return;
+            return false;
         }
         const Extent e = extent(K);
         if (Z > e.zt || Z < e.zc) {
             K = 0;
-            return;
+            return false;
         }
         z = Z;
         if (e.zc == e.zb || Z > e.zb) {
@@ -362,10 +390,10 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
             else if (zl <= -1.0f)
                 zl = -0.999f;
         }
-    } else if (zcode == 2) {
-        if (IGRID == 0) {
+    } else if (loc_.zcode == 2) {
+        if (g_.IGRID == 0) {
             K = 0;
-            return;
+            return false;
         }
         int k = 1;
         Extent e{};
@@ -375,12 +403,12 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
         }
         if (k > NLAY) {
             K = 0;
-            return;
+            return false;
         }
         K = k;
         z = Z;
-        if (Z == e.zt && K > 1) tz = 1;
-        if (Z == e.zc && K < NLAY) tz = -1;
+        if (Z == e.zt && K > 1) tz_ = 1;
+        if (Z == e.zc && K < NLAY) tz_ = -1;
         if (e.zc == e.zb || Z > e.zb) {
             if (local_z_known(K)) {
                 const float f = (Z - e.zb) / (e.zt - e.zb);
@@ -392,23 +420,22 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
         }
     } else {
         K = 0;
-        return;
+        return false;
     }
+    return true;
+}
 
-    if (xcode != 2 && ycode != 2 && zcode != 2) {
-        if (!usable(J, I, K)) K = 0;
-        return;
-    }
-
-    // A searched point on a face shared with a cell whose head is usable
-    // moves into that cell.
-    if (!usable(J, I, K) && (tx != 0 || ty != 0 || tz != 0)) {
+// A searched point on a face shared with a cell whose head is usable moves
+// into that cell.
+bool Placement::into_usable_cell(float& zl) {
+    int &J = loc_.J, &I = loc_.I, &K = loc_.K;
+    if (!usable(J, I, K) && (tx_ != 0 || ty_ != 0 || tz_ != 0)) {
         int jn = 0, in = 0, kn = 0;
         bool found = false;
         for (int a = 0; a <= 1 && !found; ++a)
             for (int b = 0; b <= 1 && !found; ++b)
                 for (int c = 0; c <= 1 && !found; ++c) {
-                    const int j = J + a * tx, i = I - b * ty, k = K - c * tz;
+                    const int j = J + a * tx_, i = I - b * ty_, k = K - c * tz_;
                     if (usable(j, i, k)) {
                         jn = j;
                         in = i;
@@ -418,13 +445,13 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
                 }
         if (!found) {
             K = 0;
-            return;
+            return false;
         }
         if (kn != K) {
             if (!local_z_known(kn))
                 zl = local_z_unknown;  // the release step computes it from the global z
             else if (kn < K)
-                zl = (kn < NLAY && NCON[static_cast<std::size_t>(kn - 1)] != 0) ? -1.0f : 0.0f;
+                zl = bed_under(kn) ? -1.0f : 0.0f;
             else
                 zl = 1.0f;
         }
@@ -434,25 +461,30 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
     }
     if (!usable(J, I, K)) {
         K = 0;
-        return;
+        return false;
     }
+    return true;
+}
 
-    // Searched coordinates move off the faces into the cell.
-    if (xcode == 2) {
-        const float xl = x_low(J), xh = xf(J), w = xh - xl;
+// Searched coordinates move off the faces into the cell.
+void Placement::off_the_faces(float& zl) const {
+    if (loc_.xcode == 2) {
+        float& X = loc_.X;
+        const float xl = x_low(loc_.J), xh = xf(loc_.J), w = xh - xl;
         if (X <= xl)
             X = xl + 0.001f * w;
         else if (X >= xh)
             X = xl + 0.999f * w;
     }
-    if (ycode == 2) {
-        const float yl = y_low(I), yh = yf(I), w = yh - yl;
+    if (loc_.ycode == 2) {
+        float& Y = loc_.Y;
+        const float yl = y_low(loc_.I), yh = yf(loc_.I), w = yh - yl;
         if (Y <= yl)
             Y = yl + 0.001f * w;
         else if (Y >= yh)
             Y = yl + 0.999f * w;
     }
-    if (zcode == 2 && zl >= -1.0f && zl <= 1.0f) {
+    if (loc_.zcode == 2 && zl >= -1.0f && zl <= 1.0f) {
         if (zl == 1.0f)
             zl = 0.999f;
         else if (zl == 0.0f)
@@ -462,23 +494,149 @@ void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, floa
     }
 }
 
-void read_starting_locations(const Idat1& d, int& count, int direction, float stop_time, float TREF,
-                             float t0, std::span<const float> perlen,
-                             std::span<const std::int32_t> nstp, std::span<const float> tsmult,
-                             const GridGeometry& grid, std::span<float> HEAD, float HNOFLO,
-                             float HDRY, ParticleArrays& particles, ParticleScratch& scratch) {
-    const std::span<std::int32_t> JP = particles.jp, IP = particles.ip, KP = particles.kp;
-    const std::span<float> XP = particles.xp, YP = particles.yp, ZP = particles.zp,
-                           ZLP = particles.zlp;
-    const std::span<float> time_slot = particles.tslot;
-    const std::span<std::int32_t> start_cell = particles.start_cells;
-    const int ncol = grid.NCOL, nrow = grid.NROW, nlay = grid.NLAY;
-    const int lst = d.iulist, loc = d.iuloc;
-    const int npartmax = d.npartmax;
+}  // namespace
+
+void getijk(StartingLocation& location, float& zl, float& z, const GridGeometry& grid,
+            const HeadField& heads) {
+    zl = local_z_unknown;
+    z = local_z_unknown;
+    Placement p(location, grid, heads);
+    if (std::isnan(location.X) || std::isnan(location.Y) || std::isnan(location.Z)) {
+        location.J = 0;
+        return;
+    }
+    if (!p.column() || !p.row() || !p.layer(zl, z)) return;
+    if (!p.searched()) {
+        if (!p.cell_usable()) location.K = 0;
+        return;
+    }
+    if (!p.into_usable_cell(zl)) return;
+    p.off_the_faces(zl);
+}
+
+int ReleaseStepHeads::load(float release_time) {
+    float t = o_.TREF + release_time;
+    int p = 0, s = 0, error = 0;
+    const TimeSteps& ts = o_.steps;
+    getps(ts.perlen, ts.nstp, ts.tsmult, ts.nper, t, o_.t0, p, s, error);
+    if (error != 0) return error;
+    if (p != kper_last_ || s != kstp_last_) {
+        kper_last_ = p;
+        kstp_last_ = s;
+        int kstep = 0, ierr = 0, first = 0, last = 0, kper = p, kstp = s;
+        cbfhed(heads_.HEAD, g_.NCOL, g_.NROW, g_.NLAY, o_.cbf_unit, kstep, ierr, ts.nstp, ts.nper,
+               first, last, kper, kstp, 2, o_.listing_unit);
+    }
+    return 0;
+}
+
+namespace {
+
+// The file of read_starting_locations, one location after another.
+class LocationFile {
+public:
+    LocationFile(const LocationOptions& options, const GridGeometry& grid)
+        : o_(options), g_(grid), u_(platform::units()) {
+        int kind = 0;
+        slftyp(kind, o_.locations_unit, o_.listing_unit, selection_);
+        endpoint_ = kind == endpoint_file_kind;
+        line_ = endpoint_ ? 1 : 0;
+    }
+    bool endpoint() const { return endpoint_; }
+
+    // The next location to place; false at the end of the file.  Lines of
+    // a starting-locations file whose release the run does not make are
+    // passed over.
+    bool next(StartingLocation& loc) {
+        if (endpoint_) {
+            int end = 0;
+            epsloc(o_.locations_unit, o_.listing_unit, selection_, loc, end, g_, line_);
+            return end != 1;
+        }
+        for (;;) {
+            if (!u_.try_read_line(o_.locations_unit, raw_)) return false;
+            ++line_;
+            std::string record = fitted(raw_, locations_width);
+            if (all_blank(record)) return false;
+            Words w(record, o_.listing_unit, o_.locations_unit);
+            loc.J = w.integer();
+            loc.I = w.integer();
+            loc.K = w.integer();
+            loc.X = w.real();
+            loc.Y = w.real();
+            loc.Z = w.real();
+            loc.xcode = w.integer();
+            loc.ycode = w.integer();
+            loc.zcode = w.integer();
+            loc.release_time = w.real();
+
+            // Indices outside the grid and unknown coordinate codes are
+            // rejected by getijk.
+            if (loc.release_time != 0.0f && o_.direction == 1) continue;
+            if (loc.release_time >= o_.stop_time) continue;
+            return true;
+        }
+    }
+
+    // Whether anything but comments or blank lines is left unread.
+    bool more_left() {
+        while (u_.try_read_line(o_.locations_unit, raw_)) {
+            const std::string rest = fitted(raw_, endpoint_ ? endpoint_width : locations_width);
+            if (!endpoint_) return !all_blank(rest);
+            if (rest[0] != '@' && !all_blank(rest)) return true;
+        }
+        return false;
+    }
+
+private:
+    const LocationOptions& o_;
+    const GridGeometry& g_;
+    platform::UnitTable& u_;
+    int selection_ = 0;
+    bool endpoint_ = false;
+    int line_ = 0;
+    std::string raw_;
+};
+
+// Stores a placed location as particle `count` + 1.
+void store_particle(int& count, const StartingLocation& loc, float zl, float z,
+                    const GridGeometry& grid, ParticleArrays& particles,
+                    ParticleScratch& scratch) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    ++count;
+    particles.start_cells[n] = cell_number(loc.J, loc.I, loc.K, grid.NCOL, grid.NROW);
+    particles.jp[n] = loc.J;
+    particles.ip[n] = loc.I;
+    particles.kp[n] = loc.K;
+    particles.xp[n] = loc.X;
+    particles.yp[n] = loc.Y;
+    particles.zp[n] = z;
+    particles.zlp[n] = zl;
+    const bool at_once = loc.release_time == 0.0f;
+    particles.tslot[n] = at_once ? time_slot_moving : time_slot_waiting;
+    ParticleRecord r;
+    r.x = loc.X;
+    r.y = loc.Y;
+    r.zl = zl;
+    r.status = at_once ? status_released : status_waiting;
+    r.release_time = loc.release_time;
+    r.start_step = 0;
+    scratch.write(count, r);
+}
+
+}  // namespace
+
+void read_starting_locations(int& count, const LocationOptions& options,
+                             const GridGeometry& grid, const HeadField& heads,
+                             ParticleArrays& particles, ParticleScratch& scratch) {
+    const int lst = options.listing_unit;
+    const int npartmax = options.NPARTMAX;
     if (npartmax < 1) throw std::invalid_argument("read_starting_locations: NPARTMAX below 1");
     const std::size_t np = static_cast<std::size_t>(npartmax);
-    for (std::size_t have : {JP.size(), IP.size(), KP.size(), XP.size(), YP.size(), ZP.size(),
-                             ZLP.size(), time_slot.size(), start_cell.size()})
+    for (std::size_t have :
+         {particles.jp.size(), particles.ip.size(), particles.kp.size(), particles.xp.size(),
+          particles.yp.size(), particles.zp.size(), particles.zlp.size(), particles.tslot.size(),
+          particles.start_cells.size()})
         need(have, np, "particle array");
 
     auto& u = platform::units();
@@ -488,106 +646,29 @@ void read_starting_locations(const Idat1& d, int& count, int direction, float st
 
     u.write_line(lst, "  STARTING LOCATIONS NOW BEING READ FROM FILE...");
     count = 0;
-    int kper_last = 0, kstp_last = 0;
-    float release_last = -1.0E30f;
-
-    int kind = 0, selection = 0;
-    slftyp(kind, loc, lst, selection);
-    const bool endpoint = kind == endpoint_file_kind;
-    int line = endpoint ? 1 : 0;
-    if (endpoint) {
+    LocationFile file(options, grid);
+    if (file.endpoint()) {
         u.write_line(lst, "");
         u.write_line(lst, " STARTING LOCATIONS WILL BE READ FROM ENDPOINT FILE.");
         u.write_line(lst, "");
     }
 
-    std::string raw;
-    for (;;) {
-        int j = 0, i = 0, k = 0, xcode = 0, ycode = 0, zcode = 0;
-        float x = 0.0f, y = 0.0f, zin = 0.0f, release = 0.0f;
-        if (endpoint) {
-            int end = 0;
-            epsloc(loc, lst, selection, j, i, k, x, y, zin, xcode, ycode, zcode, release, end,
-                   ncol, nrow, nlay, line);
-            if (end == 1) break;
-        } else {
-            if (!u.try_read_line(loc, raw)) break;
-            ++line;
-            std::string record = fitted(raw, locations_width);
-            if (all_blank(record)) break;
-            Words w(record, lst, loc);
-            j = w.integer();
-            i = w.integer();
-            k = w.integer();
-            x = w.real();
-            y = w.real();
-            zin = w.real();
-            xcode = w.integer();
-            ycode = w.integer();
-            zcode = w.integer();
-            release = w.real();
-
-            // Indices outside the grid and unknown coordinate codes are rejected
-            // by getijk.
-            if (release != 0.0f && direction == 1) continue;
-            if (release >= stop_time) continue;
-        }
-
-        if (d.isteady != 1 && release != release_last) {
-            float t = TREF + release;
-            int p = 0, s = 0, error = 0;
-            getps(perlen, nstp, tsmult, d.nper, t, t0, p, s, error);
-            if (error != 0) continue;
-            if (p != kper_last || s != kstp_last) {
-                kper_last = p;
-                kstp_last = s;
-                int kstep = 0, ierr = 0, first = 0, last = 0, kper = p, kstp = s;
-                cbfhed(HEAD, ncol, nrow, nlay, d.iucbf, kstep, ierr, nstp, d.nper, first, last,
-                       kper, kstp, 2, lst);
-            }
-            release_last = release;
+    ReleaseStepHeads step_heads(options, grid, heads);
+    float release_last = -1.0E30f;
+    StartingLocation loc;
+    while (file.next(loc)) {
+        if (options.steady != 1 && loc.release_time != release_last) {
+            if (step_heads.load(loc.release_time) != 0) continue;
+            release_last = loc.release_time;
         }
 
         float zl = 0.0f, z = 0.0f;
-        getijk(i, j, k, x, y, zin, zl, z, ycode, xcode, zcode, grid, HEAD, HNOFLO, HDRY, release);
-        if (i == 0 || j == 0 || k == 0) continue;
-
-        const std::size_t n = static_cast<std::size_t>(count);
-        ++count;
-        start_cell[n] = cell_number(j, i, k, ncol, nrow);
-        JP[n] = j;
-        IP[n] = i;
-        KP[n] = k;
-        XP[n] = x;
-        YP[n] = y;
-        ZP[n] = z;
-        ZLP[n] = zl;
-        const bool at_once = release == 0.0f;
-        time_slot[n] = at_once ? time_slot_moving : time_slot_waiting;
-        ParticleRecord r;
-        r.x = x;
-        r.y = y;
-        r.zl = zl;
-        r.status = at_once ? status_released : status_waiting;
-        r.release_time = release;
-        r.start_step = 0;
-        scratch.write(count, r);
+        getijk(loc, zl, z, grid, heads);
+        if (loc.I == 0 || loc.J == 0 || loc.K == 0) continue;
+        store_particle(count, loc, zl, z, grid, particles, scratch);
 
         if (count >= npartmax) {
-            // Tell whether anything but comments or blank lines was left unread.
-            bool more = false;
-            while (u.try_read_line(loc, raw)) {
-                const std::string rest = fitted(raw, endpoint ? endpoint_width : locations_width);
-                if (!endpoint) {
-                    more = !all_blank(rest);
-                    break;
-                }
-                if (rest[0] != '@' && !all_blank(rest)) {
-                    more = true;
-                    break;
-                }
-            }
-            if (more) platform::write_formatted(lst, ignored, npartmax);
+            if (file.more_left()) platform::write_formatted(lst, ignored, npartmax);
             break;
         }
     }

@@ -18,11 +18,54 @@
 #include <cstdint>
 #include <span>
 
-#include "tracker/engine/cell_tracking.hpp"
+#include "tracker/base/time_steps.hpp"
 #include "tracker/engine/release.hpp"
-#include "tracker/base/run_state.hpp"
+#include "tracker/flowmodel/grid.hpp"
 
 namespace tracker {
+
+// What the set-up's starting-location routines take of the run.
+struct LocationOptions {
+    int direction = 0;          // 0 forward, 1 backward
+    float stop_time = 1.0E30f;  // no location is released at or after it
+    float TREF = 0.0f;          // the time from which tracking times count
+    float t0 = 0.0f;            // the simulation start time
+    int store = 0;              // generated locations: 1 also to the LOCATIONS unit
+    int NPARTMAX = 0;           // particle capacity
+    int steady = 0;             // 1 steady-state run
+    TimeSteps steps;            // by which a release time finds its time step
+    int locations_unit = 0;     // LOCATIONS
+    int listing_unit = 0;
+    int cbf_unit = 0;           // composite budget file
+};
+
+// One starting location as a file gives it: column, row and layer, the
+// three coordinates and their codes, and the release time.
+struct StartingLocation {
+    int J = 0, I = 0, K = 0;
+    float X = 0.0f, Y = 0.0f, Z = 0.0f;
+    int xcode = 0, ycode = 0, zcode = 0;
+    float release_time = 0.0f;
+};
+
+// The heads of a transient run's release steps: load(t) finds the step that
+// holds TREF + t and, when it is not the step loaded last, reads its heads
+// from the composite budget file into heads.HEAD.  Returns the error of
+// getps: 0 found, 1 before the simulation start, 2 after the last step
+// (nothing loaded).
+class ReleaseStepHeads {
+public:
+    ReleaseStepHeads(const LocationOptions& options, const GridGeometry& grid,
+                     const HeadField& heads)
+        : o_(options), g_(grid), heads_(heads) {}
+    int load(float release_time);
+
+private:
+    const LocationOptions& o_;
+    const GridGeometry& g_;
+    const HeadField& heads_;
+    int kper_last_ = 0, kstp_last_ = 0;
+};
 
 // File kinds of slftyp.
 constexpr int locations_file_kind = 1;
@@ -38,49 +81,41 @@ constexpr int endpoint_file_kind = 2;
 void slftyp(int& kind, int unit, int listing_unit, int& selection);
 
 // Reads the ENDPOINT file on `unit` on to its next selected record and
-// returns its final position: J, I, K, global X and Y (codes 1), local Z
-// (code 0), release time 0.  end_flag := 1 at the end of the file.  Records
-// are read as lines of 200 characters; lines that begin with "@" are
-// skipped.  `line` counts the lines read from the file so far (1 after
-// slftyp).  A compact cell number outside the NCOL x NROW x NLAY grid comes
-// back as J, I, K = 0, 0, 0, so that getijk rejects the location; indices of
-// a full-text record come back as read, for getijk to check.
-void epsloc(int unit, int listing_unit, int selection, int& J, int& I, int& K, float& X, float& Y,
-            float& Z, int& xcode, int& ycode, int& zcode, float& release_time, int& end_flag,
-            int NCOL, int NROW, int NLAY, int& line);
+// returns its final position in `location`: J, I, K, global X and Y (codes
+// 1), local Z (code 0), release time 0.  end_flag := 1 at the end of the
+// file.  Records are read as lines of 200 characters; lines that begin with
+// "@" are skipped.  `line` counts the lines read from the file so far (1
+// after slftyp).  A compact cell number outside the NCOL x NROW x NLAY grid
+// comes back as J, I, K = 0, 0, 0, so that getijk rejects the location;
+// indices of a full-text record come back as read, for getijk to check.
+void epsloc(int unit, int listing_unit, int selection, StartingLocation& location,
+            int& end_flag, const GridGeometry& grid, int& line);
 
-// Places one location.  I, J, K, X and Y are in-out: an accepted location
-// comes back with its cell and its global x and y; a rejected one (outside
-// its given cell or the grid, in a no-flow or dry cell, a global z without
-// uniform layer elevations, a coordinate code other than 0, 1 and 2) with one
-// of I, J, K set to 0.  J, I and K are checked before they index an array.  zl: local z, or
-// 1.0E30 when the release step computes it from the global z; z: the global
-// z given (Z code 1 or 2), else 1.0E30.  Of the grid, getijk reads the sizes,
-// IGRID, the column-face and row-face tables XF and YF, LAYCON, NCON, and
-// ZTOP and ZBOT (one value per layer when IGRID is 1, else one per cell: LENZ
-// values).
-void getijk(int& I, int& J, int& K, float& X, float& Y, float Z, float& zl, float& z, int ycode,
-            int xcode, int zcode, const GridGeometry& grid, std::span<const float> HEAD,
-            float HNOFLO, float HDRY, float release_time);
+// Places one location.  Its I, J, K, X and Y are in-out: an accepted
+// location comes back with its cell and its global x and y; a rejected one
+// (outside its given cell or the grid, in a no-flow or dry cell, a global z
+// without uniform layer elevations, a coordinate code other than 0, 1 and 2)
+// with one of I, J, K set to 0.  J, I and K are checked before they index an
+// array.  zl: local z, or 1.0E30 when the release step computes it from the
+// global z; z: the global z given (Z code 1 or 2), else 1.0E30.  Of the grid,
+// getijk reads the sizes, IGRID, the column-face and row-face tables XF and
+// YF, LAYCON, NCON, and ZTOP and ZBOT (one value per layer when IGRID is 1,
+// else one per cell: LENZ values).
+void getijk(StartingLocation& location, float& zl, float& z, const GridGeometry& grid,
+            const HeadField& heads);
 
 // The reading loop of the set-up (starting-location option 1): reads every
 // location of the file open on the LOCATIONS unit, places it with getijk and
 // stores each accepted one as the next particle: column, row, layer, global
 // x and y (JP, IP, KP, XP, YP), global z (ZP) and local z (ZLP), its time
-// slot and start cell number, and its record among the particle scratch records.  In a transient
-// run the heads of the step holding TREF + release time are loaded from the composite budget file
-// into HEAD. Reading ends at the end of the file, at a line of blanks, or at the particle capacity
-// (the listing says when the rest of the file is then ignored).  count := the number of particles;
-// none stops the run.
-//
-// direction: 0 forward, 1 backward; stop_time: no location is released at or
-// after it; t0: the simulation start time.  The grid gives the sizes and what
-// getijk reads; NPARTMAX, NPER, the steady flag and the units (LOCATIONS,
-// listing, composite budget file) come from `d`.
-void read_starting_locations(const Idat1& d, int& count, int direction, float stop_time, float TREF,
-                             float t0, std::span<const float> perlen,
-                             std::span<const std::int32_t> nstp, std::span<const float> tsmult,
-                             const GridGeometry& grid, std::span<float> HEAD, float HNOFLO,
-                             float HDRY, ParticleArrays& particles, ParticleScratch& scratch);
+// slot and start cell number, and its record among the particle scratch
+// records.  In a transient run the heads of the step holding TREF + release
+// time are loaded from the composite budget file into the heads.  Reading
+// ends at the end of the file, at a line of blanks, or at the particle
+// capacity (the listing says when the rest of the file is then ignored).
+// count := the number of particles; none stops the run.
+void read_starting_locations(int& count, const LocationOptions& options,
+                             const GridGeometry& grid, const HeadField& heads,
+                             ParticleArrays& particles, ParticleScratch& scratch);
 
 }  // namespace tracker

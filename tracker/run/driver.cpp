@@ -271,18 +271,17 @@ void TrackingRun::load_reference_step() {
 
 void TrackingRun::start_particles() {
     if (outmode == 2) filhdr(iutser, a.version, fmt, o.tref);
+    const GridGeometry grid = grid_geometry(a, d);
     for (int n = 1; n <= npart; ++n) {
         if (a.tslot[pi(n)] != time_slot_moving) continue;
         const int j = a.jp[pi(n)], i = a.ip[pi(n)], k = a.kp[pi(n)];
-        zcalc(d.igrid, ncol, nrow, nlay, a.zp[pi(n)], a.zlp[pi(n)], a.ztop, a.zbot,
-              a.head[cell(j, i, k)], a.laycon[static_cast<std::size_t>(k - 1)], i, j, k, d.nzdim,
-              iout);
+        zcalc(grid, a.zp[pi(n)], a.zlp[pi(n)], a.head[cell(j, i, k)], i, j, k, iout);
         ParticleRecord rec = scratch.read(n);
         rec.start_step = kstep;
         scratch.write(n, rec);
         if (outmode == 2)
-            writts(iutser, fmt, 0, n, j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zp[pi(n)], a.zlp[pi(n)],
-                   0.0f, kstep, nrow, ncol);
+            writts({iutser, fmt, nrow, ncol}, 0, n,
+                   {j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zlp[pi(n)], a.zp[pi(n)]}, 0.0f, kstep);
     }
 }
 
@@ -361,6 +360,7 @@ int TrackingRun::move_particles(bool final_interval) {
     // The interval's values in locals: the calls in the loop cannot change them.
     const float current = this->current, interval_end = this->interval_end;
     const int kind = this->kind, kstep = this->kstep, tpcount = this->tpcount;
+    const HeadField heads{a.head, a.hnoflo, a.hdry};
     bool tracked = false;
     int active = 0;
     for (int n = 1; n <= npart; ++n) {
@@ -368,9 +368,7 @@ int TrackingRun::move_particles(bool final_interval) {
         float start = current;
         int release_flag = 0;
         if (o.direction == 0 && slot == time_slot_waiting) {
-            releas(n, slot, a.ztop, a.zbot, a.head, a.laycon, a.zp[pi(n)], a.zlp[pi(n)],
-                   a.start_cells[pi(n)], d.nzdim, ncol, nrow, nlay, start, interval_end, scratch,
-                   iout, d.igrid, a.hdry, a.hnoflo, release_flag, kstep);
+            releas(n, a, g, heads, start, interval_end, scratch, iout, release_flag, kstep);
         }
         if (slot >= 0.0f) continue;
         if (slot == time_slot_waiting) {
@@ -412,8 +410,8 @@ int TrackingRun::move_particles(bool final_interval) {
             stopped_early = p.time < interval_end;
         }
         if (outmode == 2 && (kind == 2 || kind == 3) && !stopped_early && !final_interval)
-            writts(iutser, fmt, tpcount, n, p.J, p.I, p.K, p.x, p.y, p.z, p.zl, interval_end,
-                   kstep, nrow, ncol);
+            writts({iutser, fmt, nrow, ncol}, tpcount, n, {p.J, p.I, p.K, p.x, p.y, p.zl, p.z},
+                   interval_end, kstep);
     }
     if (tracked) last_tracked = kstep;
     return active;
@@ -549,9 +547,10 @@ EndpointTally TrackingRun::write_endpoints(int summary) {
             // Endpoint mode leaves out only the particles never released:
             // every particle counted in the summary has its record.
             if (!(outmode == 0 && ipcode == -2))
-                writep(iuend, fmt, final_zone, j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zlp[pi(n)],
-                       a.zp[pi(n)], slot, rec.x, rec.y, rec.zl, js, is, ks, start_zone,
-                       rec.start_step, ipcode, rec.release_time, nrow, ncol);
+                writep({iuend, fmt, nrow, ncol},
+                       {final_zone, {j, i, k, a.xp[pi(n)], a.yp[pi(n)], a.zlp[pi(n)], a.zp[pi(n)]},
+                        slot, {js, is, ks, rec.x, rec.y, rec.zl}, start_zone, rec.start_step,
+                        ipcode, rec.release_time});
         }
     }
     // The ENDPOINT file is complete: closed and checked before the summary.

@@ -85,6 +85,23 @@ void datin(RunContext& run, RunArrays& a, RunOptions& o, const DatinServices& se
 // "timesers", with ".bin" added for particle output format 2.
 std::string particle_file_default_name(FileType type, int format);
 
+// What the starting-location routines take of the run.
+inline LocationOptions location_options(const RunOptions& o, const RunArrays& a, const Idat1& d) {
+    LocationOptions l;
+    l.direction = o.direction;
+    l.stop_time = o.stop_time;
+    l.TREF = o.tref;
+    l.t0 = o.t0;
+    l.store = o.store;
+    l.NPARTMAX = d.npartmax;
+    l.steady = d.isteady;
+    l.steps = a.steps;
+    l.locations_unit = d.iuloc;
+    l.listing_unit = d.iulist;
+    l.cbf_unit = d.iucbf;
+    return l;
+}
+
 // The engine's own routines in the hooks, keeping the particle scratch
 // records in `scratch`, which the run owns.  (Defined here so that only a
 // caller that links the engine refers to them.)
@@ -92,15 +109,14 @@ inline DatinServices standard_datin_services(ParticleScratch& scratch) {
     DatinServices s;
     s.open_scratch = [&scratch](int /*unit*/) { scratch.clear(); };
     s.read_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
-        read_starting_locations(run.idat1, o.particle_count, o.direction, o.stop_time, o.tref, o.t0,
-                                a.steps.perlen, a.steps.nstp, a.steps.tsmult,
-                                grid_geometry(a, run.idat1), a.head, a.hnoflo, a.hdry, a, scratch);
+        read_starting_locations(o.particle_count, location_options(o, a, run.idat1),
+                                grid_geometry(a, run.idat1), {a.head, a.hnoflo, a.hdry}, a,
+                                scratch);
     };
     s.generate_locations = [&scratch](RunContext& run, RunArrays& a, RunOptions& o) {
-        generate_starting_locations(run.dialogue, run.idat1, o.particle_count, o.direction, o.store,
-                                    o.tref, o.t0, o.stop_time, a.steps.perlen, a.steps.nstp,
-                                    a.steps.tsmult, grid_geometry(a, run.idat1), a.ibound, a.head,
-                                    a.hnoflo, a.hdry, a, scratch);
+        generate_starting_locations(run.dialogue, o.particle_count,
+                                    location_options(o, a, run.idat1), grid_geometry(a, run.idat1),
+                                    {a.head, a.hnoflo, a.hdry}, a, scratch);
     };
     return s;
 }

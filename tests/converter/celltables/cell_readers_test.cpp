@@ -146,7 +146,7 @@ TEST_F(HeadReader, BinaryFileLoadsTheLayersOfThePeriodAndStep) {
     write_layers("heads.bin", "            HEAD", 3);
     std::vector<float> head(12, 0.0f);
     auto c = covpmr(1, 2, 4);
-    ASSERT_EQ(converter::hedrp1("", lu, "heads.bin", -30, "", 0, 3, 2, 2, 30, c, head), 0);
+    ASSERT_EQ(converter::hedrp1(lu, "heads.bin", -30, "", 0, {.nlay = 3, .nrow = 2, .ncol = 2}, c, head), 0);
     for (int k = 1; k <= 3; ++k)
         for (int n = 0; n < 4; ++n) EXPECT_EQ(head[static_cast<std::size_t>((k - 1) * 4 + n)], layer(k)[static_cast<std::size_t>(n)]);
     EXPECT_TRUE(contains(screen(), "      .Reading head cell_by_cell head terms \n"
@@ -161,15 +161,15 @@ TEST_F(HeadReader, TooFewOrTooManyLayersFail) {
     write_layers("ddn.bin", "        DRAWDOWN", 3);
     auto c = covpmr(2, 2, 4);
     std::vector<float> head(16, 0.0f);
-    EXPECT_EQ(converter::hedrp1("", lu, "ddn.bin", -30, "", 0, 4, 2, 2, 30, c, head), 1);
+    EXPECT_EQ(converter::hedrp1(lu, "ddn.bin", -30, "", 0, {.nlay = 4, .nrow = 2, .ncol = 2}, c, head), 1);
     EXPECT_TRUE(contains(screen(), "      ....Warning:Did not find cell_by_cell drawdown terms for every layer\n"
                                    "      .        or for proper stress period or time step\n"
                                    "      .  in file ddn.bin\n\n\n"
                                    " Abnormal Termination of Hedrp1_Subroutine\n"));
     std::vector<float> two(8, 0.0f);
-    EXPECT_EQ(converter::hedrp1("", lu, "ddn.bin", -30, "", 0, 2, 2, 2, 30, c, two), 1);
+    EXPECT_EQ(converter::hedrp1(lu, "ddn.bin", -30, "", 0, {.nlay = 2, .nrow = 2, .ncol = 2}, c, two), 1);
     EXPECT_TRUE(contains(screen(), "      ....Did not find cell_by_cell drawdown terms in file ddn.bin\n"));
-    EXPECT_EQ(converter::hedrp1("", lu, "", 0, "", 0, 2, 2, 2, 30, c, two), 1);
+    EXPECT_EQ(converter::hedrp1(lu, "", 0, "", 0, {.nlay = 2, .nrow = 2, .ncol = 2}, c, two), 1);
     EXPECT_TRUE(contains(screen(), "      ..No file containing cell_by_cell drawdown terms specified in KORVELIN name file\n"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(HeadReader, TextFileReadsEachLayerUnderItsControlRecord) {
     testing_support::write_file("heads.txt", "1 2\n3 4\n5 6\n7 8\n");
     auto c = covpmr(1, 1, 1);
     std::vector<float> head(8, 0.0f);
-    ASSERT_EQ(converter::hedrp1("", lu, "heads.txt", 33, "heads.ctl", 34, 2, 2, 2, 30, c, head), 0);
+    ASSERT_EQ(converter::hedrp1(lu, "heads.txt", 33, "heads.ctl", 34, {.nlay = 2, .nrow = 2, .ncol = 2}, c, head), 0);
     EXPECT_EQ(head, (std::vector<float>{1, 2, 3, 4, 10, 12, 14, 16}));
     EXPECT_TRUE(contains(screen(), "      ..reading text formatted cell_by_cell head terms \n"
                                    "      ....recorded in file heads.txt\n"
@@ -188,7 +188,7 @@ TEST_F(HeadReader, TextFileReadsEachLayerUnderItsControlRecord) {
     EXPECT_FALSE(platform::units().is_connected(33));
     EXPECT_FALSE(platform::units().is_connected(34));
 
-    EXPECT_EQ(converter::hedrp1("", lu, "heads.txt", 33, "", 0, 2, 2, 2, 30, c, head), 1);
+    EXPECT_EQ(converter::hedrp1(lu, "heads.txt", 33, "", 0, {.nlay = 2, .nrow = 2, .ncol = 2}, c, head), 1);
     EXPECT_TRUE(contains(screen(), "      ..Can not read text formatted cell_by_cell head terms \n"
                                    "      ....recorded in file heads.txt\n"
                                    "      ....on unit         33\n"
@@ -204,7 +204,8 @@ TEST_F(SensitivityReader, LabelIsTenCharactersOfLineTwelveAndMissingLayersKeepTh
     write_layers("sens.bin", "PARAM_A1XY      ", 2);
     auto c = covpmr(16, 2, 4);
     std::vector<float> values(12, 0.0f);
-    ASSERT_EQ(converter::senrp1("", lu, "sens.bin", -40, "", 0, "cov.par", 30, 3, 2, 2, c, values), 0);
+    ASSERT_EQ(converter::senrp1(lu, "sens.bin", -40, "", 0, "cov.par", {.nlay = 3, .nrow = 2, .ncol = 2}, c,
+                                values), 0);
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(values[static_cast<std::size_t>(n)], layer(1)[static_cast<std::size_t>(n)]);
         EXPECT_EQ(values[static_cast<std::size_t>(8 + n)], noflow);
@@ -219,14 +220,16 @@ TEST_F(SensitivityReader, ElevenLinesOrNoMatchFail) {
     testing_support::write_file("short.par", params_file("PARAM_A1", 11));
     auto c = covpmr(16, 2, 4);
     std::vector<float> values(4, 0.0f);
-    EXPECT_EQ(converter::senrp1("", lu, "sens.bin", -40, "", 0, "short.par", 30, 1, 2, 2, c, values), 1);
+    EXPECT_EQ(converter::senrp1(lu, "sens.bin", -40, "", 0, "short.par", {.nlay = 1, .nrow = 2, .ncol = 2}, c,
+                                values), 1);
     EXPECT_TRUE(contains(screen(), "\n\n Unable to read values for head terms from file sens.bin\n"));
     EXPECT_TRUE(contains(screen(), "\n\n Abnormal Termination of Senrp1_Subroutine\n"));
     EXPECT_FALSE(platform::units().is_connected(60));
 
     testing_support::write_file("cov.par", params_file("OTHER"));
     write_layers("sens.bin", "PARAM_A1        ", 1);
-    EXPECT_EQ(converter::senrp1("", lu, "sens.bin", -40, "", 0, "cov.par", 30, 1, 2, 2, c, values), 1);
+    EXPECT_EQ(converter::senrp1(lu, "sens.bin", -40, "", 0, "cov.par", {.nlay = 1, .nrow = 2, .ncol = 2}, c,
+                                values), 1);
     EXPECT_TRUE(contains(screen(), "      ....Did not find cell_by_cell OTHER terms in file sens.bin\n"));
     EXPECT_TRUE(contains(listing(), " Unable to read header line for head terms from file sens.bin\n"));
 }
@@ -258,7 +261,8 @@ TEST_F(BudgetReader, BinaryTermOfAllLayersOrFewerWithAWarning) {
     write_budget("budget.bin", 2);
     auto c = covpmr(5, 1, 1);
     std::vector<float> values(8, 0.0f);
-    ASSERT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 2, 2, 2, c, values), 0);
+    ASSERT_EQ(converter::budrp1(lu, "budget.bin", -50, "", 0, "cov.par", {.nlay = 2, .nrow = 2, .ncol = 2}, c,
+                                values), 0);
     EXPECT_EQ(values, (std::vector<float>{11, 12, 13, 14, 21, 22, 23, 24}));
     EXPECT_TRUE(contains(screen(), "      .Reading cell-by-cell terms for Budget Package \n"
                                    "      ..Reading Cell-By-Cell    RIVER LEAKAGE Terms \n"
@@ -270,7 +274,8 @@ TEST_F(BudgetReader, BinaryTermOfAllLayersOrFewerWithAWarning) {
                                    "      ....on unit         50\n"));
 
     std::vector<float> three(12, 0.0f);
-    EXPECT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 3, 2, 2, c, three), 0);
+    EXPECT_EQ(converter::budrp1(lu, "budget.bin", -50, "", 0, "cov.par", {.nlay = 3, .nrow = 2, .ncol = 2}, c,
+                                three), 0);
     for (int n = 8; n < 12; ++n) EXPECT_EQ(three[static_cast<std::size_t>(n)], noflow);
     EXPECT_TRUE(contains(screen(), "      ....Warning:Did not find cell_by_cell    RIVER LEAKAGE terms for every layer\n"));
     EXPECT_TRUE(contains(listing(), std::string(11, ' ') + "   RIVER LEAKAGE FOR ALL LAYERS \n  READING BINARY ON UNIT   50\n"));
@@ -282,7 +287,8 @@ TEST_F(BudgetReader, BinaryTermOfAnotherGridFailsBeforeAValueIsLoaded) {
     write_budget("budget.bin", 2);
     auto c = covpmr(5, 1, 1);
     std::vector<float> values(12, 0.0f);
-    EXPECT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 2, 3, 2, c, values), 1);
+    EXPECT_EQ(converter::budrp1(lu, "budget.bin", -50, "", 0, "cov.par", {.nlay = 2, .nrow = 3, .ncol = 2}, c,
+                                values), 1);
     EXPECT_EQ(values, std::vector<float>(12, noflow));
     EXPECT_TRUE(contains(screen(), "\nHeader information names another grid: NCOL 2, NROW 2, NLAY 2 in the file;"
                                    " NCOL 2, NROW 3, NLAY 2 in the model\n"
@@ -301,7 +307,8 @@ TEST_F(BudgetReader, StreamFlowOutIsFoundUnderBothSpellingsOfLineTwelve) {
         testing_support::write_file("cov.par", params_file(label));
         auto c = covpmr(12, 1, 1);
         std::vector<float> values(8, 0.0f);
-        ASSERT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 2, 2, 2, c, values), 0)
+        ASSERT_EQ(converter::budrp1(lu, "budget.bin", -50, "", 0, "cov.par", {.nlay = 2, .nrow = 2, .ncol = 2}, c,
+                                    values), 0)
             << screen();
         EXPECT_EQ(values, (std::vector<float>{11, 12, 13, 14, 21, 22, 23, 24}));
         EXPECT_TRUE(contains(screen(), "      ..Reading Cell-By-Cell STREAM FLOW OUT  Terms \n"));
@@ -310,7 +317,8 @@ TEST_F(BudgetReader, StreamFlowOutIsFoundUnderBothSpellingsOfLineTwelve) {
     testing_support::write_file("cov.par", params_file("   STREAM FLOWOUT"));
     auto c = covpmr(12, 1, 1);
     std::vector<float> values(8, 0.0f);
-    EXPECT_EQ(converter::budrp1("", lu, "budget.bin", -50, "", 0, "cov.par", 30, 2, 2, 2, c, values), 1);
+    EXPECT_EQ(converter::budrp1(lu, "budget.bin", -50, "", 0, "cov.par", {.nlay = 2, .nrow = 2, .ncol = 2}, c,
+                                values), 1);
 }
 
 TEST_F(BudgetReader, FailuresEndWithTheTerminationLine) {
@@ -337,8 +345,8 @@ TEST_F(BudgetReader, FailuresEndWithTheTerminationLine) {
     }};
     for (const Case& k : cases) {
         testing_support::write_file("cov.par", k.params);
-        EXPECT_EQ(converter::budrp1("", lu, k.budget, k.unit, "", k.control_unit, "cov.par", 30, 1, 2, 2,
-                                    c, values),
+        EXPECT_EQ(converter::budrp1(lu, k.budget, k.unit, "", k.control_unit, "cov.par",
+                                    {.nlay = 1, .nrow = 2, .ncol = 2}, c, values),
                   1);
         EXPECT_TRUE(contains(screen(), k.message)) << k.message;
         EXPECT_TRUE(contains(screen().substr(screen().find(k.message)), "\n\n Abnormal Termination of Budrp1_Subroutine\n"))
@@ -354,7 +362,8 @@ TEST_F(BudgetReader, TextTermUnderOneControlRecord) {
     auto c = covpmr(6, 1, 1);
     c[11] = 3;
     std::vector<float> values(4, 0.0f);
-    ASSERT_EQ(converter::budrp1("", lu, "budget.txt", 51, "budget.ctl", 52, "cov.par", 30, 1, 2, 2, c, values), 0);
+    ASSERT_EQ(converter::budrp1(lu, "budget.txt", 51, "budget.ctl", 52, "cov.par", {.nlay = 1, .nrow = 2, .ncol = 2}, c,
+                                values), 0);
     EXPECT_EQ(values, (std::vector<float>{2, 4, 6, 8}));
     EXPECT_TRUE(contains(screen(), "      .. for a 3-D array\n      ....for text formatted cell_by_cell flow terms \n"
                                    "      ....recorded in file budget.txt\n      ....on unit         51\n"

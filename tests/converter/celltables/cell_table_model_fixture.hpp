@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/framework/discretization.hpp"
 #include "support/converter_fixture.hpp"
 
 namespace cellcov_testing {
@@ -35,6 +36,11 @@ struct Model {
         ztop.assign(n, 0.0f);
         zbot.assign(n, 0.0f);
         zcon.assign(n, 0.0f);
+    }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .laycon = laycon, .ibound = ibound, .zbot = zbot,
+                .ztop = ztop, .zcon = zcon};
     }
     std::size_t at(int j, int i, int k) const {
         return static_cast<std::size_t>(((k - 1) * nrow + (i - 1)) * ncol + (j - 1));

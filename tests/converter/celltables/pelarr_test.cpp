@@ -18,8 +18,7 @@ using cellcov_testing::Model;
 class Gridded : public CellTableTest {
 protected:
     int write(Model& m, const std::string& coverage) {
-        return converter::pelarr(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
-                                 m.values);
+        return converter::pelarr(lu, coverage, m.grid(), m.covpmr, m.rwcl, m.values);
     }
 };
 
@@ -222,8 +221,7 @@ protected:
         m.covpmr[12] = 1;
         m.covpmr[13] = 1;
         m.covpmr[14] = -1.0f;
-        return converter::arrrp1("list.txt", lu, name, unit, control, control_unit, 30, m.nlay, m.nrow, m.ncol,
-                                 m.covpmr, m.values);
+        return converter::arrrp1(lu, name, unit, control, control_unit, m.grid(), m.covpmr, m.values);
     }
 };
 

@@ -25,8 +25,7 @@ constexpr float dry = -888.0f;
 class Pelbud : public CellTableTest {
 protected:
     int run(Model& m, const std::string& coverage) {
-        return converter::pelbud(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
-                                 m.values);
+        return converter::pelbud(lu, coverage, m.grid(), m.covpmr, m.rwcl, m.values);
     }
     static Model terms(int code, int nlay, int nrow, int ncol) {
         Model m(nlay, nrow, ncol);

@@ -23,6 +23,7 @@ constexpr float fill = -7.0f;
 struct Flows {
     std::vector<float> chd, frf, fff, flf;
     explicit Flows(std::size_t n) : chd(n, 0.0f), frf(n, 0.0f), fff(n, 0.0f), flf(n, 0.0f) {}
+    converter::CellFlows views() { return {.chdb = chd, .fffb = fff, .flfb = flf, .frfb = frf}; }
 };
 
 class FlowReader : public CellTableTest {
@@ -33,8 +34,7 @@ protected:
         m.covpmr[12] = static_cast<float>(kper);
         m.covpmr[13] = 1;
         m.covpmr[14] = fill;
-        return converter::cbcrp1("list.txt", lu, name, unit, control, control_unit, 30, m.nlay, m.nrow, m.ncol,
-                                 m.covpmr, f.chd, f.fff, f.flf, f.frf);
+        return converter::cbcrp1(lu, name, unit, control, control_unit, m.grid(), m.covpmr, f.views());
     }
     static void budget_file(const std::string& name, int kper) {
         testing_support::ModelResults r;
@@ -134,8 +134,7 @@ TEST_F(FlowReader, MissingFilesFail) {
 class FlowTables : public CellTableTest {
 protected:
     int write(Model& m, const std::string& coverage, Flows& f) {
-        return converter::pelcbc(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
-                                 f.chd, f.frf, f.fff, f.flf);
+        return converter::pelcbc(lu, coverage, m.grid(), m.covpmr, m.rwcl, f.views());
     }
 };
 
@@ -257,15 +256,16 @@ TEST_F(FlowTables, UppermostActiveCellAndProfileRecords) {
 }
 
 TEST_F(FlowTables, AllocatorHandsOutFourBlocks) {
-    std::int64_t isum = 31, chd = 0, fff = 0, flf = 0, frf = 0;
-    ASSERT_EQ(converter::cbcall(lu, 1000, 2, 3, 4, isum, chd, fff, flf, frf), 0);
-    EXPECT_EQ(chd, 31);
-    EXPECT_EQ(fff, 55);
-    EXPECT_EQ(flf, 79);
-    EXPECT_EQ(frf, 103);
+    std::int64_t isum = 31;
+    converter::FlowStarts s;
+    ASSERT_EQ(converter::cbcall(lu, 1000, 2, 3, 4, isum, s), 0);
+    EXPECT_EQ(s.lcchdb, 31);
+    EXPECT_EQ(s.lcfffb, 55);
+    EXPECT_EQ(s.lcflfb, 79);
+    EXPECT_EQ(s.lcfrfb, 103);
     EXPECT_EQ(isum, 127);
     isum = 31;
-    EXPECT_EQ(converter::cbcall(lu, 125, 2, 3, 4, isum, chd, fff, flf, frf), 1);
+    EXPECT_EQ(converter::cbcall(lu, 125, 2, 3, 4, isum, s), 1);
     EXPECT_TRUE(contains(screen(), " Cell array must be dimensioned larger ISUM        126 > LENX        125\n\n\n"
                                    " Abnormal termination of Cbcall_Subroutine\n"));
     const std::string list = listing();

@@ -24,8 +24,7 @@ constexpr float dry = -888.0f;
 class Pelhed : public CellTableTest {
 protected:
     int run(Model& m, const std::string& coverage) {
-        return converter::pelhed(lu, coverage, m.nlay, m.nrow, m.ncol, m.covpmr, m.rwcl, m.ibound, m.laycon,
-                                 m.ztop, m.zbot, m.values);
+        return converter::pelhed(lu, coverage, m.grid(), m.covpmr, m.rwcl, m.values);
     }
     static Model heads(int nlay, int nrow, int ncol) {
         Model m(nlay, nrow, ncol);

@@ -26,7 +26,7 @@ protected:
     int read(const std::string& text, std::int64_t rows) {
         testing_support::write_file("model.lst", text);
         table.assign(static_cast<std::size_t>(rows) * 11, 0.0f);
-        return converter::strrp1("list.txt", lu, "model.lst", 30, 30, rows, covpmr, table);
+        return converter::strrp1(lu, "model.lst", 30, rows, covpmr, table);
     }
 };
 
@@ -141,7 +141,7 @@ TEST_F(Streams, TransientRunAnnouncesPeriodAndStep) {
                                    "      .. for Grundel stress period          3\n"
                                    "      .. for Grundel time step          2\n"));
     EXPECT_EQ(read("", 1), 1);
-    EXPECT_EQ(converter::strrp1("list.txt", lu, "model.lst", 0, 30, 1, covpmr, table), 1);
+    EXPECT_EQ(converter::strrp1(lu, "model.lst", 0, 1, covpmr, table), 1);
     EXPECT_TRUE(contains(screen(), "      .No file containing Streamflow-Routing terms specified in KORVELIN name file\n"));
     EXPECT_TRUE(contains(listing(), "      .No file containing miscellaneous terms specified in KORVELIN name file\n"));
 }
@@ -158,7 +158,7 @@ TEST_F(Streams, ReachRecordsKeyedByCell) {
                             1, 2, 12, 3, 1, 1.0f, 0.0f, 1.0f, 0, 0, 0,     //
                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     m.view(1, 7);  // the table is the same in every orientation
-    ASSERT_EQ(converter::pelstr(lu, "streams", 5, m.nlay, m.nrow, m.ncol, m.ibound, t), 0);
+    ASSERT_EQ(converter::pelstr(lu, "streams", 5, m.grid(), t), 0);
     EXPECT_EQ(file("budgetitems"), item("SEQNUM", 4, 4, 'I', 0) + item("ROWCOL", 4, 4, 'C', 0) + item("ROW", 2, 2, 'I', 0) +
                                        item("COLUMN", 2, 2, 'I', 0) + item("LAYER", 1, 1, 'I', 0) +
                                        item("BOUND", 10, 10, 'I', 0) + item("SEGMENT", 10, 10, 'I', 0) +

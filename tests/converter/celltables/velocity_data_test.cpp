@@ -22,12 +22,13 @@ std::string value(const std::string& label, long v, const std::string& tag) {
 }
 
 struct Layout {
-    std::int64_t maxnum = 0, isum = 31, chd = 0, fff = 0, flf = 0, frf = 0, head = 0, poro = 0, atrb = 0;
+    std::int64_t maxnum = 0, isum = 31, head = 0, poro = 0, atrb = 0;
+    converter::FlowStarts flows;
 };
 
 int allocate(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int maxatb, int maxpts, Layout& l) {
-    return converter::velall(lu, lenx, nlay, nrow, ncol, maxatb, maxpts, l.maxnum, l.isum, l.chd, l.fff, l.flf,
-                             l.frf, l.head, l.poro, l.atrb);
+    return converter::velall(lu, lenx, nlay, nrow, ncol, maxatb, maxpts, l.maxnum, l.isum, l.flows, l.head, l.poro,
+                             l.atrb);
 }
 
 using VelocityAllocator = VelocityTest;
@@ -37,10 +38,10 @@ TEST_F(VelocityAllocator, HandsOutFiveGridBlocksAndTwoResultBlocksAndListsThem) 
     ASSERT_EQ(allocate(lu, 20000000, 2, 3, 4, 70, 100000, l), 0);
     // 24 cells: five blocks of 24 from 31, then two of seven million.
     EXPECT_EQ(l.maxnum, 7000000);
-    EXPECT_EQ(l.chd, 31);
-    EXPECT_EQ(l.fff, 55);
-    EXPECT_EQ(l.flf, 79);
-    EXPECT_EQ(l.frf, 103);
+    EXPECT_EQ(l.flows.lcchdb, 31);
+    EXPECT_EQ(l.flows.lcfffb, 55);
+    EXPECT_EQ(l.flows.lcflfb, 79);
+    EXPECT_EQ(l.flows.lcfrfb, 103);
     EXPECT_EQ(l.head, 127);
     EXPECT_EQ(l.poro, 151);
     EXPECT_EQ(l.atrb, 7000151);
@@ -107,7 +108,7 @@ TEST_F(PorosityReader, ReadsEachLayerUnderItsControlRecordAndClosesBothFiles) {
     testing_support::write_file("por.txt", "0.25 0.2\n0.15 0.1\n");
     std::vector<float> covpmr(30, 0.0f);
     std::vector<float> poro(8, -1.0f);
-    ASSERT_EQ(converter::velrp1("", lu, "por.txt", 33, "por.ctl", 34, 2, 2, 2, 30, covpmr, poro), 0);
+    ASSERT_EQ(converter::velrp1(lu, "por.txt", 33, "por.ctl", 34, {.nlay = 2, .nrow = 2, .ncol = 2}, poro), 0);
     EXPECT_EQ(poro, (std::vector<float>{0.25f, 0.2f, 0.15f, 0.1f, 0.3f, 0.3f, 0.3f, 0.3f}));
     EXPECT_FALSE(platform::units().is_connected(33));
     EXPECT_FALSE(platform::units().is_connected(34));
@@ -132,20 +133,20 @@ TEST_F(PorosityReader, OneLayerReadsOnlyTheFirstControlRecord) {
     testing_support::write_file("por.txt", "");
     std::vector<float> covpmr(30, 0.0f);
     std::vector<float> poro(2, 0.0f);
-    ASSERT_EQ(converter::velrp1("", lu, "por.txt", 33, "por.ctl", 34, 1, 1, 2, 30, covpmr, poro), 0);
+    ASSERT_EQ(converter::velrp1(lu, "por.txt", 33, "por.ctl", 34, {.nlay = 1, .nrow = 1, .ncol = 2}, poro), 0);
     EXPECT_EQ(poro, (std::vector<float>{0.35f, 0.35f}));
 }
 
 TEST_F(PorosityReader, MissingPorosityOrControlFileFails) {
     std::vector<float> covpmr(30, 0.0f);
     std::vector<float> poro(2, 0.0f);
-    EXPECT_EQ(converter::velrp1("", lu, "NONE", 0, "NONE", 0, 1, 1, 2, 30, covpmr, poro), 1);
+    EXPECT_EQ(converter::velrp1(lu, "NONE", 0, "NONE", 0, {.nlay = 1, .nrow = 1, .ncol = 2}, poro), 1);
     EXPECT_EQ(screen(), "      ..reading text formatted cell_by_cell  porosity terms \n"
                         "      ..No file containing cell_by_cell POROSITY terms specified in KORVELIN name file\n"
                         "\n\n Abnormal Termination of Velrp1_Subroutine\n");
 
     testing_support::write_file("por.txt", "0.2 0.2\n");
-    EXPECT_EQ(converter::velrp1("", lu, "por.txt", 33, "NONE", 0, 1, 1, 2, 30, covpmr, poro), 1);
+    EXPECT_EQ(converter::velrp1(lu, "por.txt", 33, "NONE", 0, {.nlay = 1, .nrow = 1, .ncol = 2}, poro), 1);
     EXPECT_TRUE(contains(screen(), "      ..Can not read text formatted cell_by_cell POROSITY terms \n"
                                    "      ....recorded in file por.txt\n"
                                    "      ....on unit         33\n"
@@ -163,7 +164,7 @@ TEST_F(PorosityReader, ControlFileThatCannotBeOpenedFails) {
     std::vector<float> covpmr(30, 0.0f);
     std::vector<float> poro(2, 0.0f);
     testing_support::write_file("por.txt", "0.2 0.2\n");
-    EXPECT_EQ(converter::velrp1("", lu, "por.txt", 33, "missing.ctl", 34, 1, 1, 2, 30, covpmr, poro), 1);
+    EXPECT_EQ(converter::velrp1(lu, "por.txt", 33, "missing.ctl", 34, {.nlay = 1, .nrow = 1, .ncol = 2}, poro), 1);
     platform::units().attach_keyboard(nullptr);
     EXPECT_TRUE(contains(screen(), "\n\n Abnormal Termination of Velrp1_Subroutine\n"));
     EXPECT_FALSE(platform::units().is_connected(33));

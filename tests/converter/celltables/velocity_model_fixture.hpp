@@ -59,8 +59,13 @@ struct VelocityModel {
         covpmr[9] = static_cast<float>(orientation);
         covpmr[10] = static_cast<float>(selection);
     }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound, .zbot = zbot, .ztop = ztop};
+    }
     int run(int listing_unit, const std::string& coverage = "vel") {
-        return converter::pelvel(listing_unit, coverage, maxnum, nlay, nrow, ncol, covpmr, laytyp, delx, ibound, frf, fff, flf, head, ztop, zbot, atrb, poro);
+        return converter::pelvel(listing_unit, coverage, maxnum, grid(), covpmr, laytyp,
+                                 {.fffb = fff, .flfb = flf, .frfb = frf}, head, atrb, poro);
     }
 };
 

@@ -46,9 +46,9 @@ TEST_F(VelocityRun, EastwardFlowFromModelFilesGivesTheMapOfVectors) {
     slots[Slot::por] = {"por.txt", 33};
     slots[Slot::por_control] = {"por.ctl", 34};
 
-    converter::reset_xcmn();
-    converter::isum() = converter::LCCVPR + 30;
-    auto c = converter::covpmr();
+    converter::MasterArray xcmn;
+    xcmn.isum = converter::LCCVPR + 30;
+    auto c = xcmn.covpmr();
     c[1] = 8;     // velocity vectors
     c[2] = 1;     // x-y multiplier
     c[8] = 12;    // map scale
@@ -58,7 +58,7 @@ TEST_F(VelocityRun, EastwardFlowFromModelFilesGivesTheMapOfVectors) {
     c[12] = 1;    // stress period
     c[13] = 1;    // time step
     c[15] = -1.0e30f;
-    ASSERT_EQ(converter::run_coverage({"korvelin.list", lu, "vel", "params.txt", slots, 8, 4, 0, 1, 2, 2, 0, 1}),
+    ASSERT_EQ(converter::run_coverage(xcmn, {"korvelin.list", lu, "vel", "params.txt", slots, 8, 4, 0, 1, 2, 2, 0, 1}),
               converter::coverage_done)
         << screen();
     EXPECT_EQ(file("arcs"), arc("11", 3, -5, 7, -5) + arc("12", 13, -5, 17, -5) + arc("21", 3, -15, 7, -15) +

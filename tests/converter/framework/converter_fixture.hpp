@@ -1,6 +1,6 @@
 #pragma once
 // A converter test in a fresh working directory: the screen and keyboard are
-// strings, the listing unit 81 is the file "list.txt", XCMN is cleared.
+// strings, the listing unit 81 is the file "list.txt".
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -18,7 +18,6 @@ protected:
 
     void SetUp() override {
         TempDirTest::SetUp();
-        converter::reset_xcmn();
         platform::units().attach_screen(&screen);
         platform::units().attach_keyboard(&keyboard);
     }

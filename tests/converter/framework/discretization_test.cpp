@@ -25,7 +25,7 @@ protected:
         open_listing();
         name = "model.dis";
         unit = 11;
-        return dispre("korvelin.list", lu, name, unit, nlay, nrow, ncol, nper, itmuni, lenuni, ncbl);
+        return dispre(lu, name, unit, nlay, nrow, ncol, nper, itmuni, lenuni, ncbl);
     }
     std::string name;
     int unit = 0;
@@ -144,11 +144,10 @@ protected:
     int layout(std::int64_t lenx, int nl, int nr, int nc) {
         open_listing();
         isum = 31;
-        return disall(lu, lenx, 30, nl, nr, nc, 1, 1, isum, 1, laycon, laycbd, lcdelx, lcibou, lcrwcl, lczbot,
-                      lcztop, lczcon);
+        return disall(lu, lenx, 30, {.nlay = nl, .nrow = nr, .ncol = nc, .ncbl = 1}, 1, isum, 1, s);
     }
-    std::int64_t isum = 0, laycon = 0, laycbd = 0, lcdelx = 0, lcibou = 0, lcrwcl = 0, lczbot = 0, lcztop = 0,
-                 lczcon = 0;
+    std::int64_t isum = 0;
+    converter::GridStarts s;
 };
 
 const std::string parameters_head = "\n\n1                                    KORVELIN OPERATION PARAMETERS LIST\n";
@@ -157,14 +156,14 @@ TEST_F(LayoutTest, HandsOutTheGridArraysInOrderAndListsThem) {
     // 3 layers of 2 x 3 cells: 18 cells; the cell-width block holds
     // max(6, 2 + 3) = 6 words.  ISUM1 equal to LENX is accepted.
     ASSERT_EQ(layout(126, 3, 2, 3), 0);
-    EXPECT_EQ(laycon, 31);
-    EXPECT_EQ(laycbd, 34);
-    EXPECT_EQ(lcdelx, 37);
-    EXPECT_EQ(lcibou, 43);
-    EXPECT_EQ(lcrwcl, 61);
-    EXPECT_EQ(lczbot, 73);
-    EXPECT_EQ(lcztop, 91);
-    EXPECT_EQ(lczcon, 109);
+    EXPECT_EQ(s.laycon, 31);
+    EXPECT_EQ(s.laycbd, 34);
+    EXPECT_EQ(s.lcdelx, 37);
+    EXPECT_EQ(s.lcibou, 43);
+    EXPECT_EQ(s.lcrwcl, 61);
+    EXPECT_EQ(s.lczbot, 73);
+    EXPECT_EQ(s.lcztop, 91);
+    EXPECT_EQ(s.lczcon, 109);
     EXPECT_EQ(isum, 127);
     EXPECT_EQ(listing(),
               banner("ALLOCATION MODULE", 48, 2, 2) + parameters_head + rule() + "\n\n" +
@@ -195,9 +194,9 @@ TEST_F(LayoutTest, HandsOutTheGridArraysInOrderAndListsThem) {
 TEST_F(LayoutTest, OneRowGridGetsRoomForAllCellWidths) {
     // 1 x 1 cell: NROW*NCOL = 1, but DELR and DELC need 2 words.
     ASSERT_EQ(layout(converter::LENX, 1, 1, 1), 0);
-    EXPECT_EQ(lcibou - lcdelx, 2);
+    EXPECT_EQ(s.lcibou - s.lcdelx, 2);
     ASSERT_EQ(layout(converter::LENX, 2, 1, 7), 0);
-    EXPECT_EQ(lcibou - lcdelx, 8);
+    EXPECT_EQ(s.lcibou - s.lcdelx, 8);
 }
 
 TEST_F(LayoutTest, ShortArrayFailsWithoutTheIndexListing) {
@@ -231,8 +230,9 @@ protected:
         open_listing();
         name = "model.dis";
         unit = dis_unit;
-        return disrp1("korvelin.list", lu, name, unit, 1, 0, nl, nr, nc, 1, 30, covpmr, laycon, delx, zbot, ztop,
-                      zcon);
+        return disrp1(lu, name, unit,
+                      {.nlay = nl, .nrow = nr, .ncol = nc, .laycon = laycon, .delx = delx, .zbot = zbot, .ztop = ztop,
+                       .zcon = zcon});
     }
     std::string name;
     int unit = 0;
@@ -319,9 +319,7 @@ TEST_F(GridReadTest, NonPositiveCellWidthsAreRefused) {
 TEST_F(LayoutTest, SteadyLabelNeedsNperZero) {
     open_listing();
     isum = 31;
-    ASSERT_EQ(disall(lu, converter::LENX, 30, 1, 1, 1, 0, 0, isum, 1, laycon, laycbd, lcdelx, lcibou, lcrwcl,
-                     lczbot, lcztop, lczcon),
-              0);
+    ASSERT_EQ(disall(lu, converter::LENX, 30, {.nlay = 1, .nrow = 1, .ncol = 1}, 0, isum, 1, s), 0);
     EXPECT_NE(listing().find(
                   "          STEADY-STATE GROUND-WATER SIMULATION                                   0 NPER\n"),
               std::string::npos);
@@ -336,7 +334,10 @@ TEST_F(GridReadOneLayer, TopBottomAndConfiningBedOfASingleLayer) {
     int unit = 11;
     std::vector<float> cov(30), delx(3, -1), zbot(2, -1), ztop(2, -1), zcon(2, -1);
     std::vector<std::int32_t> laycon(1, 5);
-    ASSERT_EQ(disrp1("korvelin.list", lu, name, unit, 1, 0, 1, 1, 2, 1, 30, cov, laycon, delx, zbot, ztop, zcon), 0);
+    ASSERT_EQ(disrp1(lu, name, unit,
+                     {.nlay = 1, .nrow = 1, .ncol = 2, .laycon = laycon, .delx = delx, .zbot = zbot, .ztop = ztop,
+                      .zcon = zcon}),
+              0);
     EXPECT_EQ(laycon[0], -1);
     EXPECT_EQ(delx, (std::vector<float>{2, 2, 3}));
     EXPECT_EQ(ztop, (std::vector<float>{9, 9}));
@@ -358,7 +359,7 @@ protected:
         open_listing();
         name = "model.bas";
         unit = bas_unit;
-        return disbas("korvelin.list", lu, name, unit, 3, 2, 3, 30, covpmr, ibound);
+        return disbas(lu, name, unit, {.nlay = 3, .nrow = 2, .ncol = 3, .ibound = ibound}, covpmr);
     }
     std::string name;
     int unit = 0;

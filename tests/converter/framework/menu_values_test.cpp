@@ -612,7 +612,7 @@ TEST_F(MenusTest, FileThatCannotBeCreatedEndsAbnormally) {
         listing.name = "korvelin.list";
         listing.status = platform::Status::replace;
         platform::units().open(81, listing);
-        r.status = converter::pelpmt(81, name, "plume", 30, 5, 4, 3, cov);
+        r.status = converter::pelpmt(81, name, 30, 5, 4, 3, cov);
         platform::units().flush_all();
         platform::units().attach_keyboard(nullptr);
         platform::units().attach_screen(nullptr);

@@ -44,7 +44,7 @@ protected:
         listing.status = platform::Status::replace;
         u.open(81, listing);
         r.covpmr[16] = static_cast<float>(nper);
-        r.status = converter::pelpmt(81, r.name, "plume", 30, nrow, ncol, nlay, r.covpmr);
+        r.status = converter::pelpmt(81, r.name, 30, nrow, ncol, nlay, r.covpmr);
         u.close(81);
         u.flush_all();
         r.screen = screen.str();

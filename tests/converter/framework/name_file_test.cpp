@@ -23,7 +23,7 @@ protected:
         write_file("names.nam", content);
         open_listing();
         name = "names.nam";
-        return pelfls("korvelin.list", lu, name, name_unit, slots);
+        return pelfls(lu, name, name_unit, slots);
     }
     std::string name;
     int name_unit = 0;
@@ -250,7 +250,7 @@ TEST_F(ConverterNameFileTest, MissingNameFileIsAskedForAndBlankAnswerFails) {
     open_listing();
     type("\n");
     name = "nothere.nam";
-    EXPECT_EQ(pelfls("korvelin.list", lu, name, name_unit, slots), 1);
+    EXPECT_EQ(pelfls(lu, name, name_unit, slots), 1);
     EXPECT_EQ(screen.str(), "\n\n File does not exists nothere.nam\n\n Enter the name of an existing file "
                             "(<Cr>=Quit):\n\n\n Abnormal Termination of Open_File_Subroutine\n"
                             "\n\n Abnormal Termination of Pelfls_Subroutine\n");

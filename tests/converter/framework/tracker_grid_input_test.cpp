@@ -48,21 +48,16 @@ protected:
         return testing_support::read_file("list.txt");
     }
     int read(int option, int orientation, int igrid, int ncbl = 1) {
-        return pelrp1("korvelin.list", lu, main_name, main_unit, head_name, head_unit, control_name, control_unit,
-                      option, orientation, nlay, nrow, ncol, ncbl, igrid, MAXPMR, cov, laycon, delx, delz, dzcb,
-                      ibound, zbot, ztop, poro);
+        const converter::ModelGrid grid{.nlay = nlay, .nrow = nrow, .ncol = ncol, .ncbl = ncbl, .laycon = laycon,
+                                        .delx = delx, .ibound = ibound, .zbot = zbot, .ztop = ztop};
+        return pelrp1(lu, main, head, control, option, orientation, igrid, MAXPMR, cov, grid, delz, dzcb, poro);
     }
     std::vector<float> layer_of(const std::vector<float>& a, int k) const {
         return {a.begin() + (k - 1) * nrow * ncol, a.begin() + k * nrow * ncol};
     }
 
     std::ostringstream screen;
-    std::string main_name = "main.dat";
-    int main_unit = 30;
-    std::string head_name = "NONE";
-    int head_unit = 0;
-    std::string control_name = "NONE";
-    int control_unit = 0;
+    converter::FileSlot main{"main.dat", 30}, head, control;
     std::vector<float> cov, delx, delz, dzcb, zbot, ztop, poro;
     std::vector<std::int32_t> laycon, ibound;
 };
@@ -191,8 +186,7 @@ std::string head_pair(const std::string& text, float value) {
 TEST_F(OldInputTest, HeadsReplaceTheTopsOfAnUnconfinedLayer1) {
     testing_support::write_file("main.dat", records_1_to_4("1 0") + widths + thicknesses + ibound_arrays);
     testing_support::write_file("heads.bin", head_pair("        DRAWDOWN", 3.0f) + head_pair("            HEAD", 104.5f));
-    head_name = "heads.bin";
-    head_unit = -40;
+    head = {"heads.bin", -40};
     ASSERT_EQ(read(1, 2, 1), 0);
     EXPECT_EQ(layer_of(ztop, 1), std::vector<float>(6, 104.5f));
     EXPECT_EQ(layer_of(zbot, 1), std::vector<float>(6, 100.0f));
@@ -205,7 +199,7 @@ TEST_F(OldInputTest, HeadsReplaceTheTopsOfAnUnconfinedLayer1) {
     // The elevation-array form takes the first pair, whatever it holds.
     testing_support::write_file("main.dat", records_1_to_4("1 0") + widths + "CONSTANT 40.0\nCONSTANT 35.0\n"
                                                 "CONSTANT 20.0\n" + ibound_arrays);
-    head_unit = -40;
+    head.unit = -40;
     ASSERT_EQ(read(1, 2, 0), 0);
     EXPECT_EQ(layer_of(ztop, 1), std::vector<float>(6, 3.0f));
     EXPECT_EQ(layer_of(zbot, 1), std::vector<float>(6, 40.0f));
@@ -215,10 +209,8 @@ TEST_F(OldInputTest, TextHeadsAreReadUnderTheirControlFile) {
     testing_support::write_file("main.dat", records_1_to_4("1 0") + widths + thicknesses + ibound_arrays);
     testing_support::write_file("heads.txt", "101 102 103\n104 105 106\n");
     testing_support::write_file("heads.ctl", "EXTERNAL 41 1.0 (FREE) -1\n");
-    head_name = "heads.txt";
-    head_unit = 41;
-    control_name = "heads.ctl";
-    control_unit = 42;
+    head = {"heads.txt", 41};
+    control = {"heads.ctl", 42};
     ASSERT_EQ(read(1, 1, 1), 0);
     EXPECT_EQ(layer_of(ztop, 1), std::vector<float>({101, 102, 103, 104, 105, 106}));
     EXPECT_FALSE(platform::units().is_connected(41));
@@ -259,8 +251,8 @@ TEST_F(OldInputTest, MissingHeadsEndTheRead) {
             "main.dat", records_1_to_4("1 0") + widths +
                             (k.igrid > 0 ? thicknesses : "CONSTANT 40.0\nCONSTANT 35.0\nCONSTANT 20.0\n") +
                             ibound_arrays);
-        head_name = k.head, head_unit = k.head_unit;
-        control_name = k.control, control_unit = k.control_unit;
+        head = {k.head, k.head_unit};
+        control = {k.control, k.control_unit};
         screen.str("");
         EXPECT_EQ(read(1, 1, k.igrid), 1);
         const std::string text = screen.str();
@@ -289,7 +281,7 @@ TEST_F(OldInputTest, ReadFailuresNameTheItemAndTheFile) {
     EXPECT_EQ(screen.str().substr(screen.str().rfind("\n\n Unable")),
               "\n\n Unable to read " + zbl1 + " from file main.dat\n" + end);
 
-    main_unit = 0;
+    main.unit = 0;
     screen.str("");
     EXPECT_EQ(read(1, 1, 1), 1);
     EXPECT_EQ(screen.str(), "      .No Main file specified in PELTRAK name file\n" + end);
@@ -302,7 +294,7 @@ TEST_F(OldInputTest, Record1GivesTheGridSizes) {
     testing_support::write_file("main.dat", "3 2 4 1 1 2 1000 -999.0 -888.0\n");
     int nl = 0, nr = 0, nc = 0, ncbl = 0, igrid = 0, nper = 0;
     float hnoflo = 0, hdry = 0;
-    ASSERT_EQ(pelbas("korvelin.list", lu, main_name, main_unit, nl, nr, nc, ncbl, igrid, nper, hnoflo, hdry), 0);
+    ASSERT_EQ(pelbas(lu, main.name, main.unit, nl, nr, nc, ncbl, igrid, nper, hnoflo, hdry), 0);
     EXPECT_EQ(std::vector<int>({nl, nr, nc, ncbl, igrid, nper}), std::vector<int>({4, 2, 3, 1, 1, 2}));
     EXPECT_FLOAT_EQ(hnoflo, -999.0f);
     EXPECT_FLOAT_EQ(hdry, -888.0f);
@@ -328,30 +320,29 @@ TEST_F(OldInputTest, Record1FailuresAndEmptyGrids) {
     int nl = 0, nr = 0, nc = 0, ncbl = 0, igrid = 0, nper = 0;
     float hnoflo = 0, hdry = 0;
     testing_support::write_file("main.dat", "3 2 4 1 1\n");
-    EXPECT_EQ(pelbas("korvelin.list", lu, main_name, main_unit, nl, nr, nc, ncbl, igrid, nper, hnoflo, hdry), 1);
+    EXPECT_EQ(pelbas(lu, main.name, main.unit, nl, nr, nc, ncbl, igrid, nper, hnoflo, hdry), 1);
     EXPECT_EQ(screen.str(), "\n\n End-of-file; Unable to read PELTRAK_ROW_COLUMN_DATA" + std::string(57, ' ') +
                                 " from file main.dat\n\n\n Abnormal Termination of Pelbas_Subroutine\n");
     EXPECT_FALSE(platform::units().is_connected(30));
 
     testing_support::write_file("main.dat", "3 0 4 1 1 0 1000 -999.0 -888.0\n");
-    EXPECT_EQ(pelbas("korvelin.list", lu, main_name, main_unit, nl, nr, nc, ncbl, igrid, nper, hnoflo, hdry), 1);
+    EXPECT_EQ(pelbas(lu, main.name, main.unit, nl, nr, nc, ncbl, igrid, nper, hnoflo, hdry), 1);
 }
 
 TEST_F(OldInputTest, GridArraysAreLaidOutFromIsum) {
     std::int64_t isum = 31;
-    std::vector<std::int64_t> s(9, 0);
-    ASSERT_EQ(pelall(lu, LENX, MAXPMR, 2, 1, 3, 1, 0, isum, LCCVPR, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7],
-                     s[8]),
-              0);
+    converter::TrackerGridStarts s;
+    const converter::ModelGrid grid{.nlay = 2, .nrow = 1, .ncol = 3, .ncbl = 1};
+    ASSERT_EQ(pelall(lu, LENX, MAXPMR, grid, 0, isum, LCCVPR, s), 0);
     // LAYCON 2, cell widths 4 (one row: NCOL + NROW), DELZ 2, DZCB 2, then
     // IBOUND, RWCL (6), ZBOT, ZTOP, porosity of 6 words each.
-    EXPECT_EQ(s, std::vector<std::int64_t>({31, 33, 37, 39, 41, 47, 53, 59, 65}));
+    EXPECT_EQ(std::vector<std::int64_t>({s.laycon, s.lcdelx, s.lcdelz, s.lcdzcb, s.lcibou, s.lcrwcl, s.lczbot,
+                                         s.lcztop, s.lcporo}),
+              std::vector<std::int64_t>({31, 33, 37, 39, 41, 47, 53, 59, 65}));
     EXPECT_EQ(isum, 71);
 
     isum = LENX - 10;
-    EXPECT_EQ(pelall(lu, LENX, MAXPMR, 2, 1, 3, 1, 0, isum, LCCVPR, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7],
-                     s[8]),
-              1);
+    EXPECT_EQ(pelall(lu, LENX, MAXPMR, grid, 0, isum, LCCVPR, s), 1);
     EXPECT_NE(screen.str().find(" Abnormal termination of Pelall_Subroutine\n"), std::string::npos);
 }
 

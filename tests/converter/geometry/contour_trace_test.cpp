@@ -57,7 +57,9 @@ protected:
     }
 
     void trace(float level) {
-        converter::points(mx, my, z, level, ibrm, xnod, ynod, mbnd, 1, mx, 1, my, 30, covpmr, attr_unit, gen_unit);
+        const converter::TraceMesh nodes{.mx = mx, .z = z, .ibrm = ibrm, .xnod = xnod, .ynod = ynod};
+        converter::points(nodes, level, mbnd, {.ix1 = 1, .ix2 = mx, .iy1 = 1, .iy2 = my},
+                          {.covpmr = covpmr, .attr_unit = attr_unit, .gen_unit = gen_unit});
     }
 
     std::string generate() {

@@ -31,10 +31,8 @@ std::string value_line(const std::string& label, std::size_t width, long value, 
            "\n";
 }
 
-struct Layout {
+struct Layout : converter::ContourTables {
     std::int64_t isum = 31;
-    std::int64_t maxcol = 0, maxrow = 0, maxxnd = 0, maxynd = 0;
-    std::int64_t lcbudt = 0, lccntr = 0, lcxnod = 0, lcynod = 0, lcibrm = 0, lcmbnd = 0;
 };
 
 class ContourAllocationTest : public converter_testing::ConverterTest {
@@ -44,8 +42,7 @@ protected:
         open_listing();
     }
     int allocate(Layout& l, int orientation, std::int64_t lenx = 20000000) {
-        return converter::conall(lu, lenx, orientation, 3, 20, 30, l.isum, l.maxcol, l.maxrow, l.maxxnd, l.maxynd,
-                                 l.lcbudt, l.lccntr, l.lcxnod, l.lcynod, l.lcibrm, l.lcmbnd);
+        return converter::conall(lu, lenx, orientation, {.nlay = 3, .nrow = 20, .ncol = 30}, l.isum, l);
     }
 };
 
@@ -138,8 +135,8 @@ protected:
         write_file("cov.pmr", text);
     }
     int read(int control_unit = 21) {
-        return converter::conrp1("korvelin.list", lu, "heads.dat", 20, "heads.ctl", control_unit, "cov.pmr", 30, covpmr,
-                                 2, 2, 3, values);
+        return converter::conrp1(lu, "heads.dat", 20, "heads.ctl", control_unit, "cov.pmr",
+                                 {.nlay = 2, .nrow = 2, .ncol = 3}, covpmr, values);
     }
     std::array<float, 30> covpmr{};
     std::vector<float> values;

@@ -61,6 +61,10 @@ protected:
         return static_cast<std::size_t>((col - 1) + ncol * ((row - 1) + nrow * (lay - 1)));
     }
 
+    // The grid view of the arrays.
+    converter::ModelGrid grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound, .zbot = zbot, .ztop = ztop};
+    }
     // Sizes the mesh tables as the allocator does and runs the creator.
     int run(const std::string& coverage = "grid") {
         const int orientation = static_cast<int>(covpmr[9]);
@@ -72,7 +76,16 @@ protected:
         mbnd.assign(mesh, 0);
         xnod.assign(static_cast<std::size_t>(maxrow), 0.0f);
         ynod.assign(static_cast<std::size_t>(maxcol), 0.0f);
-        return converter::pelcon(lu, coverage, 30, nlay, nrow, ncol, delx, covpmr, ibound, ztop, zbot, budt, maxrow, maxcol, maxrow, maxcol, ibrm, mbnd, cntr, xnod, ynod);
+        const converter::ContourMesh tables{.maxrow = maxrow,
+                                            .maxcol = maxcol,
+                                            .maxxnd = maxrow,
+                                            .maxynd = maxcol,
+                                            .ibrm = ibrm,
+                                            .mbnd = mbnd,
+                                            .cntr = cntr,
+                                            .xnod = xnod,
+                                            .ynod = ynod};
+        return converter::pelcon(lu, coverage, grid(), covpmr, budt, tables);
     }
 
     int nlay = 0, nrow = 0, ncol = 0;

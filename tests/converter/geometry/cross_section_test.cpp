@@ -43,6 +43,11 @@ struct Model {
     std::vector<float> ztop, zbot, zcon;
     converter::PathCells path;  // the path a particle profile returned
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
+    // The grid view of the arrays.
+    converter::ModelGrid grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .laycon = laycon, .delx = delx, .ibound = ibound,
+                .zbot = zbot, .ztop = ztop, .zcon = zcon};
+    }
 };
 
 Model model(int nlay, int nrow, int ncol) {
@@ -56,8 +61,7 @@ Model model(int nlay, int nrow, int ncol) {
 class CrossSection : public CoverageTest {
 protected:
     int run(Model& m, const std::string& name) {
-        return converter::pelcrs(lu, name, 30, m.nlay, m.nrow, m.ncol, m.delx, m.covpmr, m.path, m.ibound,
-                                 m.laycon, m.ztop, m.zbot, m.zcon);
+        return converter::pelcrs(lu, name, m.grid(), m.covpmr, m.path);
     }
 };
 

@@ -23,7 +23,7 @@ protected:
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
     std::vector<std::int32_t> ibound{1, 1, 0, -1, 1, 1, 9, 9, 9, 9, 9, 9};
     int run(const std::string& name = "grid") {
-        return converter::pelgrd(lu, name, 30, 2, 2, 3, delx, covpmr, ibound);
+        return converter::pelgrd(lu, name, {.nlay = 2, .nrow = 2, .ncol = 3, .delx = delx, .ibound = ibound}, covpmr);
     }
 };
 
@@ -87,7 +87,7 @@ TEST_F(GridCoverage, OneCellScaledByTheMultiplier) {
     covpmr[2] = 2.5f;
     covpmr[8] = 6.0f;
     std::vector<std::int32_t> one{0};
-    ASSERT_EQ(converter::pelgrd(lu, "one", 30, 1, 1, 1, delx, covpmr, one), 0);
+    ASSERT_EQ(converter::pelgrd(lu, "one", {.nlay = 1, .nrow = 1, .ncol = 1, .delx = delx, .ibound = one}, covpmr), 0);
     EXPECT_EQ(file("arcscrs"), rectangle(1, 0, 10, 0, -7.5, 5) + "END\n");
     EXPECT_EQ(file("cellitem"), "         1,11,         1,         1,         1,\n");
     EXPECT_EQ(covpmr[8], 6.0f);
@@ -101,7 +101,7 @@ TEST_F(GridCoverage, TenColumnsWidenRowcolAndColumnItems) {
     delx.assign(11, 1.0f);  // DELR(1..10), DELC(1)
     std::vector<std::int32_t> ib(10, 1);
     covpmr[2] = 1.0f;
-    ASSERT_EQ(converter::pelgrd(lu, "wide", 30, 1, 1, 10, delx, covpmr, ib), 0);
+    ASSERT_EQ(converter::pelgrd(lu, "wide", {.nlay = 1, .nrow = 1, .ncol = 10, .delx = delx, .ibound = ib}, covpmr), 0);
     EXPECT_EQ(file("cellitems"),
               "wide-id         , 4, 5,B, 0,,,,,,,,,,\n"
               "ROWCOL          , 3, 3,C, 0,,,,,,,,,,\n"
@@ -117,7 +117,7 @@ TEST_F(GridCoverage, ToleranceFromTheSmallestWidths) {
     delx = {10, 80, 50, 60};  // DELR 10 80, DELC 50 60
     std::vector<std::int32_t> ib(4, 1);
     covpmr[2] = 1.0f;
-    ASSERT_EQ(converter::pelgrd(lu, "t", 30, 1, 2, 2, delx, covpmr, ib), 0);
+    ASSERT_EQ(converter::pelgrd(lu, "t", {.nlay = 1, .nrow = 2, .ncol = 2, .delx = delx, .ibound = ib}, covpmr), 0);
     // (|50 - 10| + 1) / 10^6 = 0.000041.
     EXPECT_TRUE(gridcov_testing::contains(file("arccrs"), "clean t #              0.00004              0.00004 poly\n"));
 }

@@ -32,6 +32,11 @@ struct Section {
     std::vector<float> ztop, zbot, zcon;
     converter::PathCells path;  // no particle path: rows and columns only
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
+    // The grid view of the arrays.
+    converter::ModelGrid grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .laycon = laycon, .delx = delx, .ibound = ibound,
+                .zbot = zbot, .ztop = ztop, .zcon = zcon};
+    }
 };
 
 Section section(int nlay, int nrow, int ncol) {
@@ -50,12 +55,10 @@ Section section(int nlay, int nrow, int ncol) {
 class NormalizedSection : public CoverageTest {
 protected:
     int normalized(Section& s, const std::string& name) {
-        return converter::pelnor(lu, name, 30, s.nlay, s.nrow, s.ncol, s.delx, s.covpmr, s.ibound, s.laycon,
-                                 s.ztop, s.zbot, s.zcon);
+        return converter::pelnor(lu, name, s.grid(), s.covpmr);
     }
     int true_section(Section& s, const std::string& name) {
-        return converter::pelcrs(lu, name, 30, s.nlay, s.nrow, s.ncol, s.delx, s.covpmr, s.path, s.ibound,
-                                 s.laycon, s.ztop, s.zbot, s.zcon);
+        return converter::pelcrs(lu, name, s.grid(), s.covpmr, s.path);
     }
 };
 

@@ -7,7 +7,7 @@
 #include "converter/particles/coverages.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 using converter::particles::AttributeTable;
@@ -30,7 +30,7 @@ TEST(AttributeTableLayout, ColumnByColumnAndBounded) {
     EXPECT_THROW(AttributeTable(small, 3, 4), std::invalid_argument);
 }
 
-class AllocatorTest : public PartCovTest {};
+class AllocatorTest : public ParticleFilesTest {};
 
 TEST_F(AllocatorTest, LnsallListingAndReservation) {
     std::int64_t isum = 31, lcatrb = 0;
@@ -53,7 +53,7 @@ TEST_F(AllocatorTest, LnsallListingAndReservation) {
 
 TEST_F(AllocatorTest, EndallReservesOneRow) {
     std::int64_t isum = 31, lcatrb = 0;
-    EXPECT_EQ(converter::endall(lu, 20000000, 70, 100000, isum, lcatrb), 0);
+    EXPECT_EQ(converter::endall(lu, 20000000, 70, isum, lcatrb), 0);
     EXPECT_EQ(lcatrb, 31);
     EXPECT_EQ(isum, 101);
     const std::string tail =
@@ -108,8 +108,11 @@ TEST_F(AllocatorTest, RefusalAtOneWordTooMany) {
         const char* word;
         std::int64_t fits;  // LENX that is just large enough from ISUM 31
     };
+    // The endpoint table has one row whatever the particle count.
+    const auto endpoint_table = [](int lu, std::int64_t lenx, int maxatb, int, std::int64_t& isum,
+                                   std::int64_t& lcatrb) { return converter::endall(lu, lenx, maxatb, isum, lcatrb); };
     const Case cases[] = {{converter::lnsall, "Lnsall_Subroutine", 7000030},
-                          {converter::endall, "Endall_Subroutine", 100},
+                          {endpoint_table, "Endall_Subroutine", 100},
                           {converter::timall, "Timall_Subroutine", 7000030},
                           {converter::zotall, "Zotall_Subroutine", 7000030}};
     for (const Case& c : cases) {
@@ -131,4 +134,4 @@ TEST_F(AllocatorTest, RefusalAtOneWordTooMany) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

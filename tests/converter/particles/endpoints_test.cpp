@@ -8,11 +8,11 @@
 #include "converter/particles/coverages.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 // Grid of 3 layers, 1 row, 2 columns, cells 10 by 10 (YLEN 10).
-class EndpointTest : public PartCovTest {
+class EndpointTest : public ParticleFilesTest {
 protected:
     int nlay = 3, nrow = 1, ncol = 2;
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
@@ -20,13 +20,15 @@ protected:
     std::vector<std::int32_t> ibound = std::vector<std::int32_t>(6, 1);
 
     void SetUp() override {
-        PartCovTest::SetUp();
+        ParticleFilesTest::SetUp();
         covpmr[1 - 1] = 2.0f;  // final points
         covpmr[3 - 1] = 1.0f;
         covpmr[4 - 1] = 1.0f;
     }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() { return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound}; }
     int run(int unit = file_unit) {
-        return converter::pelend(lu, "end.txt", unit, "ends", 30, nlay, nrow, ncol, delx, covpmr, ibound);
+        return converter::pelend(lu, "end.txt", unit, "ends", 30, grid(), covpmr);
     }
 };
 
@@ -34,12 +36,15 @@ protected:
 // layer 2 at local z 0.75 in a travel time of 1; one whose time equals its
 // release time; one never released.
 void three_endpoints(int u, int format) {
-    tracker::writep(u, format, 1, 2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f, 3.0f, 3.0f, 5.0f, 0.25f, 1, 1, 3, 1, 1, 41,
-                    2.0f, 1, 2);
-    tracker::writep(u, format, 2, 1, 1, 1, 2.0f, 6.0f, 0.5f, 9.0f, -4.0f, 2.0f, 6.0f, 0.5f, 1, 1, 1, 3, 2, 123,
-                    4.0f, 1, 2);
-    tracker::writep(u, format, 1, 1, 1, 1, 1.0f, 1.0f, 0.5f, 9.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1, 1, 1, 1, 0, -2,
-                    0.0f, 1, 2);
+    tracker::writep({u, format, 1, 2},
+                    {1, {2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f}, 3.0f,
+                     {1, 1, 3, 3.0f, 5.0f, 0.25f}, 1, 1, 41, 2.0f});
+    tracker::writep({u, format, 1, 2},
+                    {2, {1, 1, 1, 2.0f, 6.0f, 0.5f, 9.0f}, -4.0f,
+                     {1, 1, 1, 2.0f, 6.0f, 0.5f}, 3, 2, 123, 4.0f});
+    tracker::writep({u, format, 1, 2},
+                    {1, {1, 1, 1, 1.0f, 1.0f, 0.5f, 9.0f}, 0.0f,
+                     {1, 1, 1, 1.0f, 1.0f, 0.5f}, 1, 0, -2, 0.0f});
 }
 
 // The start global z is not in any record and is written 0; the start time
@@ -193,4 +198,4 @@ TEST_F(EndpointTest, FailuresEndOnTheConsoleOnly) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

@@ -3,21 +3,19 @@
 #include <string>
 
 #include "converter/run/main_program.hpp"
-#include "converter/framework/master_array.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 namespace fs = std::filesystem;
 
 // 2 layers, 1 row, 2 columns of 10 by 10 cells, one steady stress period.
-class KorvelinRunTest : public PartCovTest {
+class KorvelinRunTest : public ParticleFilesTest {
 protected:
     void SetUp() override {
-        PartCovTest::SetUp();
+        ParticleFilesTest::SetUp();
         platform::units().close(lu);  // the program opens its own listing
-        converter::reset_xcmn();
         testing_support::write_file("model.dis", "2 1 2 1 4 2\n0 0\nCONSTANT 10\nCONSTANT 10\nCONSTANT 100\n"
                                                  "CONSTANT 50\nCONSTANT 0\n");
         testing_support::write_file("model.bas", "FREE\nCONSTANT 1\nCONSTANT 1\n-999\n");
@@ -44,8 +42,8 @@ protected:
 TEST_F(KorvelinRunTest, PathlineOptionWritesTheCoverage) {
     parameters("1", "1");
     particle_file("run.path", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 5, 2.0f, 5.0f, 0.5f, 75.0f, 0.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 5, 12.0f, 5.0f, 0.5f, 75.0f, 4.0f, 2, 1, 1, 1, 1, 2);
+        tracker::writpl({u, 0, 1, 2}, 5, {1, 1, 1, 2.0f, 5.0f, 0.5f, 75.0f}, 0.0f, 1);
+        tracker::writpl({u, 0, 1, 2}, 5, {2, 1, 1, 12.0f, 5.0f, 0.5f, 75.0f}, 4.0f, 1);
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(testing_support::read_file("arcs"),
@@ -61,8 +59,9 @@ TEST_F(KorvelinRunTest, PathlineOptionWritesTheCoverage) {
 TEST_F(KorvelinRunTest, EndpointOptionWritesThePoints) {
     parameters("2", "2");
     particle_file("run.end", 0, 0.0f, [](int u) {
-        tracker::writep(u, 0, 1, 2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f, 3.0f, 3.0f, 5.0f, 0.25f, 1, 1, 1, 1, 1, 41,
-                        2.0f, 1, 2);
+        tracker::writep({u, 0, 1, 2},
+                        {1, {2, 1, 2, 15.0f, 5.0f, 0.75f, 4.0f}, 3.0f,
+                         {1, 1, 1, 3.0f, 5.0f, 0.25f}, 1, 1, 41, 2.0f});
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(testing_support::read_file("points"), "         1,       15.0000000000,       -5.0000000000\nEND\n");
@@ -75,7 +74,7 @@ TEST_F(KorvelinRunTest, EndpointOptionWritesThePoints) {
 TEST_F(KorvelinRunTest, ParticleBeyondTheTableEndsTheRun) {
     parameters("1", "1");
     particle_file("run.path", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 100001, 2.0f, 5.0f, 0.5f, 75.0f, 0.0f, 1, 1, 1, 1, 1, 2);
+        tracker::writpl({u, 0, 1, 2}, 100001, {1, 1, 1, 2.0f, 5.0f, 0.5f, 75.0f}, 0.0f, 1);
     });
     EXPECT_EQ(run(), 0);
     EXPECT_NE(screen.str().find(" Exceed maximum number of arcs >     100000\n"), std::string::npos);
@@ -84,4 +83,4 @@ TEST_F(KorvelinRunTest, ParticleBeyondTheTableEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

@@ -14,11 +14,11 @@
 #include "support/test_support.hpp"
 #include "tracker/engine/particle_files.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 
 inline constexpr const char* tracker_title = "PELTRAK Version 3.00 (V3, Release 2, 6-2000)";
 
-class PartCovTest : public testing_support::TempDirTest {
+class ParticleFilesTest : public testing_support::TempDirTest {
 protected:
     static constexpr int lu = 81;
     static constexpr int file_unit = 30;
@@ -62,4 +62,4 @@ protected:
     }
 };
 
-}  // namespace partcov
+}  // namespace particle_files_testing

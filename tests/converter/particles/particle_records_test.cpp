@@ -4,12 +4,12 @@
 #include "converter/particles/particle_records.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 using namespace converter::particles;
 
-class ReaderTest : public PartCovTest {
+class ReaderTest : public ParticleFilesTest {
 protected:
     // NROW 3, NCOL 4 for the cell numbers.
     ParticleReader reader(const ReaderStyle& s, int format_code = 0) { return ParticleReader(lu, s, 3, 4, format_code); }
@@ -17,8 +17,8 @@ protected:
 
 TEST_F(ReaderTest, FullTextPathlineGivesFieldsTrefAndStandardMessage) {
     particle_file("path.txt", 0, 1000.0f, [](int u) {
-        tracker::writpl(u, 0, 12, 1.5f, 2.5f, 0.25f, 7.5f, 3.0f, 2, 3, 1, 4, 3, 4);
-        tracker::writpl(u, 0, 100000, 4.0f, 5.0f, 1.0f, 9.0f, 6.0f, 4, 1, 2, 5, 3, 4);
+        tracker::writpl({u, 0, 3, 4}, 12, {2, 3, 1, 1.5f, 2.5f, 0.25f, 7.5f}, 3.0f, 4);
+        tracker::writpl({u, 0, 3, 4}, 100000, {4, 1, 2, 4.0f, 5.0f, 1.0f, 9.0f}, 6.0f, 5);
     });
     ParticleReader r(lu, pellns_style(), 3, 4);
     std::string name = "path.txt";
@@ -50,7 +50,7 @@ TEST_F(ReaderTest, FullTextPathlineGivesFieldsTrefAndStandardMessage) {
 TEST_F(ReaderTest, CompactPathlineDecodesTheCellNumber) {
     // Column 1, row 2, layer 2 of a grid of 3 rows and 4 columns is cell 17.
     particle_file("path.txt", 1, 0.0f, [](int u) {
-        tracker::writpl(u, 1, 3, 1.0f, 2.0f, 0.5f, 4.0f, 8.0f, 1, 2, 2, 9, 3, 4);
+        tracker::writpl({u, 1, 3, 4}, 3, {1, 2, 2, 1.0f, 2.0f, 0.5f, 4.0f}, 8.0f, 9);
     });
     EXPECT_NE(file("path.txt").find(" 17       9\n"), std::string::npos);
     ParticleReader r = reader(pellns_style());
@@ -158,7 +158,7 @@ TEST_F(ReaderTest, EmptyFileIsAPrematureEnd) {
 
 TEST_F(ReaderTest, WrongFormatClosesTheFile) {
     particle_file("path.txt", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 1, 1.0f, 2.0f, 0.5f, 4.0f, 8.0f, 1, 2, 2, 9, 3, 4);
+        tracker::writpl({u, 0, 3, 4}, 1, {1, 2, 2, 1.0f, 2.0f, 0.5f, 4.0f}, 8.0f, 9);
         platform::units().write_line(u, "      2 abc 2.0 0.5 4.0 8.0 1 2 2 9");
     });
     ParticleReader r = reader(pellns_style());
@@ -174,7 +174,7 @@ TEST_F(ReaderTest, WrongFormatClosesTheFile) {
 
 TEST_F(ReaderTest, RecordCutShortByTheEndOfFileIsAWrongFormat) {
     particle_file("ts.txt", 0, 0.0f, [](int u) {
-        tracker::writts(u, 0, 0, 1, 1, 1, 1, 1.0f, 2.0f, 3.0f, 0.5f, 0.0f, 1, 3, 4);
+        tracker::writts({u, 0, 3, 4}, 0, 1, {1, 1, 1, 1.0f, 2.0f, 0.5f, 3.0f}, 0.0f, 1);
         platform::units().write_line(u, "   1       1    1    1    1  2.0");
     });
     ParticleReader r = reader(peltim_style());
@@ -206,7 +206,7 @@ TEST_F(ReaderTest, RecordOverTwoLines) {
 
 TEST_F(ReaderTest, UnformattedFileCannotBeReadAsText) {
     particle_file("path.bin", 2, 5.0f, [](int u) {
-        tracker::writpl(u, 2, 1, 1.0f, 2.0f, 0.5f, 4.0f, 8.0f, 1, 2, 2, 9, 3, 4);
+        tracker::writpl({u, 2, 3, 4}, 1, {1, 2, 2, 1.0f, 2.0f, 0.5f, 4.0f}, 8.0f, 9);
     });
     ParticleReader r = reader(pellns_style());
     std::string name = "path.bin";
@@ -239,8 +239,9 @@ TEST_F(ReaderTest, EndpointFilesInEveryTextForm) {
     // final zone 3, cell (2,3,1), start cell (4,1,2) of a 3 x 4 grid.
     auto records = [](int format) {
         return [format](int u) {
-            tracker::writep(u, format, 3, 2, 3, 1, 1.5f, 2.5f, 0.75f, 6.5f, 10.0f, 0.5f, 0.25f, 0.125f, 4, 1, 2,
-                            7, 11, 41, 2.0f, 3, 4);
+            tracker::writep({u, format, 3, 4},
+                            {3, {2, 3, 1, 1.5f, 2.5f, 0.75f, 6.5f}, 10.0f,
+                             {4, 1, 2, 0.5f, 0.25f, 0.125f}, 7, 11, 41, 2.0f});
         };
     };
     for (int format : {0, 1}) {
@@ -300,7 +301,7 @@ TEST_F(ReaderTest, EndpointFilesInEveryTextForm) {
 TEST_F(ReaderTest, TimeSeriesFilesInFullAndCompactForms) {
     for (int format : {0, 1}) {
         particle_file("ts.txt", format, 0.0f, [format](int u) {
-            tracker::writts(u, format, 2, 77, 4, 3, 2, 1.0f, 2.0f, 3.0f, 0.5f, 20.0f, 6, 3, 4);
+            tracker::writts({u, format, 3, 4}, 2, 77, {4, 3, 2, 1.0f, 2.0f, 0.5f, 3.0f}, 20.0f, 6);
         });
         ParticleReader r = reader(peltim_style());
         std::string name = "ts.txt";
@@ -333,4 +334,4 @@ TEST_F(ReaderTest, CompactFormFromTheFormatCodeNeedsTheMark) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

@@ -7,12 +7,12 @@
 #include "converter/particles/coverages.hpp"
 #include "particle_files_fixture.hpp"
 
-namespace partcov {
+namespace particle_files_testing {
 namespace {
 
 // Grid of 1 layer, 1 row, 2 columns, every cell 10 by 10 (YLEN 10);
 // IBOUND 1 and 2.  Map view, no rotation, origin 0.
-class PathlineTest : public PartCovTest {
+class PathlineTest : public ParticleFilesTest {
 protected:
     int nlay = 1, nrow = 1, ncol = 2, maxpts = 10;
     std::vector<float> covpmr = std::vector<float>(30, 0.0f);
@@ -21,28 +21,29 @@ protected:
     std::vector<float> atrb;
 
     void SetUp() override {
-        PartCovTest::SetUp();
+        ParticleFilesTest::SetUp();
         covpmr[3 - 1] = 1.0f;
         covpmr[4 - 1] = 1.0f;
         covpmr[9 - 1] = 12.0f;  // f = 1
     }
+    // The grid view of the arrays.
+    converter::ModelGrid grid() { return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound}; }
     int run(int unit = file_unit, const std::string& name = "path.txt") {
         atrb.assign(static_cast<std::size_t>(70 * maxpts), 0.0f);
-        return converter::pellns(lu, name, unit, "flow", 70, 30, maxpts, nlay, nrow, ncol, delx, covpmr, ibound,
-                                 atrb);
+        return converter::pellns(lu, name, unit, "flow", 70, 30, maxpts, grid(), covpmr, atrb);
     }
 };
 
 // Particle 1 moves 4 in x in 2, meets an interval boundary twice, then moves
 // 6 in 3; particle 3 moves with no time passing; particle 2 has one record.
 void three_particles(int u, int format) {
-    tracker::writpl(u, format, 1, 2.0f, 5.0f, 0.5f, 5.0f, 0.0f, 1, 1, 1, 1, 1, 2);
-    tracker::writpl(u, format, 3, 3.0f, 3.0f, 0.5f, 5.0f, 1.0f, 1, 1, 1, 1, 1, 2);
-    tracker::writpl(u, format, 1, 6.0f, 5.0f, 0.5f, 5.0f, 2.0f, 1, 1, 1, 1, 1, 2);
-    tracker::writpl(u, format, 2, 15.0f, 5.0f, 0.5f, 5.0f, 0.0f, 2, 1, 1, 1, 1, 2);
-    tracker::writpl(u, format, 3, 4.0f, 3.0f, 0.5f, 5.0f, 1.0f, 1, 1, 1, 1, 1, 2);
-    tracker::writpl(u, format, 1, 6.0f, 5.0f, 0.5f, 5.0f, 2.0f, 1, 1, 1, 1, 1, 2);
-    tracker::writpl(u, format, 1, 12.0f, 5.0f, 0.5f, 5.0f, -5.0f, 2, 1, 1, 2, 1, 2);
+    tracker::writpl({u, format, 1, 2}, 1, {1, 1, 1, 2.0f, 5.0f, 0.5f, 5.0f}, 0.0f, 1);
+    tracker::writpl({u, format, 1, 2}, 3, {1, 1, 1, 3.0f, 3.0f, 0.5f, 5.0f}, 1.0f, 1);
+    tracker::writpl({u, format, 1, 2}, 1, {1, 1, 1, 6.0f, 5.0f, 0.5f, 5.0f}, 2.0f, 1);
+    tracker::writpl({u, format, 1, 2}, 2, {2, 1, 1, 15.0f, 5.0f, 0.5f, 5.0f}, 0.0f, 1);
+    tracker::writpl({u, format, 1, 2}, 3, {1, 1, 1, 4.0f, 3.0f, 0.5f, 5.0f}, 1.0f, 1);
+    tracker::writpl({u, format, 1, 2}, 1, {1, 1, 1, 6.0f, 5.0f, 0.5f, 5.0f}, 2.0f, 1);
+    tracker::writpl({u, format, 1, 2}, 1, {2, 1, 1, 12.0f, 5.0f, 0.5f, 5.0f}, -5.0f, 2);
 }
 
 // The hand-derived tables of three_particles (step counter 0 throughout).
@@ -169,10 +170,13 @@ TEST_F(PathlineTest, VersionTwoFileHasStepZeroAndNoTref) {
 
 TEST_F(PathlineTest, CoincidenceIsWithinOneTenThousandthInBothDirections) {
     particle_file("path.txt", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 1, 1.0f, 5.0f, 0.5f, 5.0f, 0.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 1, 1.00005f, 5.0002f, 0.5f, 5.0f, 1.0f, 1, 1, 1, 1, 1, 2);  // apart in y
-        tracker::writpl(u, 0, 1, 1.0f, 5.0002f, 0.5f, 5.0f, 2.0f, 1, 1, 1, 1, 1, 2);      // 0.5E-4 in x
-        tracker::writpl(u, 0, 1, 1.00005f, 5.00025f, 0.5f, 5.0f, 3.0f, 1, 1, 1, 1, 1, 2); // both 0.5E-4
+        tracker::writpl({u, 0, 1, 2}, 1, {1, 1, 1, 1.0f, 5.0f, 0.5f, 5.0f}, 0.0f, 1);
+        tracker::writpl({u, 0, 1, 2},
+                        1, {1, 1, 1, 1.00005f, 5.0002f, 0.5f, 5.0f}, 1.0f, 1);  // apart in y
+        tracker::writpl({u, 0, 1, 2},
+                        1, {1, 1, 1, 1.0f, 5.0002f, 0.5f, 5.0f}, 2.0f, 1);      // 0.5E-4 in x
+        tracker::writpl({u, 0, 1, 2},
+                        1, {1, 1, 1, 1.00005f, 5.00025f, 0.5f, 5.0f}, 3.0f, 1); // both 0.5E-4
     });
     ASSERT_EQ(run(), 0);
     EXPECT_NE(screen.str().find("      .         1 number of pathline segments generated \n"), std::string::npos);
@@ -189,9 +193,9 @@ TEST_F(PathlineTest, ProfileAlongARow) {
     covpmr[10 - 1] = 1.0f;
     covpmr[30 - 1] = 3.0f;  // datum
     particle_file("path.txt", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 4, 1.0f, 5.0f, 0.5f, 2.0f, 0.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 4, 1.0f, 8.0f, 0.5f, 2.0f, 1.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 4, 3.0f, 8.0f, 0.5f, 4.0f, 2.0f, 1, 1, 1, 1, 1, 2);
+        tracker::writpl({u, 0, 1, 2}, 4, {1, 1, 1, 1.0f, 5.0f, 0.5f, 2.0f}, 0.0f, 1);
+        tracker::writpl({u, 0, 1, 2}, 4, {1, 1, 1, 1.0f, 8.0f, 0.5f, 2.0f}, 1.0f, 1);
+        tracker::writpl({u, 0, 1, 2}, 4, {1, 1, 1, 3.0f, 8.0f, 0.5f, 4.0f}, 2.0f, 1);
     });
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(covpmr[8 - 1], 1.0f);
@@ -206,16 +210,16 @@ TEST_F(PathlineTest, ProfileAlongARow) {
 TEST_F(PathlineTest, ParticleNumbersUpToTheTableSize) {
     maxpts = 100000;
     particle_file("path.txt", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 100000, 1.0f, 5.0f, 0.5f, 2.0f, 0.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 100000, 3.0f, 5.0f, 0.5f, 2.0f, 1.0f, 1, 1, 1, 1, 1, 2);
+        tracker::writpl({u, 0, 1, 2}, 100000, {1, 1, 1, 1.0f, 5.0f, 0.5f, 2.0f}, 0.0f, 1);
+        tracker::writpl({u, 0, 1, 2}, 100000, {1, 1, 1, 3.0f, 5.0f, 0.5f, 2.0f}, 1.0f, 1);
     });
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(file("final").substr(0, 11), "    100000,");
 
     particle_file("path.txt", 0, 0.0f, [](int u) {
-        tracker::writpl(u, 0, 7, 1.0f, 5.0f, 0.5f, 2.0f, 0.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 7, 3.0f, 5.0f, 0.5f, 2.0f, 1.0f, 1, 1, 1, 1, 1, 2);
-        tracker::writpl(u, 0, 100001, 1.0f, 5.0f, 0.5f, 2.0f, 0.0f, 1, 1, 1, 1, 1, 2);
+        tracker::writpl({u, 0, 1, 2}, 7, {1, 1, 1, 1.0f, 5.0f, 0.5f, 2.0f}, 0.0f, 1);
+        tracker::writpl({u, 0, 1, 2}, 7, {1, 1, 1, 3.0f, 5.0f, 0.5f, 2.0f}, 1.0f, 1);
+        tracker::writpl({u, 0, 1, 2}, 100001, {1, 1, 1, 1.0f, 5.0f, 0.5f, 2.0f}, 0.0f, 1);
     });
     screen.str("");
     EXPECT_EQ(run(), 1);
@@ -241,7 +245,8 @@ TEST_F(PathlineTest, RecordsOutsideTheTableOrGridAreRefused) {
                           {1, 1, 1, 2, " Particle position outside the model grid in Pathline file"}};
     for (const Case& c : cases) {
         particle_file("path.txt", 0, 0.0f, [&c](int u) {
-            tracker::writpl(u, 0, c.particle, 1.0f, 5.0f, 0.5f, 2.0f, 0.0f, c.column, c.row, c.layer, 1, 1, 2);
+            tracker::writpl({u, 0, 1, 2}, c.particle,
+                            {c.column, c.row, c.layer, 1.0f, 5.0f, 0.5f, 2.0f}, 0.0f, 1);
         });
         screen.str("");
         EXPECT_EQ(run(), 1);
@@ -271,4 +276,4 @@ TEST_F(PathlineTest, UnlistedFileFails) {
 }
 
 }  // namespace
-}  // namespace partcov
+}  // namespace particle_files_testing

@@ -10,14 +10,17 @@
 
 namespace {
 
-using partcov2::ParticleCoverageTest;
+using profile_timeseries_testing::ParticleCoverageTest;
 
 class PathProfileTest : public ParticleCoverageTest {
 protected:
+    // The grid view of the arrays.
+    converter::ModelGrid model_grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound, .zbot = zbot};
+    }
     int run(int maxpts = 10, std::string name = "path.txt", int unit = particle_unit) {
         if (atrb.size() < static_cast<std::size_t>(maxpts) * maxatb) table(maxpts);
-        return converter::pelprt(lu, name, unit, "prof", maxatb, 30, maxpts, nlay, nrow, ncol, covpmr, ibound,
-                                 zbot, delx, atrb, path);
+        return converter::pelprt(lu, name, unit, "prof", maxatb, maxpts, model_grid(), covpmr, atrb, path);
     }
     converter::PathCells path;  // what the profile returns for the cross section
     // A full-text PATHLINE file of the current layout: each record is
@@ -31,8 +34,8 @@ protected:
                   const std::string& title = "PELTRAK Version 3.00") {
         particle_file("path.txt", format, title, tref, [&] {
             for (const P& r : recs)
-                tracker::writpl(particle_unit, format < 0 ? 0 : format, r.particle, r.x, r.y, 0.5f, r.z, r.t, r.j,
-                                r.i, r.k, 1, nrow, ncol);
+                tracker::writpl({particle_unit, format < 0 ? 0 : format, nrow, ncol},
+                                r.particle, {r.j, r.i, r.k, r.x, r.y, 0.5f, r.z}, r.t, 1);
         });
     }
 };
@@ -198,14 +201,16 @@ TEST_F(PathProfileTest, PathCellListFollowsCellStacks) {
     };
     const std::vector<Case> cases = {
         {"A to B and back to A", 1,
-         {{3, 5, 15, 1, 0, 1, 1, 1}, {3, 15, 15, 1, 1, 2, 1, 1}, {3, 5, 15, 1, 2, 1, 1, 1}, {3, 2, 15, 1, 3, 1, 1, 1}},
+         {{3, 5, 15, 1, 0, 1, 1, 1},
+          {3, 15, 15, 1, 1, 2, 1, 1}, {3, 5, 15, 1, 2, 1, 1, 1}, {3, 2, 15, 1, 3, 1, 1, 1}},
          {10, 10, 3},
          {1, 1, 2, 1, 1, 1}},
         {"layer change, then into a new cell", 2,
          {{3, 2, 15, 1, 0, 1, 1, 1}, {3, 4, 15, -1, 1, 1, 1, 2}, {3, 15, 15, -1, 2, 2, 1, 2}},
          {13},
          {1, 1}},
-        {"southward into row 2", 1, {{3, 5, 15, 1, 0, 1, 1, 1}, {3, 5, 5, 1, 1, 1, 2, 1}}, {10}, {1, 1}},
+        {"southward into row 2", 1, {{3, 5, 15, 1, 0, 1, 1, 1}, {3, 5, 5, 1, 1, 1, 2, 1}},
+         {10}, {1, 1}},
         {"vertical only", 1, {{3, 5, 15, 1, 0, 1, 1, 1}, {3, 5, 15, 0, 1, 1, 1, 1}}, {}, {}},
     };
     for (const Case& k : cases) {
@@ -327,14 +332,17 @@ TEST_F(PathProfileTest, FailuresEndWithTerminationLine) {
          "      .No matching records for particle          2\n      ..in Pathline file path.txt\n"},
         {"single record", particle_unit, 10, {{2, 5, 15, 1, 0, 1, 1, 1}}, 0, t3,
          "      .Particle          2 remained stationary\n"},
-        {"last time equals first time", particle_unit, 10, {{2, 5, 15, 1, 4, 1, 1, 1}, {2, 15, 15, 1, 4, 2, 1, 1}},
+        {"last time equals first time", particle_unit, 10, {{2, 5, 15, 1, 4, 1, 1, 1}, {2, 15, 15, 1, 4, 2, 1, 1}}
+         ,
          0, t3, "      .Particle          2 remained stationary\n"},
         {"more records than the table holds", particle_unit, 2,
          {{2, 5, 15, 1, 0, 1, 1, 1}, {2, 6, 15, 1, 1, 1, 1, 1}, {2, 7, 15, 1, 2, 1, 1, 1}}, 0, t3,
          "\n\n Exceed maximum number of arcs >          2\n"},
-        {"record outside the grid", particle_unit, 10, {{2, 5, 15, 1, 0, 1, 1, 1}, {2, 35, 15, 1, 1, 4, 1, 1}}, 0,
+        {"record outside the grid", particle_unit, 10, {{2, 5, 15, 1, 0, 1, 1, 1}, {2, 35, 15, 1, 1, 4, 1, 1}}, 0
+         ,
          t3, "\n\n Particle record outside the model grid in Pathline file\n"},
-        {"header of version 4 only is read as a record", particle_unit, 10, {{2, 5, 15, 1, 0, 1, 1, 1}}, 0,
+        {"header of version 4 only is read as a record", particle_unit, 10, {{2, 5, 15, 1, 0, 1, 1, 1}}, 0
+         ,
          "PELTRAK Version 4.00", "\n\n Wrong format in Pathline file\n"},
     };
     for (const Case& k : cases) {
@@ -377,8 +385,8 @@ TEST_F(PathProfileTest, RecordLimitIsInclusive) {
 TEST_F(PathProfileTest, MoreThanOneHundredThousandRecordsFail) {
     particle_file("path.txt", 0, "PELTRAK Version 3.00", 0.0f, [&] {
         for (int r = 0; r <= 100000; ++r)
-            tracker::writpl(particle_unit, 0, 250000, 5.0f, 15.0f, 0.5f, 1.0f, static_cast<float>(r), 1, 1, 1, 1,
-                            nrow, ncol);
+            tracker::writpl({particle_unit, 0, nrow, ncol},
+                            250000, {1, 1, 1, 5.0f, 15.0f, 0.5f, 1.0f}, static_cast<float>(r), 1);
     });
     covpmr[11 - 1] = 250000.0f;
     EXPECT_EQ(run(100000), 1);

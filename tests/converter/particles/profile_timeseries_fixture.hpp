@@ -17,7 +17,7 @@
 #include "support/test_support.hpp"
 #include "tracker/engine/particle_files.hpp"
 
-namespace partcov2 {
+namespace profile_timeseries_testing {
 
 class ParticleCoverageTest : public testing_support::TempDirTest {
 protected:
@@ -84,4 +84,4 @@ protected:
     static std::string file(const std::string& name) { return testing_support::read_file(name); }
 };
 
-}  // namespace partcov2
+}  // namespace profile_timeseries_testing

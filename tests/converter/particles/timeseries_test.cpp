@@ -10,14 +10,17 @@
 
 namespace {
 
-using partcov2::ParticleCoverageTest;
+using profile_timeseries_testing::ParticleCoverageTest;
 
 class TimeSeriesTest : public ParticleCoverageTest {
 protected:
+    // The grid view of the arrays.
+    converter::ModelGrid model_grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound};
+    }
     int run(int maxpts = 10, int unit = particle_unit) {
         if (atrb.size() < static_cast<std::size_t>(maxpts) * maxatb) table(maxpts);
-        return converter::peltim(lu, "ts.txt", unit, "tims", maxatb, 30, maxpts, nlay, nrow, ncol, delx, covpmr,
-                                 ibound, atrb);
+        return converter::peltim(lu, "ts.txt", unit, "tims", maxatb, maxpts, model_grid(), covpmr, atrb);
     }
     // (time point, particle, x, y, z, t, column, row, layer); local z 0.5,
     // cumulative time step 4.
@@ -29,8 +32,8 @@ protected:
     void series(const std::vector<R>& recs, int format = 0, const std::string& title = "PELTRAK Version 3.00") {
         particle_file("ts.txt", format, title, 250.0f, [&] {
             for (const R& r : recs)
-                tracker::writts(particle_unit, format < 0 ? 0 : format, r.point, r.particle, r.j, r.i, r.k, r.x,
-                                r.y, r.z, 0.5f, r.t, 4, nrow, ncol);
+                tracker::writts({particle_unit, format < 0 ? 0 : format, nrow, ncol},
+                                r.point, r.particle, {r.j, r.i, r.k, r.x, r.y, 0.5f, r.z}, r.t, 4);
         });
     }
 };
@@ -48,7 +51,8 @@ protected:
     }
     static std::vector<R> records() {
         return {{0, 1, 5, 15, 4, 0, 1, 1, 1},  {0, 2, 15, 5, 3, 0, 2, 2, 1},  {1, 1, 15, 15, 3, 10, 2, 1, 1},
-                {1, 2, 15, 5, 3, 10, 2, 2, 1}, {1, 3, 25, 5, 1, 10, 3, 2, 1}, {2, 1, 25, 15, 2, 20, 3, 1, 1}};
+                {1, 2, 15, 5, 3, 10, 2, 2, 1}, {1, 3, 25, 5, 1, 10, 3, 2, 1}, {2, 1, 25, 15, 2, 20, 3, 1, 1}}
+                 ;
     }
 };
 
@@ -180,7 +184,8 @@ TEST_F(TimeSeriesTest, PointPositionByOrientation) {
         double x, y;
     };
     const std::vector<Case> cases = {
-        {1, 0, 5.0, 6.5}, {2, 0, 15.0, 6.5}, {5, 0, 15.0, 6.5}, {0, 0, 5.0, -15.0}, {0, 90, 15.0, 5.0}};
+        {1, 0, 5.0, 6.5}, {2, 0, 15.0, 6.5}, {5, 0, 15.0, 6.5}, {0, 0, 5.0, -15.0}, {0, 90, 15.0, 5.0}}
+         ;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.orientation * 1000 + k.rotation);
         covpmr[8 - 1] = 2.0f;

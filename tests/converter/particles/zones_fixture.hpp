@@ -58,9 +58,12 @@ protected:
         keyboard.str(text);
     }
 
+    // The grid view of the arrays.
+    converter::ModelGrid grid() {
+        return {.nlay = nlay, .nrow = nrow, .ncol = ncol, .delx = delx, .ibound = ibound, .zbot = zbot, .ztop = ztop};
+    }
     int zot(const std::string& ts = "ts.txt", int unit = ts_unit, const std::string& cov = "plume") {
-        return converter::pelzot(lu, ts, unit, cov, maxatb, maxpts, nlay, nrow, ncol, delx, covpmr, ibound, ztop,
-                                 zbot, atrb);
+        return converter::pelzot(lu, ts, unit, cov, maxatb, maxpts, grid(), covpmr, atrb);
     }
 
     static std::string header() { return "@ [ PELTRAK Version 3.00  (TREF=   0.000000E+00 ) ]\n"; }

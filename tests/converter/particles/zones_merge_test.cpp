@@ -16,8 +16,10 @@ using zotcov::ZotTest;
 class MergeTest : public ZotTest {
 protected:
     std::string ts_name = "ts.txt";
+    // The grid view of the arrays.
+    converter::ModelGrid grid() { return {.nlay = nlay, .nrow = nrow, .ncol = ncol}; }
     int merge(int ts = ts_unit, int ep = ep_unit) {
-        return converter::zotrp1(lu, ts_name, ts, "ep.txt", ep, maxatb, maxpts, 30, nlay, nrow, ncol, covpmr, atrb);
+        return converter::zotrp1(lu, ts_name, ts, "ep.txt", ep, maxatb, maxpts, grid(), covpmr, atrb);
     }
     // Three particles: 1 ends at time 100, 2 at time 25 in cell (2, 2),
     // 3 at time 15 in cell (1, 3).

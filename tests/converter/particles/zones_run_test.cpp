@@ -8,7 +8,6 @@
 #include <string>
 
 #include "converter/run/main_program.hpp"
-#include "converter/framework/master_array.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
 
@@ -24,7 +23,6 @@ protected:
         TempDirTest::SetUp();
         platform::units().attach_screen(&screen);
         platform::units().attach_keyboard(&keyboard);
-        converter::reset_xcmn();
     }
     void TearDown() override {
         platform::units().attach_screen(nullptr);

@@ -51,7 +51,10 @@ TEST_F(CoverageServicesTest, ParticleTablesAreReservedFromIsum) {
         Allocator op;
         std::int64_t isum_after;
     };
-    const std::vector<Case> cases = {{lnsall, 7000031}, {timall, 7000031}, {zotall, 7000031}, {endall, 101}};
+    // The endpoint table has one row whatever the particle count.
+    const auto endpoint_table = [](int lu, std::int64_t lenx, int maxatb, int, std::int64_t& isum,
+                                   std::int64_t& lcatrb) { return endall(lu, lenx, maxatb, isum, lcatrb); };
+    const std::vector<Case> cases = {{lnsall, 7000031}, {timall, 7000031}, {zotall, 7000031}, {endpoint_table, 101}};
     for (const Case& k : cases) {
         std::int64_t isum = 31, lcatrb = 0;
         EXPECT_EQ(k.op(lu, LENX, MAXATB, MAXPTS, isum, lcatrb), 0);
@@ -67,7 +70,7 @@ TEST_F(CoverageServicesTest, AllocatorsAcceptExactlyLenxWords) {
     EXPECT_EQ(lnsall(lu, LENX, MAXATB, MAXPTS, isum, lcatrb), 0);
     EXPECT_EQ(isum, LENX + 1);
     isum = LENX + 1 - 70 + 1;
-    EXPECT_EQ(endall(lu, LENX, MAXATB, MAXPTS, isum, lcatrb), 1);
+    EXPECT_EQ(endall(lu, LENX, MAXATB, isum, lcatrb), 1);
     EXPECT_TRUE(ends_with(screen.str(), "\n\n Cell array must be dimensioned larger ISUM   20000001 > LENX   20000000\n"
                                         "\n\n Abnormal termination of Endall_Subroutine\n"))
         << screen.str();
@@ -89,24 +92,24 @@ TEST_F(CoverageServicesTest, ContourMeshFollowsTheOrientation) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("orientation " + std::to_string(k.orientation));
-        std::int64_t isum = 31, maxcol = -1, maxrow = -1, maxxnd = -1, maxynd = -1;
-        std::vector<std::int64_t> s(7, -1);
-        EXPECT_EQ(conall(lu, LENX, k.orientation, 2, 3, 4, isum, maxcol, maxrow, maxxnd, maxynd, s[0], s[1], s[2],
-                         s[3], s[4], s[5]),
-                  0);
-        s[6] = isum;
-        EXPECT_EQ(maxcol, k.maxcol);
-        EXPECT_EQ(maxrow, k.maxrow);
-        EXPECT_EQ(maxxnd, k.maxxnd);
-        EXPECT_EQ(maxynd, k.maxynd);
-        EXPECT_EQ(s, k.starts);
+        std::int64_t isum = 31;
+        ContourTables t{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(conall(lu, LENX, k.orientation, {.nlay = 2, .nrow = 3, .ncol = 4}, isum, t), 0);
+        EXPECT_EQ(t.maxcol, k.maxcol);
+        EXPECT_EQ(t.maxrow, k.maxrow);
+        EXPECT_EQ(t.maxxnd, k.maxxnd);
+        EXPECT_EQ(t.maxynd, k.maxynd);
+        EXPECT_EQ(std::vector<std::int64_t>({t.lcbudt, t.lccntr, t.lcxnod, t.lcynod, t.lcibrm, t.lcmbnd, isum}),
+                  k.starts);
     }
 }
 
 TEST_F(CoverageServicesTest, CellTableBlocksInTheirOrder) {
-    std::int64_t isum = 31, a = 0, b = 0, c = 0, d = 0;
-    EXPECT_EQ(cbcall(lu, LENX, 2, 3, 4, isum, a, b, c, d), 0);
-    EXPECT_EQ(std::vector<std::int64_t>({a, b, c, d, isum}), std::vector<std::int64_t>({31, 55, 79, 103, 127}));
+    std::int64_t isum = 31, a = 0;
+    FlowStarts s;
+    EXPECT_EQ(cbcall(lu, LENX, 2, 3, 4, isum, s), 0);
+    EXPECT_EQ(std::vector<std::int64_t>({s.lcchdb, s.lcfffb, s.lcflfb, s.lcfrfb, isum}),
+              std::vector<std::int64_t>({31, 55, 79, 103, 127}));
     isum = 31;
     EXPECT_EQ(budall(lu, LENX, 2, 3, 4, isum, a), 0);
     EXPECT_EQ(a, 31);
@@ -118,17 +121,18 @@ TEST_F(CoverageServicesTest, CellTableBlocksInTheirOrder) {
 
     std::int64_t maxnum = 0, e = 0, f = 0, g = 0;
     isum = 31;
-    EXPECT_EQ(velall(lu, LENX, 2, 3, 4, MAXATB, MAXPTS, maxnum, isum, a, b, c, d, e, f, g), 0);
+    EXPECT_EQ(velall(lu, LENX, 2, 3, 4, MAXATB, MAXPTS, maxnum, isum, s, e, f, g), 0);
     EXPECT_EQ(maxnum, 7000000);
-    EXPECT_EQ(std::vector<std::int64_t>({a, b, c, d, e, f, g, isum}),
+    EXPECT_EQ(std::vector<std::int64_t>({s.lcchdb, s.lcfffb, s.lcflfb, s.lcfrfb, e, f, g, isum}),
               std::vector<std::int64_t>({31, 55, 79, 103, 127, 151, 7000151, 14000151}));
 }
 
 // A layer larger than a tenth of the velocity block is refused even when
 // the master array holds everything.
 TEST_F(CoverageServicesTest, VelocityBlockMustHoldTheGrid) {
-    std::int64_t maxnum = 0, isum = 31, a, b, c, d, e, f, g;
-    EXPECT_EQ(velall(lu, LENX, 1, 800, 1000, MAXATB, MAXPTS, maxnum, isum, a, b, c, d, e, f, g), 1);
+    std::int64_t maxnum = 0, isum = 31, e, f, g;
+    FlowStarts s;
+    EXPECT_EQ(velall(lu, LENX, 1, 800, 1000, MAXATB, MAXPTS, maxnum, isum, s, e, f, g), 1);
     const std::string lines = "\n\n    ***CELL ARRAY MUST BE DIMENSIONED LARGER***\n"
                               " Increase maxpts or maxatb \n"
                               "\n\n Abnormal termination of Velall_Subroutine\n";

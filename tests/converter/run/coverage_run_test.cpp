@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,17 +26,19 @@ std::map<std::int64_t, std::string> table_names;  // start index -> table name
 std::map<std::string, std::size_t> table_words;   // table name -> words of the slice a routine received
 std::string fail_on;                              // the routine that returns 1
 std::vector<std::int32_t> laytyp_seen;
+MasterArray* the_xcmn = nullptr;                  // the master array of the run in progress
 
 // A coverage run of the request these values make.
-int run_of(const std::string& ln, int lu, const std::string& coverage, const std::string& params, FileSlots& slots,
-           std::int64_t option, std::int64_t orientation, std::int64_t code, int nlay, int nrow, int ncol, int ncbl,
-           int nper, const CoverageOps& ops = coverage_ops()) {
-    return run_coverage({ln, lu, coverage, params, slots, option, orientation, code, nlay, nrow, ncol, ncbl, nper},
+int run_of(MasterArray& xcmn, const std::string& ln, int lu, const std::string& coverage, const std::string& params,
+           FileSlots& slots, std::int64_t option, std::int64_t orientation, std::int64_t code, int nlay, int nrow,
+           int ncol, int ncbl, int nper, const CoverageOps& ops = coverage_ops()) {
+    return run_coverage(xcmn,
+                        {ln, lu, coverage, params, slots, option, orientation, code, nlay, nrow, ncol, ncbl, nper},
                         ops);
 }
 
 std::int64_t start_of(const void* p) {
-    return static_cast<const std::uint32_t*>(p) - xcmn_words().data() + 1;
+    return static_cast<const std::int32_t*>(p) - the_xcmn->ints(1, 0).data() + 1;
 }
 
 template <class T>
@@ -74,8 +77,8 @@ int r_lnsall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::i
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("lnsall");
 }
-int r_endall(int lu, std::int64_t lenx, int a, int p, std::int64_t& isum, std::int64_t& lcatrb) {
-    const int st = quietly([&] { return endall(lu, lenx, a, p, isum, lcatrb); });
+int r_endall(int lu, std::int64_t lenx, int a, std::int64_t& isum, std::int64_t& lcatrb) {
+    const int st = quietly([&] { return endall(lu, lenx, a, isum, lcatrb); });
     name_table(lcatrb, "ATRB");
     return st != 0 ? st : rec("endall");
 }
@@ -95,10 +98,13 @@ int r_hedall(const std::string& name, int unit, const std::string& cname, int cu
     name_table(lchead, "HEAD");
     return st != 0 ? st : rec("hedall " + name + " " + cname);
 }
-int r_cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& a,
-             std::int64_t& b, std::int64_t& c, std::int64_t& d) {
-    const int st = quietly([&] { return cbcall(lu, lenx, nlay, nrow, ncol, isum, a, b, c, d); });
-    name_table(a, "CHDB"), name_table(b, "FFFB"), name_table(c, "FLFB"), name_table(d, "FRFB");
+void name_flows(const FlowStarts& f) {
+    name_table(f.lcchdb, "CHDB"), name_table(f.lcfffb, "FFFB"), name_table(f.lcflfb, "FLFB");
+    name_table(f.lcfrfb, "FRFB");
+}
+int r_cbcall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, FlowStarts& f) {
+    const int st = quietly([&] { return cbcall(lu, lenx, nlay, nrow, ncol, isum, f); });
+    name_flows(f);
     return st != 0 ? st : rec("cbcall");
 }
 int r_arrall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, std::int64_t& isum, std::int64_t& lc) {
@@ -128,95 +134,93 @@ int r_senall(const std::string& name, int unit, const std::string& cname, int cu
     name_table(lc, "BUDT");
     return st != 0 ? st : rec("senall " + name + " " + cname);
 }
-int r_conall(int lu, std::int64_t lenx, int orientation, int nlay, int nrow, int ncol, std::int64_t& isum,
-             std::int64_t& maxcol, std::int64_t& maxrow, std::int64_t& maxxnd, std::int64_t& maxynd, std::int64_t& budt,
-             std::int64_t& cntr, std::int64_t& xnod, std::int64_t& ynod, std::int64_t& ibrm, std::int64_t& mbnd) {
-    const int st = quietly([&] {
-        return conall(lu, lenx, orientation, nlay, nrow, ncol, isum, maxcol, maxrow, maxxnd, maxynd, budt, cntr, xnod,
-                      ynod, ibrm, mbnd);
-    });
-    name_table(budt, "BUDT"), name_table(cntr, "CNTR"), name_table(xnod, "XNOD"), name_table(ynod, "YNOD");
-    name_table(ibrm, "IBRM"), name_table(mbnd, "MBND");
+int r_conall(int lu, std::int64_t lenx, int orientation, const ModelGrid& grid, std::int64_t& isum,
+             ContourTables& t) {
+    const int st = quietly([&] { return conall(lu, lenx, orientation, grid, isum, t); });
+    name_table(t.lcbudt, "BUDT"), name_table(t.lccntr, "CNTR"), name_table(t.lcxnod, "XNOD");
+    name_table(t.lcynod, "YNOD"), name_table(t.lcibrm, "IBRM"), name_table(t.lcmbnd, "MBND");
     return st != 0 ? st : rec("conall " + std::to_string(orientation));
 }
 int r_velall(int lu, std::int64_t lenx, int nlay, int nrow, int ncol, int a, int p, std::int64_t& maxnum,
-             std::int64_t& isum, std::int64_t& chdb, std::int64_t& fffb, std::int64_t& flfb, std::int64_t& frfb,
-             std::int64_t& head, std::int64_t& poro, std::int64_t& atrb) {
-    const int st = quietly([&] {
-        return velall(lu, lenx, nlay, nrow, ncol, a, p, maxnum, isum, chdb, fffb, flfb, frfb, head, poro, atrb);
-    });
-    name_table(chdb, "CHDB"), name_table(fffb, "FFFB"), name_table(flfb, "FLFB"), name_table(frfb, "FRFB");
+             std::int64_t& isum, FlowStarts& f, std::int64_t& head, std::int64_t& poro, std::int64_t& atrb) {
+    const int st =
+        quietly([&] { return velall(lu, lenx, nlay, nrow, ncol, a, p, maxnum, isum, f, head, poro, atrb); });
+    name_flows(f);
     name_table(head, "HEAD"), name_table(poro, "PORO"), name_table(atrb, "ATRB");
     return st != 0 ? st : rec("velall");
 }
 
 // Grid routines: the real layout, recorded readers.
-int r_disall(int lu, std::int64_t lenx, int maxpmr, int nlay, int nrow, int ncol, int ncbl, int nper,
-             std::int64_t& isum, std::int64_t lccvpr, std::int64_t& laycon, std::int64_t& laycbd, std::int64_t& lcdelx,
-             std::int64_t& lcibou, std::int64_t& lcrwcl, std::int64_t& lczbot, std::int64_t& lcztop,
-             std::int64_t& lczcon) {
-    const int st = quietly([&] {
-        return disall(lu, lenx, maxpmr, nlay, nrow, ncol, ncbl, nper, isum, lccvpr, laycon, laycbd, lcdelx, lcibou,
-                      lcrwcl, lczbot, lcztop, lczcon);
-    });
-    name_table(laycon, "LAYCON"), name_table(laycbd, "LAYCBD"), name_table(lcdelx, "DELX");
-    name_table(lcibou, "IBOU"), name_table(lcrwcl, "RWCL"), name_table(lczbot, "ZBOT");
-    name_table(lcztop, "ZTOP"), name_table(lczcon, "ZCON");
+int r_disall(int lu, std::int64_t lenx, int maxpmr, const ModelGrid& grid, int nper, std::int64_t& isum,
+             std::int64_t lccvpr, GridStarts& s) {
+    const int st = quietly([&] { return disall(lu, lenx, maxpmr, grid, nper, isum, lccvpr, s); });
+    name_table(s.laycon, "LAYCON"), name_table(s.laycbd, "LAYCBD"), name_table(s.lcdelx, "DELX");
+    name_table(s.lcibou, "IBOU"), name_table(s.lcrwcl, "RWCL"), name_table(s.lczbot, "ZBOT");
+    name_table(s.lcztop, "ZTOP"), name_table(s.lczcon, "ZCON");
     if (st == 0) {
         // Leave something in the block the velocity creator receives as its
         // layer types, which the velocity driver must clear.
-        for (auto& w : x_int(laycbd, static_cast<std::size_t>(nlay))) w = 7;
+        for (auto& w : the_xcmn->ints(s.laycbd, static_cast<std::size_t>(grid.nlay))) w = 7;
     }
     return st != 0 ? st : rec("disall");
 }
-int f_disrp1(const std::string&, int, std::string& name, int&, int option, int orientation, int, int, int, int, int,
-             std::span<float>, std::span<std::int32_t> laycon, std::span<float> delx, std::span<float> zbot,
-             std::span<float> ztop, std::span<float> zcon) {
-    return rec("disrp1 " + name + " " + std::to_string(option) + " " + std::to_string(orientation) + " " +
-               nm(laycon) + " " + nm(delx) + " " + nm(zbot) + " " + nm(ztop) + " " + nm(zcon));
+constexpr int nlay = 2, nrow = 3, ncol = 4;
+
+// The tables of the grid view and its sizes, when they differ from the
+// run's grid.
+std::string grid_sizes(const ModelGrid& g) {
+    return g.nlay == nlay && g.nrow == nrow && g.ncol == ncol ? std::string()
+                                                                : " of " + std::to_string(g.nlay) + " " +
+                                                                      std::to_string(g.nrow) + " " +
+                                                                      std::to_string(g.ncol);
 }
-int f_disbas(const std::string&, int, std::string& name, int&, int, int, int, int, std::span<float>,
-             std::span<std::int32_t> ibound) {
-    return rec("disbas " + name + " " + nm(ibound));
+int f_disrp1(int, std::string& name, int&, const ModelGrid& g) {
+    return rec("disrp1 " + name + " " + nm(g.laycon) + " " + nm(g.delx) + " " + nm(g.zbot) + " " + nm(g.ztop) + " " +
+               nm(g.zcon) + grid_sizes(g));
+}
+int f_disbas(int, std::string& name, int&, const ModelGrid& g, std::span<float>) {
+    return rec("disbas " + name + " " + nm(g.ibound));
 }
 
 // Readers.
-int f_zotrp1(int, std::string& ts, int, const std::string& ep, int, int, int, int, int, int, int, std::span<float>,
+int f_zotrp1(int, std::string& ts, int, const std::string& ep, int, int, int, const ModelGrid&, std::span<float>,
              std::span<float> atrb) {
     const int st = rec("zotrp1 " + ts + " " + ep + " " + nm(atrb));
     ts = "comtimend";
     return st;
 }
-int f_hedrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> head) {
+int f_hedrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
+             std::span<float> head) {
     return rec("hedrp1 " + name + " " + cname + " " + nm(head));
 }
-int f_cbcrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> a, std::span<float> b, std::span<float> c, std::span<float> d) {
-    return rec("cbcrp1 " + name + " " + cname + " " + nm(a) + " " + nm(b) + " " + nm(c) + " " + nm(d));
+std::string flow_names(const CellFlows& f) {
+    return nm(f.chdb) + " " + nm(f.fffb) + " " + nm(f.flfb) + " " + nm(f.frfb);
 }
-int f_arrrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> budt) {
+int f_cbcrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
+             const CellFlows& f) {
+    return rec("cbcrp1 " + name + " " + cname + " " + flow_names(f));
+}
+int f_arrrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&, std::span<float>,
+             std::span<float> budt) {
     return rec("arrrp1 " + name + " " + cname + " " + nm(budt));
 }
-int f_budrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
-             const std::string& params, int, int, int, int, std::span<float>, std::span<float> budt) {
+int f_budrp1(int, const std::string& name, int, const std::string& cname, int, const std::string& params,
+             const ModelGrid&, std::span<float>, std::span<float> budt) {
     return rec("budrp1 " + name + " " + cname + " " + params + " " + nm(budt));
 }
-int f_strrp1(const std::string&, int, const std::string& name, int, int, std::int64_t maxstm, std::span<float>,
-             std::span<float> budt) {
+int f_strrp1(int, const std::string& name, int, std::int64_t maxstm, std::span<float>, std::span<float> budt) {
     return rec("strrp1 " + name + " " + std::to_string(maxstm) + " " + nm(budt));
 }
-int f_senrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
-             const std::string& params, int, int, int, int, std::span<float>, std::span<float> budt) {
+int f_senrp1(int, const std::string& name, int, const std::string& cname, int, const std::string& params,
+             const ModelGrid&, std::span<float>, std::span<float> budt) {
     return rec("senrp1 " + name + " " + cname + " " + params + " " + nm(budt));
 }
-int f_conrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int,
-             const std::string& params, int, std::span<float>, int, int, int, std::span<float> budt) {
+int f_conrp1(int, const std::string& name, int, const std::string& cname, int, const std::string& params,
+             const ModelGrid&, std::span<float>, std::span<float> budt) {
     return rec("conrp1 " + name + " " + cname + " " + params + " " + nm(budt));
 }
-int f_velrp1(const std::string&, int, const std::string& name, int, const std::string& cname, int, int, int, int,
-             int, std::span<float>, std::span<float> poro) {
+int f_velrp1(int, const std::string& name, int, const std::string& cname, int, const ModelGrid&,
+             std::span<float> poro) {
     return rec("velrp1 " + name + " " + cname + " " + nm(poro));
 }
 
@@ -226,95 +230,78 @@ int f_velrp1(const std::string&, int, const std::string& name, int, const std::s
 std::string path_name(std::span<const std::int32_t> column_row) {
     return column_row.empty() ? "-" : "PATH" + std::to_string(column_row.size() / 2);
 }
-int f_pelcrs(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             const PathCells& path, std::span<std::int32_t> ibound, std::span<std::int32_t> laycon,
-             std::span<float> ztop, std::span<float> zbot, std::span<float> zcon) {
+int f_pelcrs(int, const std::string& c, const ModelGrid& g, std::span<float>, const PathCells& path) {
     if (path.lengths.size() * 2 != path.column_row.size()) return rec("pelcrs with a torn path");
-    return rec("pelcrs " + c + " " + nm(delx) + " " + path_name(path.column_row) + " " + nm(ibound) + " " +
-               nm(laycon) + " " + nm(ztop) + " " + nm(zbot) + " " + nm(zcon));
+    return rec("pelcrs " + c + " " + nm(g.delx) + " " + path_name(path.column_row) + " " + nm(g.ibound) + " " +
+               nm(g.laycon) + " " + nm(g.ztop) + " " + nm(g.zbot) + " " + nm(g.zcon) + grid_sizes(g));
 }
-int f_pelnor(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
-             std::span<float> zbot, std::span<float> zcon) {
-    return rec("pelnor " + c + " " + nm(delx) + " " + nm(ibound) + " " + nm(laycon) + " " + nm(ztop) + " " +
-               nm(zbot) + " " + nm(zcon));
+int f_pelnor(int, const std::string& c, const ModelGrid& g, std::span<float>) {
+    return rec("pelnor " + c + " " + nm(g.delx) + " " + nm(g.ibound) + " " + nm(g.laycon) + " " + nm(g.ztop) + " " +
+               nm(g.zbot) + " " + nm(g.zcon) + grid_sizes(g));
 }
-int f_pelgrd(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> ibound) {
-    return rec("pelgrd " + c + " " + nm(delx) + " " + nm(ibound));
+int f_pelgrd(int, const std::string& c, const ModelGrid& g, std::span<float>) {
+    return rec("pelgrd " + c + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g));
 }
-int f_pelcon(int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-             std::span<std::int32_t> ibound,
-             std::span<float> ztop, std::span<float> zbot, std::span<float> budt, std::int64_t maxrow,
-             std::int64_t maxcol, std::int64_t maxxnd, std::int64_t maxynd, std::span<std::int32_t> ibrm,
-             std::span<std::int32_t> mbnd, std::span<float> cntr, std::span<float> xnod, std::span<float> ynod) {
-    return rec("pelcon " + c + " " + nm(delx) + " " + nm(ibound) + " " +
-               nm(ztop) + " " + nm(zbot) + " " + nm(budt) + " " + std::to_string(maxrow) + " " +
-               std::to_string(maxcol) + " " + std::to_string(maxxnd) + " " + std::to_string(maxynd) + " " +
-               nm(ibrm) + " " + nm(mbnd) + " " + nm(cntr) + " " + nm(xnod) + " " + nm(ynod));
+int f_pelcon(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<float> budt,
+             const ContourMesh& m) {
+    return rec("pelcon " + c + " " + nm(g.delx) + " " + nm(g.ibound) + " " + nm(g.ztop) + " " + nm(g.zbot) +
+               grid_sizes(g) + " " + nm(budt) + " " + std::to_string(m.maxrow) + " " + std::to_string(m.maxcol) +
+               " " + std::to_string(m.maxxnd) + " " + std::to_string(m.maxynd) + " " + nm(m.ibrm) + " " +
+               nm(m.mbnd) + " " + nm(m.cntr) + " " + nm(m.xnod) + " " + nm(m.ynod));
 }
-int f_pellns(int, const std::string& path, int, const std::string& c, int, int, int, int, int, int,
-             std::span<float> delx, std::span<float>, std::span<std::int32_t> ibound, std::span<float> atrb) {
-    return rec("pellns " + c + " " + path + " " + nm(delx) + " " + nm(ibound) + " " + nm(atrb));
+int f_pellns(int, const std::string& path, int, const std::string& c, int, int, int, const ModelGrid& g,
+             std::span<float>, std::span<float> atrb) {
+    return rec("pellns " + c + " " + path + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g) + " " + nm(atrb));
 }
-int f_pelprt(int, const std::string& path, int, const std::string& c, int, int, int, int, int, int,
-             std::span<float>, std::span<std::int32_t> ibound, std::span<float> zbot, std::span<float> delx,
+int f_pelprt(int, const std::string& path, int, const std::string& c, int, int, const ModelGrid& g, std::span<float>,
              std::span<float> atrb, PathCells& cells) {
     // A path of two cells for the creators after it.
     cells.column_row = {1, 1, 2, 1};
     cells.lengths = {10.0f, 10.0f};
-    return rec("pelprt " + c + " " + path + " " + nm(ibound) + " " + nm(zbot) + " " + nm(delx) + " " + nm(atrb));
+    return rec("pelprt " + c + " " + path + " " + nm(g.ibound) + " " + nm(g.zbot) + " " + nm(g.delx) +
+               grid_sizes(g) + " " + nm(atrb));
 }
-int f_pelend(int, const std::string& ep, int, const std::string& c, int, int, int, int, std::span<float> delx,
-             std::span<float>, std::span<std::int32_t> ibound) {
-    return rec("pelend " + c + " " + ep + " " + nm(delx) + " " + nm(ibound));
+int f_pelend(int, const std::string& ep, int, const std::string& c, int, const ModelGrid& g, std::span<float>) {
+    return rec("pelend " + c + " " + ep + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g));
 }
-int f_peltim(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, int,
-             std::span<float> delx, std::span<float>, std::span<std::int32_t> ibound, std::span<float> atrb) {
-    return rec("peltim " + c + " " + ts + " " + nm(delx) + " " + nm(ibound) + " " + nm(atrb));
-}
-int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, int, int, int, std::span<float> delx,
-             std::span<float>, std::span<std::int32_t> ibound, std::span<float> ztop, std::span<float> zbot,
+int f_peltim(int, const std::string& ts, int, const std::string& c, int, int, const ModelGrid& g, std::span<float>,
              std::span<float> atrb) {
-    return rec("pelzot " + c + " " + ts + " " + nm(delx) + " " + nm(ibound) + " " + nm(ztop) + " " + nm(zbot) + " " +
-               nm(atrb));
+    return rec("peltim " + c + " " + ts + " " + nm(g.delx) + " " + nm(g.ibound) + grid_sizes(g) + " " + nm(atrb));
 }
-std::string table_args(std::span<const std::int32_t> path, std::span<std::int32_t> ibound,
-                       std::span<std::int32_t> laycon) {
-    return path_name(path) + " " + nm(ibound) + " " + nm(laycon);
+int f_pelzot(int, const std::string& ts, int, const std::string& c, int, int, const ModelGrid& g, std::span<float>,
+             std::span<float> atrb) {
+    return rec("pelzot " + c + " " + ts + " " + nm(g.delx) + " " + nm(g.ibound) + " " + nm(g.ztop) + " " +
+               nm(g.zbot) + grid_sizes(g) + " " + nm(atrb));
 }
-int f_pelhed(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> ztop,
-             std::span<float> zbot, std::span<float> head) {
-    return rec("pelhed " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(ztop) + " " + nm(zbot) + " " +
-               nm(head));
+std::string table_args(std::span<const std::int32_t> path, const ModelGrid& g) {
+    return path_name(path) + " " + nm(g.ibound) + " " + nm(g.laycon) + grid_sizes(g);
 }
-int f_pelcbc(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> chdb,
-             std::span<float> frfb, std::span<float> fffb, std::span<float> flfb) {
-    return rec("pelcbc " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(chdb) + " " + nm(frfb) + " " +
-               nm(fffb) + " " + nm(flfb));
+int f_pelhed(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
+             std::span<float> head) {
+    return rec("pelhed " + c + " " + table_args(rwcl, g) + " " + nm(g.ztop) + " " + nm(g.zbot) + " " + nm(head));
 }
-int f_pelarr(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
-    return rec("pelarr " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
+int f_pelcbc(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
+             const CellFlows& f) {
+    return rec("pelcbc " + c + " " + table_args(rwcl, g) + " " + flow_names(f));
 }
-int f_pelbud(int, const std::string& c, int, int, int, std::span<float>, std::span<const std::int32_t> rwcl,
-             std::span<std::int32_t> ibound, std::span<std::int32_t> laycon, std::span<float> budt) {
-    return rec("pelbud " + c + " " + table_args(rwcl, ibound, laycon) + " " + nm(budt));
-}
-int f_pelstr(int, const std::string& c, std::int64_t maxstm, int, int, int, std::span<std::int32_t> ibound,
+int f_pelarr(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
              std::span<float> budt) {
-    return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(ibound) + " " + nm(budt));
+    return rec("pelarr " + c + " " + table_args(rwcl, g) + " " + nm(budt));
 }
-int f_pelvel(int, const std::string& c, std::int64_t maxnum, int, int, int, std::span<float>,
-             std::span<std::int32_t> laytyp, std::span<float> delx, std::span<std::int32_t> ibound,
-             std::span<float> frfb, std::span<float> fffb, std::span<float> flfb, std::span<float> head,
-             std::span<float> ztop, std::span<float> zbot, std::span<float> atrb, std::span<float> poro) {
+int f_pelbud(int, const std::string& c, const ModelGrid& g, std::span<float>, std::span<const std::int32_t> rwcl,
+             std::span<float> budt) {
+    return rec("pelbud " + c + " " + table_args(rwcl, g) + " " + nm(budt));
+}
+int f_pelstr(int, const std::string& c, std::int64_t maxstm, const ModelGrid& g, std::span<float> budt) {
+    return rec("pelstr " + c + " " + std::to_string(maxstm) + " " + nm(g.ibound) + grid_sizes(g) + " " + nm(budt));
+}
+int f_pelvel(int, const std::string& c, std::int64_t maxnum, const ModelGrid& g, std::span<float>,
+             std::span<std::int32_t> laytyp, const CellFlows& f, std::span<float> head, std::span<float> atrb,
+             std::span<float> poro) {
     laytyp_seen.assign(laytyp.begin(), laytyp.end());
-    return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(delx) + " " + nm(ibound) +
-               " " + nm(frfb) + " " + nm(fffb) + " " +
-               nm(flfb) + " " + nm(head) + " " + nm(ztop) + " " + nm(zbot) + " " + nm(atrb) + " " + nm(poro));
+    return rec("pelvel " + c + " " + std::to_string(maxnum) + " " + nm(laytyp) + " " + nm(g.delx) + " " +
+               nm(g.ibound) + " " + flow_names(f) + " " + nm(head) + " " + nm(g.ztop) + " " + nm(g.zbot) +
+               grid_sizes(g) + " " + nm(atrb) + " " + nm(poro));
 }
 
 CoverageOps recording_ops() {
@@ -335,8 +322,6 @@ CoverageOps recording_ops() {
     return ops;
 }
 
-constexpr int nlay = 2, nrow = 3, ncol = 4;
-
 class CoverageRunTest : public testing_support::TempDirTest {
 protected:
     static constexpr int lu = 81;
@@ -353,8 +338,10 @@ protected:
     }
     // XCMN, the recordings and the file slots as at the start of a run.
     void fresh_run() {
-        reset_xcmn();
-        isum() = LCCVPR + 30;
+        xcmn.reset();
+        xcmn.emplace();
+        the_xcmn = &*xcmn;
+        xcmn->isum = LCCVPR + 30;
         calls.clear();
         table_names.clear();
         table_words.clear();
@@ -377,8 +364,8 @@ protected:
     }
 
     int run(std::int64_t option, std::int64_t orientation, std::int64_t code) {
-        return run_of("korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay, nrow,
-                        ncol, 0, 1, recording_ops());
+        return run_of(*xcmn, "korvelin.list", lu, "plume", "params.txt", slots, option, orientation, code, nlay,
+                      nrow, ncol, 0, 1, recording_ops());
     }
     void open_listing_again() {
         platform::OpenRequest rq;
@@ -393,11 +380,12 @@ protected:
 
     std::ostringstream screen;
     FileSlots slots;
+    std::optional<MasterArray> xcmn;
 };
 
 // The recorded lines of the calls that every run makes.
 const std::string disall_line = "disall";
-const std::vector<std::string> grid_lines = {"disall", "disrp1 dis OPT ORI LAYCON DELX ZBOT ZTOP ZCON",
+const std::vector<std::string> grid_lines = {"disall", "disrp1 dis LAYCON DELX ZBOT ZTOP ZCON",
                                              "disbas bas IBOU"};
 const std::string G = "DELX IBOU ZTOP ZBOT";  // zones arguments
 // Cross sections along a row or column, and along the path the particle
@@ -412,7 +400,7 @@ const std::string tim = "peltim plume ts DELX IBOU ATRB";
 const std::string tab = "- IBOU LAYCON";  // no particle path followed
 std::string hed(const std::string& c) { return "pelhed " + c + " " + tab + " ZTOP ZBOT HEAD"; }
 const std::string con_creator = "pelcon plume DELX IBOU ZTOP ZBOT BUDT";
-const std::string vel = "pelvel plume 7000000 LAYCBD DELX IBOU FRFB FFFB FLFB HEAD ZTOP ZBOT ATRB PORO";
+const std::string vel = "pelvel plume 7000000 LAYCBD DELX IBOU CHDB FFFB FLFB FRFB HEAD ZTOP ZBOT ATRB PORO";
 
 struct Case {
     std::int64_t option, orientation, code;
@@ -423,11 +411,7 @@ struct Case {
 
 std::vector<std::string> expected(const Case& k) {
     std::vector<std::string> all = k.before;
-    for (std::string g : grid_lines) {
-        const auto o = g.find("OPT");
-        if (o != std::string::npos) g.replace(o, 7, std::to_string(k.option) + " " + std::to_string(k.orientation));
-        all.push_back(g);
-    }
+    all.insert(all.end(), grid_lines.begin(), grid_lines.end());
     all.insert(all.end(), k.after.begin(), k.after.end());
     return all;
 }
@@ -471,7 +455,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
         {6, 0, 0, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 0, -4, {"hedall hed hctl"}, {hedrp1_heads, hed("plume")}, coverage_done},
         {6, 0, 2, {"hedall ddn dctl"}, {"hedrp1 ddn dctl HEAD", hed("plume")}, coverage_done},
-        {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"}, coverage_done},
+        {6, 0, 3, {"cbcall"}, {cbcrp1_line, "pelcbc plume " + tab + " CHDB FFFB FLFB FRFB"}, coverage_done},
         {6, 0, 14, {"arrall"}, {"arrrp1 arr actl BUDT", "pelarr plume " + tab + " BUDT"}, coverage_done},
         {6, 0, 15, {"strall str"}, {"strrp1 str 5 BUDT", "pelstr plume 5 IBOU BUDT"}, coverage_done},
         {6, 0, 16, {"senall sen sctl"}, {"senrp1 sen sctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
@@ -482,7 +466,7 @@ TEST_F(CoverageRunTest, EachOptionOrientationAndCodeRunsItsRoutinesInOrder) {
         {6, 0, 17, {"budall"}, {"budrp1 bud budctl params.txt BUDT", "pelbud plume " + tab + " BUDT"},
          coverage_done},
         // Cell values by orientation: profiles on C, the particle path on CX.
-        {6, 1, 3, {"cbcall"}, {cbcrp1_line, crs("plume"), "pelcbc plume " + tab + " CHDB FRFB FFFB FLFB"},
+        {6, 1, 3, {"cbcall"}, {cbcrp1_line, crs("plume"), "pelcbc plume " + tab + " CHDB FFFB FLFB FRFB"},
          coverage_done},
         {6, 2, 1, {"hedall hed hctl"}, {hedrp1_heads, crs("plume"), hed("plume")}, coverage_done},
         {6, 3, 1, {"lnsall", "hedall hed hctl"},
@@ -625,8 +609,8 @@ TEST_F(CoverageRunTest, ScreenShowsEachStepAndRefusalsEndTheRun) {
 // The coverage name on the screen and in the "xs" name ends at its first
 // blank.
 TEST_F(CoverageRunTest, CoverageNamesEndAtTheirFirstBlank) {
-    EXPECT_EQ(run_of("korvelin.list", lu, "plume   extra", "params.txt", slots, 3, 2, 0, nlay, nrow, ncol, 0, 1,
-                       recording_ops()),
+    EXPECT_EQ(run_of(*xcmn, "korvelin.list", lu, "plume   extra", "params.txt", slots, 3, 2, 0, nlay, nrow, ncol, 0,
+                     1, recording_ops()),
               coverage_done);
     EXPECT_EQ(screen.str(), " .....Allocating space for time-series point coverage\n" + grid_screen +
                                 " .....Creating Vertical Profile Cell plumexs  coverage...\n"
@@ -729,7 +713,7 @@ TEST_F(CoverageRunTest, VelocityVectorsGetConfinedLayerTypes) {
 // A master array too small for the option's table: the allocator's message
 // and the failed result, before any grid array is laid out.
 TEST_F(CoverageRunTest, AllocatorShortageFailsBeforeTheGrid) {
-    isum() = LENX - 100;
+    xcmn->isum = LENX - 100;
     EXPECT_EQ(run(1, 0, 0), coverage_failed);
     EXPECT_TRUE(calls.empty());
     const std::string text = screen.str();
@@ -758,8 +742,9 @@ TEST_F(CoverageRunTest, RealGridRoutinesFeedTheCreators) {
         slots[Slot::bas6] = {"model.ba6", 12};
     };
     use_files();
-    EXPECT_EQ(run_of("korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1), coverage_done);
-    EXPECT_FLOAT_EQ(covpmr()[14], -999.0f);
+    EXPECT_EQ(run_of(*xcmn, "korvelin.list", lu, "plume", "params.txt", slots, 9, 0, 0, 1, 1, 2, 0, 1),
+              coverage_done);
+    EXPECT_FLOAT_EQ(xcmn->covpmr()[14], -999.0f);
     EXPECT_FALSE(platform::units().is_connected(11));
     EXPECT_FALSE(platform::units().is_connected(12));
 
@@ -767,14 +752,15 @@ TEST_F(CoverageRunTest, RealGridRoutinesFeedTheCreators) {
     use_files();
     CoverageOps ops = coverage_ops();
     ops.disall_op = r_disall;
-    ops.pelgrd_op = [](int, const std::string& c, int, int, int, int, std::span<float> delx, std::span<float>,
-                       std::span<std::int32_t> ibound) {
+    ops.pelgrd_op = [](int, const std::string& c, const ModelGrid& g, std::span<float>) {
+        const auto delx = g.delx;
+        const auto ibound = g.ibound;
         // DELR 10 10, DELC 5; IBOUND 1 1.
         EXPECT_EQ(std::vector<float>(delx.begin(), delx.begin() + 3), std::vector<float>({10, 10, 5}));
         EXPECT_EQ(std::vector<std::int32_t>(ibound.begin(), ibound.end()), std::vector<std::int32_t>({1, 1}));
         return rec("pelgrd " + c);
     };
-    EXPECT_EQ(run_of("korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1, ops),
+    EXPECT_EQ(run_of(*xcmn, "korvelin.list", lu, "plume", "params.txt", slots, 5, 0, 0, 1, 1, 2, 0, 1, ops),
               coverage_done);
     EXPECT_EQ(calls, std::vector<std::string>({"disall", "pelgrd plume"}));
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,17 @@ protected:
         write_file("params.txt", p);
     }
     // Runs the program; it must end through a stop of status 0.
+    // A run on a fresh master array, which stays for the test to look at.
     void run() {
-        const auto stop = catch_stop([] { converter::korvelin_program(0, nullptr); });
+        xcmn.reset();
+        xcmn.emplace();
+        const auto stop = catch_stop([&] { converter::korvelin_program(*xcmn); });
         ASSERT_TRUE(stop.has_value());
         EXPECT_EQ(stop->status(), 0);
         platform::units().close_all();
     }
     const std::string abnormal = "\n\n Abnormal Termination of Korvelin_Program\n";
+    std::optional<converter::MasterArray> xcmn;
 };
 
 TEST_F(MainProgramTest, CommandStringRunReadsEverythingAndDispatches) {
@@ -168,17 +173,17 @@ TEST_F(MainProgramTest, CommandStringRunReadsEverythingAndDispatches) {
               std::string::npos);
     EXPECT_NE(text.find("          MULTIPLIER FACTOR X AND Y DIRECTION                              2.00000 COVPMR(3)\n"),
               std::string::npos);
-    EXPECT_EQ(converter::covpmr()[16], 1.0f);   // NPER
-    EXPECT_EQ(converter::covpmr()[14], -999.0f);  // HNOFLO of the basic package
+    EXPECT_EQ(xcmn->covpmr()[16], 1.0f);   // NPER
+    EXPECT_EQ(xcmn->covpmr()[14], -999.0f);  // HNOFLO of the basic package
     // 30 parameters, then 2 + 2 + 3 + 4 + 4 + 3 x 4 words of grid arrays.
-    EXPECT_EQ(converter::isum(), 58);
+    EXPECT_EQ(xcmn->isum, 58);
     EXPECT_FALSE(platform::units().is_connected(81));
 }
 
 // The bytes of XCMN's pages that are resident in memory.
-std::size_t resident_xcmn_bytes() {
+std::size_t resident_xcmn_bytes(converter::MasterArray& xcmn) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(converter::x_int(1, 0).data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(xcmn.ints(1, 0).data());
     const std::uintptr_t first = begin / page * page;
     const std::uintptr_t end = begin + static_cast<std::uintptr_t>(converter::LENX) * 4;
     std::vector<unsigned char> in_core((end - first + page - 1) / page);
@@ -192,26 +197,26 @@ std::size_t resident_xcmn_bytes() {
 TEST_F(MainProgramTest, ARunTouchesOnlyItsWordsAndTheNextStartsFromZeros) {
     write_file("arccmd", "plume names.nam params.txt\n");
     run();
-    ASSERT_EQ(converter::isum(), 58);
-    const std::int64_t used = converter::xcmn_high_water();
+    ASSERT_EQ(xcmn->isum, 58);
+    const std::int64_t used = xcmn->high_water();
     EXPECT_EQ(used, 57);
     // The 80 MB array is not brought into memory by a 57-word run (a little
     // slack for huge pages).
-    EXPECT_LT(resident_xcmn_bytes(), std::size_t{8} << 20);
+    EXPECT_LT(resident_xcmn_bytes(*xcmn), std::size_t{8} << 20);
 
     // Words left by the run, and a slice far beyond it.
-    for (std::int32_t& w : converter::x_int(1, static_cast<std::size_t>(used))) w = -1;
-    for (std::int32_t& w : converter::x_int(converter::LENX - 9, 10)) w = 7;
-    EXPECT_EQ(converter::xcmn_high_water(), converter::LENX);
+    for (std::int32_t& w : xcmn->ints(1, static_cast<std::size_t>(used))) w = -1;
+    for (std::int32_t& w : xcmn->ints(converter::LENX - 9, 10)) w = 7;
+    EXPECT_EQ(xcmn->high_water(), converter::LENX);
     // A run that ends at its first question still starts from zeros.
     run();
     EXPECT_NE(screen.str().find("Enter the name of the GIS output"), std::string::npos);
     const auto zero = [](std::span<const std::int32_t> s) {
         return std::all_of(s.begin(), s.end(), [](std::int32_t w) { return w == 0; });
     };
-    EXPECT_TRUE(zero(converter::x_int(1, static_cast<std::size_t>(used))));
-    EXPECT_TRUE(zero(converter::x_int(converter::LENX - 9, 10)));
-    EXPECT_EQ(converter::isum(), 1);
+    EXPECT_TRUE(zero(xcmn->ints(1, static_cast<std::size_t>(used))));
+    EXPECT_TRUE(zero(xcmn->ints(converter::LENX - 9, 10)));
+    EXPECT_EQ(xcmn->isum, 1);
 }
 
 TEST_F(MainProgramTest, DispatchFailureDeletesTheScripts) {

@@ -49,17 +49,34 @@ protected:
                   int nz, std::array<int, 6> bounds, int top_layer = 0, int chflag = 0,
                   int store = 0, float stop_time = kBig, int placement = 0,
                   std::array<int, 6> flags = {}, std::array<int, 12> counts = {}) {
-        const auto& d = run_->idat1;
         tracker::GridGeometry g = grid();
         g.NCOL = kNcol;
         g.NROW = kNrow;
         g.NLAY = kNlay;
         tracker::ParticleArrays parts = particle_arrays();
-        tracker::genpar(count, nrel, 0.0f, 0.0f, first, last, interval, chflag, placement, 0, store,
-                        ny, nx, nz, flags, counts, d.npartmax, g, d.isteady, top_layer, ibound,
-                        head, parts, kHnoflo, kHdry, perlen, nstp, tsmult, d.nper, scratch,
-                        kLocations, kCbf, kListing, bounds[0], bounds[1], bounds[2], bounds[3],
-                        bounds[4], bounds[5], stop_time);
+        tracker::Subregion r;
+        r.JMIN = bounds[0];
+        r.JMAX = bounds[1];
+        r.IMIN = bounds[2];
+        r.IMAX = bounds[3];
+        r.KMIN = bounds[4];
+        r.KMAX = bounds[5];
+        r.top_layer = top_layer;
+        r.chflag = chflag;
+        r.placement = placement;
+        r.NX = nx;
+        r.NY = ny;
+        r.NZ = nz;
+        r.face_flags = flags;
+        r.face_counts = counts;
+        r.first = first;
+        r.last = last;
+        r.interval = interval;
+        r.nrel = nrel;
+        tracker::LocationOptions o = options(0, stop_time);
+        o.store = store;
+        g.IBOUND = ibound;
+        tracker::genpar(count, r, o, g, heads(), parts, scratch);
     }
     void open_store(const std::string& name = "genlocs.dat") {
         platform::units().open(kLocations, {name, platform::Status::new_file,
@@ -72,8 +89,9 @@ protected:
 };
 
 TEST_F(Generate, VoldivCentresOfEqualParts) {
+    tracker::ParticleArrays parts = particle_arrays();
     int count = 0;
-    tracker::voldiv(2, 3, 1, jp, ip, kp, xp, yp, zlp, 1, 2, 1, 10, count, 0, kListing);
+    tracker::voldiv(2, 3, 1, 1, 2, 1, parts, count, options());
     ASSERT_EQ(count, 2);
     EXPECT_EQ(jp[0], 2);
     EXPECT_EQ(ip[0], 3);
@@ -83,7 +101,7 @@ TEST_F(Generate, VoldivCentresOfEqualParts) {
 
     // 3 x 2 x 1: x innermost, then y.
     count = 0;
-    tracker::voldiv(1, 1, 2, jp, ip, kp, xp, yp, zlp, 2, 3, 1, 10, count, 0, kListing);
+    tracker::voldiv(1, 1, 2, 2, 3, 1, parts, count, options());
     ASSERT_EQ(count, 6);
     expect_local(0, {1.0f / 6, 0.25f, 0.5f});
     expect_local(1, {0.5f, 0.25f, 0.5f});
@@ -93,6 +111,7 @@ TEST_F(Generate, VoldivCentresOfEqualParts) {
 }
 
 TEST_F(Generate, FacdivPlacesParticlesOnEachFace) {
+    tracker::ParticleArrays parts = particle_arrays();
     struct Case {
         int face;
         Local first, second;  // the two particles of counts (2, 1)
@@ -108,14 +127,14 @@ TEST_F(Generate, FacdivPlacesParticlesOnEachFace) {
     for (const Case& c : cases) {
         SCOPED_TRACE("face " + std::to_string(c.face));
         int count = 0;
-        tracker::facdiv(3, 2, 1, jp, ip, kp, xp, yp, zlp, c.face, 2, 1, 10, count, 0, kListing);
+        tracker::facdiv(3, 2, 1, c.face, 2, 1, parts, count, options());
         ASSERT_EQ(count, 2);
         expect_local(0, c.first);
         expect_local(1, c.second);
     }
     // The second count is the inner one.
     int count = 0;
-    tracker::facdiv(3, 2, 1, jp, ip, kp, xp, yp, zlp, 1, 1, 2, 10, count, 0, kListing);
+    tracker::facdiv(3, 2, 1, 1, 1, 2, parts, count, options());
     expect_local(0, {0.0001f, 0.5f, 0.25f});
     expect_local(1, {0.0001f, 0.5f, 0.75f});
 }
@@ -164,8 +183,7 @@ TEST_F(Generate, SteadyRepeatedReleasesCopyTheFirstAndAreStored) {
                                         platform::Form::formatted, platform::Access::sequential});
     int again = 0;
     tracker::ParticleArrays parts = particle_arrays();
-    tracker::read_starting_locations(run_->idat1, again, 0, kBig, 0.0f, 0.0f, perlen, nstp, tsmult,
-                                     grid(), head, kHnoflo, kHdry, parts, scratch);
+    tracker::read_starting_locations(again, options(), grid(), heads(), parts, scratch);
     ASSERT_EQ(again, 8);
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(xp[n], x_generated[n]);
@@ -301,9 +319,11 @@ protected:
     int dialogue(int direction = 0, int store = 0) {
         int count = -1;
         tracker::ParticleArrays parts = particle_arrays();
-        tracker::generate_starting_locations(run_->dialogue, run_->idat1, count, direction, store,
-                                             0.0f, 0.0f, kBig, perlen, nstp, tsmult, grid(), ibound,
-                                             head, kHnoflo, kHdry, parts, scratch);
+        tracker::LocationOptions o = options(direction);
+        o.store = store;
+        tracker::GridGeometry g = grid();
+        g.IBOUND = ibound;
+        tracker::generate_starting_locations(run_->dialogue, count, o, g, heads(), parts, scratch);
         return count;
     }
     struct Particle {

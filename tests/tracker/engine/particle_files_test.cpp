@@ -68,9 +68,10 @@ struct Endpoint {
 };
 
 void write_endpoint(int format, const Endpoint& e, int nrow, int ncol) {
-    tracker::writep(kEndpointUnit, format, e.final_zone, e.jf, e.if_, e.kf, e.xf, e.yf, e.zfl,
-                    e.zf, e.tf, e.xs, e.ys, e.zsl, e.js, e.is, e.ks, e.start_zone, e.start_step,
-                    e.ipcode, e.release_time, nrow, ncol);
+    tracker::writep({kEndpointUnit, format, nrow, ncol},
+                    {e.final_zone, {e.jf, e.if_, e.kf, e.xf, e.yf, e.zfl, e.zf}, e.tf,
+                     {e.js, e.is, e.ks, e.xs, e.ys, e.zsl}, e.start_zone, e.start_step, e.ipcode,
+                     e.release_time});
 }
 
 // A particle stopped in a weak-sink cell of zone 3 (tracking IBOUND -3000).
@@ -93,8 +94,8 @@ struct Pathline {
 };
 
 void write_pathline(int format, const Pathline& p, int nrow, int ncol) {
-    tracker::writpl(kPathlineUnit, format, p.particle, p.x, p.y, p.zl, p.z, p.t, p.j, p.i, p.k,
-                    p.step, nrow, ncol);
+    tracker::writpl({kPathlineUnit, format, nrow, ncol},
+                    p.particle, {p.j, p.i, p.k, p.x, p.y, p.zl, p.z}, p.t, p.step);
 }
 
 struct TimeSeries {
@@ -104,8 +105,8 @@ struct TimeSeries {
 };
 
 void write_timeseries(int format, const TimeSeries& r, int nrow, int ncol) {
-    tracker::writts(kTimeSeriesUnit, format, r.index, r.particle, r.j, r.i, r.k, r.x, r.y, r.z,
-                    r.zl, r.t, r.step, nrow, ncol);
+    tracker::writts({kTimeSeriesUnit, format, nrow, ncol},
+                    r.index, r.particle, {r.j, r.i, r.k, r.x, r.y, r.zl, r.z}, r.t, r.step);
 }
 
 // Hand-built unformatted records: four-byte little-endian fields between

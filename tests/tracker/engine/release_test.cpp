@@ -54,11 +54,21 @@ protected:
     };
     Outcome release(const ParticleRecord& r, float z, int start_cell, float t0, float t1) {
         scratch.write(1, r);
-        Outcome out{tracker::time_slot_waiting, z, r.zl, t0, -1, {}};
-        tracker::releas(1, out.time_slot, m.ztop, m.zbot, m.head, m.laycon, out.z, out.zl,
-                        start_cell, 2, 1, 1, 2, out.interval_start, t1, scratch, kListing, 1,
-                        kHdry, kHnoflo, out.flag, 4);
+        // Particle 1 with the position it waits at; particle 2 must be left alone.
+        std::vector<float> xp{3.0f, 0.0f}, yp{4.0f, 0.0f}, zp{z, 0.0f}, zlp{r.zl, 0.0f},
+            slot{tracker::time_slot_waiting, tracker::time_slot_waiting};
+        std::vector<std::int32_t> jp{1, 1}, ip{1, 1}, kp{1, 1}, cells{start_cell, 1};
+        tracker::ParticleArrays particles{xp, yp, zp, zlp, slot, jp, ip, kp, cells};
+        Outcome out{0.0f, 0.0f, 0.0f, t0, -1, {}};
+        tracker::releas(1, particles, m.geometry(), {m.head, kHnoflo, kHdry}, out.interval_start,
+                        t1, scratch, kListing, out.flag, 4);
+        out.time_slot = slot[0];
+        out.z = zp[0];
+        out.zl = zlp[0];
         out.record = scratch.read(1);
+        EXPECT_EQ(slot[1], tracker::time_slot_waiting);
+        EXPECT_EQ(zp[1], 0.0f);
+        EXPECT_EQ(zlp[1], 0.0f);
         return out;
     }
     tracker::ParticleScratch scratch;
@@ -177,8 +187,8 @@ TEST_F(Release, ZcalcByLayerTypeAndInTheBed) {
     };
     for (const Case& c : cases) {
         float z = 0.0f;
-        tracker::zcalc(1, 1, 1, 2, z, c.zl, m.ztop, m.zbot, c.head, c.laycon, 1, 1, c.k, 2,
-                       kListing);
+        m.laycon[static_cast<std::size_t>(c.k - 1)] = c.laycon;
+        tracker::zcalc(m.geometry(), z, c.zl, c.head, 1, 1, c.k, kListing);
         EXPECT_FLOAT_EQ(z, c.z) << "layer " << c.k << " LAYCON " << c.laycon << " zl " << c.zl;
     }
 }
@@ -187,17 +197,27 @@ TEST_F(Release, ZcalcWithElevationsPerCell) {
     // Two columns, two layers; per-cell tops and bottoms (IGRID 0).
     const std::vector<float> ztop = {10.0f, 12.0f, 4.0f, 5.0f};
     const std::vector<float> zbot = {6.0f, 8.0f, 0.0f, 1.0f};
+    const std::vector<std::int32_t> laycon = {0, 0};
+    tracker::GridGeometry g;
+    g.IGRID = 0;
+    g.NCOL = 2;
+    g.NROW = 1;
+    g.NLAY = 2;
+    g.LENZ = 4;
+    g.LAYCON = laycon;
+    g.ZTOP = ztop;
+    g.ZBOT = zbot;
     float z = 0.0f;
-    tracker::zcalc(0, 2, 1, 2, z, 0.5f, ztop, zbot, 0.0f, 0, 1, 2, 1, 4, kListing);
+    tracker::zcalc(g, z, 0.5f, 0.0f, 1, 2, 1, kListing);
     EXPECT_FLOAT_EQ(z, 10.0f);
-    tracker::zcalc(0, 2, 1, 2, z, -0.5f, ztop, zbot, 0.0f, 0, 1, 2, 1, 4, kListing);
+    tracker::zcalc(g, z, -0.5f, 0.0f, 1, 2, 1, kListing);
     EXPECT_FLOAT_EQ(z, 0.5f * 5.0f + 0.5f * 8.0f);  // the bed between 8 and 5
 }
 
 TEST_F(Release, ANegativeLocalZInTheLowestLayerStopsTheRun) {
     const auto stop = catch_stop([&] {
         float z = 0.0f;
-        tracker::zcalc(1, 1, 1, 2, z, -0.5f, m.ztop, m.zbot, 5.0f, 0, 1, 1, 2, 2, kListing);
+        tracker::zcalc(m.geometry(), z, -0.5f, 5.0f, 1, 1, 2, kListing);
     });
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->status(), 0);

@@ -41,9 +41,8 @@ protected:
     int read(int direction = 0, float stop_time = kBig, float tref = 0.0f) {
         int count = -1;
         tracker::ParticleArrays parts = particle_arrays();
-        tracker::read_starting_locations(run_->idat1, count, direction, stop_time, tref, 0.0f,
-                                         perlen, nstp, tsmult, grid(), head, kHnoflo, kHdry, parts,
-                                         scratch);
+        tracker::read_starting_locations(count, options(direction, stop_time, tref), grid(),
+                                         heads(), parts, scratch);
         return count;
     }
     tracker::ParticleRecord record(int n) { return scratch.read(n); }
@@ -276,16 +275,18 @@ protected:
         SCOPED_TRACE(c.name);
         head.assign(head.size(), 75.0f);
         for (const auto& d : c.dry_cells) dry(d[0], d[1], d[2]);
-        int j = c.j, i = c.i, k = c.k;
-        float x = c.x, y = c.y, zl = 0.0f, z = 0.0f;
+        tracker::StartingLocation loc{c.j, c.i, c.k, c.x, c.y, c.z, c.xcode, c.ycode, c.zcode,
+                                      c.release};
+        float zl = 0.0f, z = 0.0f;
         tracker::GridGeometry g = grid();
         g.NCOL = kNcol;
         g.NROW = kNrow;
         g.NLAY = kNlay;
         g.IGRID = igrid;
         g.LENZ = igrid == 1 ? 2 : 24;
-        tracker::getijk(i, j, k, x, y, c.z, zl, z, c.ycode, c.xcode, c.zcode, g, head, kHnoflo,
-                        kHdry, c.release);
+        tracker::getijk(loc, zl, z, g, heads());
+        const int j = loc.J, i = loc.I, k = loc.K;
+        const float x = loc.X, y = loc.Y;
         if (c.rejected) {
             EXPECT_TRUE(i == 0 || j == 0 || k == 0) << j << " " << i << " " << k;
             return;
@@ -465,8 +466,9 @@ protected:
         tracker::filhdr(kEndpointUnit, kVersion + std::string(80 - kVersion.size(), ' '), format,
                         0.0f);
         for (const Final& f : finals)
-            tracker::writep(kEndpointUnit, format, 1, f.j, f.i, f.k, f.x, f.y, f.zl, 70.0f, 12.5f,
-                            5.0f, 5.0f, 0.5f, 1, 1, 1, 1, 1, f.ipcode, 0.0f, kNrow, kNcol);
+            tracker::writep({kEndpointUnit, format, kNrow, kNcol},
+                            {1, {f.j, f.i, f.k, f.x, f.y, f.zl, 70.0f}, 12.5f,
+                             {1, 1, 1, 5.0f, 5.0f, 0.5f}, 1, 1, f.ipcode, 0.0f});
         platform::units().close(kEndpointUnit);
         std::string text = read_file("endpoint");
         text.insert(text.find('\n'), words);

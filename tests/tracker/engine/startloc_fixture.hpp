@@ -17,6 +17,7 @@
 #include "support/test_support.hpp"
 #include "tracker/engine/cell_tracking.hpp"
 #include "tracker/engine/release.hpp"
+#include "tracker/engine/starting_locations.hpp"
 #include "tracker/flowmodel/flow_field.hpp"
 #include "tracker/base/prompt_state.hpp"
 #include "tracker/base/run_state.hpp"
@@ -134,6 +135,25 @@ protected:
         g.YF = yf;
         return g;
     }
+    // The options as the starting-location routines take them: the
+    // particle capacity, steady flag, NPER and units of idat1, the time
+    // tables above.
+    tracker::LocationOptions options(int direction = 0, float stop_time = kBig,
+                                     float tref = 0.0f) {
+        const auto& d = run_->idat1;
+        tracker::LocationOptions o;
+        o.direction = direction;
+        o.stop_time = stop_time;
+        o.TREF = tref;
+        o.NPARTMAX = d.npartmax;
+        o.steady = d.isteady;
+        o.steps = {perlen, nstp, tsmult, d.nper};
+        o.locations_unit = d.iuloc;
+        o.listing_unit = d.iulist;
+        o.cbf_unit = d.iucbf;
+        return o;
+    }
+    tracker::HeadField heads() { return {head, kHnoflo, kHdry}; }
     // The particle arrays as the routines take them.
     tracker::ParticleArrays particle_arrays() { return {xp, yp, zp, zlp, slot, jp, ip, kp, cell}; }
 
