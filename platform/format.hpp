@@ -171,6 +171,21 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// A list-directed READ of one record whose items are all plain numbers,
+// for files of such records: `kinds` names the items in order ('i' an
+// INTEGER, 'r' a REAL), whose values go in order to `ints` and `reals`
+// (each large enough for its items).  When every item is found in `line`
+// as a plain number (an optional sign, digits, a point, an exponent with E
+// or e, at most 9 digits for an integer and few enough for a real that its
+// value is one rounded operation), separated by blanks, the values are
+// stored and the result is true; what follows the last item is skipped,
+// as a ListReader skips it.  The values are then those that a ListReader
+// reading the same record gives.  Otherwise nothing is stored and the
+// result is false: the caller reads the record with a ListReader (which
+// may go on to further records, take nulls, repeat counts and other
+// forms, or report a bad value).
+bool read_plain_numbers(std::string_view line, std::string_view kinds, std::int32_t* ints, float* reals);
+
 // Convenience: one WRITE of the given items, returned as text or written to
 // a unit.  Integers go to i(), floating values to r(), strings to a(), bools
 // to l(), spans of float / int32 element by element.

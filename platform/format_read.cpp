@@ -1,4 +1,5 @@
 // Formatted and list-directed input.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,49 @@ bool digits_to_value(const char* digits, std::size_t n, long exp10, bool neg, T&
     if (r.ec != std::errc() || !std::isfinite(v)) return false;
     out = neg ? -v : v;
     return true;
+}
+
+// The value of a short decimal text, [digits][.digits][(E|e)[sign]digits]
+// with at least one mantissa digit, found with one correctly rounded
+// operation: a mantissa of at most 2^24 (float) or 2^53 (double) times or
+// divided by a power of ten that the type holds exactly (10^10, 10^22).
+// That is the value std::from_chars gives for the text.  Returns the end of
+// the text read from p (the caller checks what follows it), or nullptr for
+// any other text, which from_chars then reads.
+template <class T>
+const char* short_decimal(const char* p, const char* e, bool neg, T& out) {
+    constexpr bool is_float = sizeof(T) == sizeof(float);
+    constexpr std::uint64_t max_mantissa = is_float ? (std::uint64_t(1) << 24) : (std::uint64_t(1) << 53);
+    constexpr int max_power = is_float ? 10 : 22;
+    static constexpr T powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t m = 0;
+    const char* first = p;
+    while (p < e && is_digit(*p)) m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    int digits = static_cast<int>(p - first), after_point = 0;
+    if (p < e && *p == '.') {
+        const char* f = ++p;
+        while (p < e && is_digit(*p)) m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        after_point = static_cast<int>(p - f);
+        digits += after_point;
+    }
+    // More than 18 digits may have wrapped the mantissa.
+    if (digits == 0 || digits > 18 || m > max_mantissa) return nullptr;
+    int ex = 0;
+    if (p < e && (*p == 'E' || *p == 'e')) {
+        ++p;
+        const bool eneg = p < e && *p == '-';
+        if (p < e && (*p == '-' || *p == '+')) ++p;
+        const char* f = p;
+        while (p < e && is_digit(*p) && p - f < 4) ex = ex * 10 + (*p++ - '0');
+        if (p == f || (p < e && is_digit(*p))) return nullptr;
+        if (eneg) ex = -ex;
+    }
+    const int k = ex - after_point;
+    if (k < -max_power || k > max_power) return nullptr;
+    const T v = k < 0 ? static_cast<T>(m) / powers[-k] : static_cast<T>(m) * powers[k];
+    out = neg ? -v : v;
+    return p;
 }
 
 // Fortran real number syntax shared by formatted and list-directed input:
@@ -407,6 +451,34 @@ void FormattedReader::finish() {
 // ListReader
 
 struct ListReader::State {
+    // A state comes from the per-thread pool of statement states, as the
+    // formatted READ's does: a program reading record after record does not
+    // allocate for each.
+    static State* acquire(LineSource& source) {
+        State* st = fmt_detail::StatePool<State>::take();
+        if (!st) st = new State;
+        st->src = &source;
+        st->line.clear();
+        st->pos = 0;
+        st->have = false;
+        st->ended = false;
+        st->need_sep = false;
+        st->repeat_left = 0;
+        st->repeat_null = false;
+        st->repeat_quoted = false;
+        st->repeat_view = {};
+        st->text.clear();
+        return st;
+    }
+    static void release(State* st) {
+        if (!st) return;
+        constexpr std::size_t keep_capacity = std::size_t(1) << 16;
+        if (st->line.capacity() <= keep_capacity && st->text.capacity() <= keep_capacity &&
+            st->scratch.capacity() <= keep_capacity && fmt_detail::StatePool<State>::give(st))
+            return;
+        delete st;
+    }
+
     LineSource* src = nullptr;
     std::string line;
     std::size_t pos = 0;
@@ -573,6 +645,10 @@ struct ListReader::State {
         const char* m = (p < e && *p == '-') ? p + 1 : p;
         if (m < e && (is_digit(*m) || *m == '.')) {
             T v{};
+            if (short_decimal(m, e, *p == '-', v) == e) {
+                out = v;
+                return true;
+            }
             auto r = std::from_chars(p, e, v);
             if (r.ec == std::errc() && r.ptr == e && std::isfinite(v)) {
                 out = v;
@@ -588,9 +664,9 @@ struct ListReader::State {
     }
 };
 
-ListReader::ListReader(LineSource& source) : s_(std::make_unique<State>()) { s_->src = &source; }
+ListReader::ListReader(LineSource& source) : s_(State::acquire(source)) {}
 
-ListReader::~ListReader() = default;
+ListReader::~ListReader() { State::release(s_.release()); }
 
 bool ListReader::i(std::int32_t& value) {
     std::string_view tok;
@@ -626,6 +702,47 @@ void ListReader::finish() {
     // skipped.  A READ with no items still passes over one record.
     if (!s_->have && !s_->ended) s_->read_record();
     s_->ended = true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool read_plain_numbers(std::string_view line, std::string_view kinds, std::int32_t* ints, float* reals) {
+    const char* d = line.data();
+    const char* const end = d + line.size();
+    std::size_t ni = 0, nr = 0;
+    // The values are stored only once every item has been found.
+    std::int32_t iv[16];
+    float rv[16];
+    if (kinds.size() > 16) return false;
+    for (char kind : kinds) {
+        while (d < end && is_blank(*d)) ++d;
+        if (d == end) return false;
+        if (kind == 'i') {
+            const bool neg = *d == '-';
+            if (*d == '+' || *d == '-') ++d;
+            const char* first = d;
+            std::int32_t v = 0;
+            while (d < end && is_digit(*d) && d - first < 9) v = v * 10 + (*d++ - '0');
+            if (d == first) return false;
+            iv[ni++] = neg ? -v : v;
+        } else {
+            // As ListReader::State::real reads a value.
+            if (*d == '+') ++d;
+            const bool neg = d < end && *d == '-';
+            if (neg) ++d;
+            if (!(d < end && (is_digit(*d) || *d == '.'))) return false;
+            d = short_decimal(d, end, neg, rv[nr++]);
+            if (!d) return false;
+        }
+        // The item must end where the ListReader's value ends: at a blank
+        // or the end of the line (other separators are left to it).
+        if (d < end && !is_blank(*d)) return false;
+    }
+    std::copy(iv, iv + ni, ints);
+    std::copy(rv, rv + nr, reals);
+    return true;
 }
 
 }  // namespace platform

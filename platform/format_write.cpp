@@ -185,14 +185,28 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
     }
     std::uint64_t t;
     if (k == 0 && fixed_digits_fast(ax, d, t)) {
+        // Written in place, right to left, as assemble_fixed would put it:
+        // the integer digits (none for a value below one), the point, d
+        // fraction digits.
         const int total = decimal_length(t);
-        const int nd = total > d ? total : d;
-        char buf[24];
-        put_digits(buf + nd, t, nd);
-        const char* ip = buf;
-        int ni = nd - d;
-        while (ni > 0 && *ip == '0') { ++ip; --ni; }
-        return assemble_fixed(dst, w, neg, plus, ip, ni, buf + (nd - d), d, trailing);
+        const int ni = t != 0 && total > d ? total - d : 0;
+        int need = ((neg || plus) ? 1 : 0) + (ni == 0 ? 1 : ni) + 1 + d;
+        bool zero = ni == 0;
+        if (need > fw && zero && d > 0) {
+            zero = false;
+            --need;
+        }
+        if (need > fw) return stars(dst, w);
+        lead_blanks(dst, fw - need, w);
+        if (trailing > 0) std::memset(dst + fw, ' ', static_cast<std::size_t>(trailing));
+        put_digits(dst + fw, t, ni + d);
+        char* p = dst + fw - d - ni - 1;
+        for (int j = 0; j < ni; ++j) p[j] = p[j + 1];
+        p[ni] = '.';
+        if (zero) *--p = '0';
+        if (neg) *--p = '-';
+        else if (plus) *--p = '+';
+        return;
     }
     int prec = d + k;
     if (prec < 0) {
@@ -243,14 +257,23 @@ void edit_F(char* dst, int w, int d, int k, double x, bool plus, Scratch& sc, in
 
 // The usual E field: no scale factor or 1P, a two-digit exponent and at
 // most 17 digits, written in place.  Returns false, having written nothing,
-// for a value that this path does not cover.
-[[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter) {
+// for a value that this path does not cover.  `known`, when given, points
+// to the value's d + k digits as sig_digits_fast gives them, with known_x10.
+[[gnu::always_inline]] inline bool edit_E_short(char* dst, int w, int d, int k, double x, bool plus, char letter,
+                                                const std::uint64_t* known = nullptr, int known_x10 = 0) {
     const int nsig = d + k;  // k is 0 or 1
     if (nsig < 1 || nsig > 17 || !std::isfinite(x)) return false;
     const double ax = std::fabs(x);
     std::uint64_t v = 0;
     int x10 = k;  // zero: all digits 0, exponent 0
-    if (ax != 0 && !sig_digits_fast(ax, nsig, v, x10)) return false;
+    if (ax != 0) {
+        if (known) {
+            v = *known;
+            x10 = known_x10;
+        } else if (!sig_digits_fast(ax, nsig, v, x10)) {
+            return false;
+        }
+    }
     const int shown = x10 - k;
     const int mag = shown < 0 ? -shown : shown;
     if (mag > 99) return false;
@@ -382,8 +405,67 @@ void edit_E(char* dst, int w, const Insn& in, int k, double x, bool plus, char l
 // F(w-n).(d-k) followed by n blanks, where 10^(k-1) <= rounded N < 10^k and
 // n = 4 (e+2 for Gw.dEe); the scale factor does not apply then.  Everything
 // else, zero included, is edited as kPEw.d.
+//
+// The usual G field (at most 17 significant digits, a value that is edited
+// in F form, its digits from the integer path) is written in place, right
+// to left, with the characters that assembling it from digit text gives.
+// Returns 1 when it has written the field, -1 (having written nothing) for
+// a value that takes the E form, with its d digits in v and x10 (v 0 for
+// zero), 0 (nothing written) for a value that this path does not cover.
+[[gnu::always_inline]] inline int edit_G_short(char* dst, int w, const Insn& in, double x, bool plus,
+                                               std::uint64_t& v, int& x10) {
+    const int d = in.d;
+    const double ax = std::fabs(x);
+    if (d < 1 || d > 17) return 0;
+    if (ax == 0) {
+        v = 0;
+        return -1;
+    }
+    // The values of single precision (most of those written) take the
+    // shorter path.
+    if (!(d <= 8 && fmt_detail::sig_digits_narrow(ax, d, v, x10)) && !sig_digits_fast(ax, d, v, x10)) return 0;
+    if (x10 < 0 || x10 > d) return -1;
+    int n = in.has_e ? in.e + 2 : 4;
+    if (n > w) n = w;
+    const int fw = w - n;
+    const bool neg = std::signbit(x);
+    // The d digits have no leading zero: x10 of them before the point.
+    int need = ((neg || plus) ? 1 : 0) + (x10 == 0 ? 1 : x10) + 1 + (d - x10);
+    bool zero = x10 == 0;
+    if (need > fw && zero) {
+        zero = false;
+        --need;
+    }
+    if (need > fw) {
+        stars(dst, w);
+        return 1;
+    }
+    lead_blanks(dst, fw - need, w);
+    if (n == 4) std::memcpy(dst + fw, "    ", 4);
+    else std::memset(dst + fw, ' ', static_cast<std::size_t>(n));
+    char* p = dst + fw - d;
+    put_digits(dst + fw, v, d);
+    // The integer digits one place to the left, the point after them.
+    --p;
+    for (int j = 0; j < x10; ++j) p[j] = p[j + 1];
+    p[x10] = '.';
+    if (zero) *--p = '0';
+    if (neg) *--p = '-';
+    else if (plus) *--p = '+';
+    return 1;
+}
+
 void edit_G(char* dst, int w, const Insn& in, int k, double x, bool plus, Scratch& sc) {
     if (!std::isfinite(x)) return edit_nonfinite(dst, w, x, plus);
+    std::uint64_t v = 0;
+    int x10 = 0;
+    const int in_place = edit_G_short(dst, w, in, x, plus, v, x10);
+    if (in_place > 0) return;
+    if (in_place < 0) {
+        // Without a scale factor the E form has the same d digits.
+        if (k == 0 && !in.has_e && edit_E_short(dst, w, in.d, 0, x, plus, 'E', &v, x10)) return;
+        return edit_E(dst, w, in, k, x, plus, 'E', sc);
+    }
     double ax = std::fabs(x);
     int d = in.d;
     if (ax != 0 && d > 0) {

@@ -446,20 +446,6 @@ std::string real_field(double value, std::string_view descriptor) {
     return format_record(real_format(descriptor), value);
 }
 
-IntegerTexts::IntegerTexts(std::string_view descriptor, std::int64_t count)
-    : format_(&real_format(descriptor)),
-      texts_(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, std::int64_t(1) << 17))) {}
-
-void IntegerTexts::append(std::string& line, std::int64_t n) {
-    if (n < 0 || n >= static_cast<std::int64_t>(texts_.size())) {
-        line += format_record(*format_, n);
-        return;
-    }
-    std::string& t = texts_[static_cast<std::size_t>(n)];
-    if (t.empty()) t = format_record(*format_, n);
-    line += t;
-}
-
 namespace {
 std::string integer_descriptor(int width, bool zeros) {
     std::string d = "I";

@@ -202,18 +202,7 @@ int open_table(TableFiles& files, View view, std::string_view coverage, std::spa
 // closes it.  0, or 1 after a failure of the file service.
 int write_command_script(TableFiles& files, View view, std::string_view coverage);
 
-// The texts of the integers 0 to count-1 (count at most 2^17) under one
-// integer descriptor ("I10", "I3.3"), each edited the first time it is
-// asked for; other integers are edited each time.
-class IntegerTexts {
-public:
-    IntegerTexts(std::string_view descriptor, std::int64_t count);
-    void append(std::string& line, std::int64_t n);
-
-private:
-    const platform::Format* format_;
-    std::vector<std::string> texts_;  // empty: not edited yet
-};
+using gis::IntegerTexts;
 
 // The fields of a table writer's map-view records and listing lines that
 // repeat from cell to cell, each edited once for the run: ROWCOL, ROW and

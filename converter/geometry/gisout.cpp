@@ -1,6 +1,8 @@
 #include "converter/geometry/gisout.hpp"
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include "converter/framework/fileservice.hpp"
@@ -26,6 +28,9 @@ std::string cut_word(std::string_view text) { return first_word(text); }
 // vertex group repeats by format reversion, one record per vertex).
 struct GenerateFormats {
     Format id_xy, id, vertex, polygon, id_text, coordinate;
+    // The line-feature ID line and a vertex through record layouts.
+    platform::RecordLayout id_layout;
+    CommaFields vertex_fields;
 };
 
 GenerateFormats make_generate_formats(GenerateStyle style) {
@@ -39,9 +44,14 @@ GenerateFormats make_generate_formats(GenerateStyle style) {
         for (std::string_view p : parts) text.append(p);
         return Format::compile(text);
     };
-    return {compile({"(", i, ",',',", pair, ")"}), compile({"(", i, ")"}), compile({"(", pair, ")"}),
-            compile({"(", i, ",',',", pair, ",/,(", pair, "))"}), compile({"(", i, ",',',A)"}),
-            compile({"(", f, ")"})};
+    return {compile({"(", i, ",',',", pair, ")"}),
+            compile({"(", i, ")"}),
+            compile({"(", pair, ")"}),
+            compile({"(", i, ",',',", pair, ",/,(", pair, "))"}),
+            compile({"(", i, ",',',A)"}),
+            compile({"(", f, ")"}),
+            platform::RecordLayout::compile("(" + i + ")"),
+            CommaFields({{f, 2}}, false)};
 }
 
 // The formats of a style, compiled once per run: the two styles in use are
@@ -236,6 +246,65 @@ Format comma_record_format(std::string_view layout) {
     return Format::compile(text);
 }
 
+namespace {
+
+// "(d1,1X,d2,1X,...)": the fields of the runs one column apart.
+platform::RecordLayout spaced_layout(std::span<const CommaFields::Run> runs) {
+    std::string text = "(";
+    for (const CommaFields::Run& run : runs)
+        for (int k = 0; k < run.count; ++k) {
+            if (text.size() > 1) text.append(",1X,");
+            text.append(run.descriptor);
+        }
+    return platform::RecordLayout::compile(text.append(")"));
+}
+
+}  // namespace
+
+CommaFields::CommaFields(std::span<const Run> runs, bool last_comma)
+    : layout_(spaced_layout(runs)), last_comma_(last_comma) {
+    std::size_t at = 0;
+    for (const Run& run : runs) {
+        std::string one = "(";
+        const std::size_t w = platform::RecordLayout::compile(one.append(run.descriptor).append(")")).width();
+        for (int k = 0; k < run.count; ++k) {
+            if (at > 0) commas_.push_back(at++);
+            at += w;
+        }
+    }
+    width_ = layout_.width() + (last_comma ? 1 : 0);
+}
+
+void CommaLine::append_to(std::string& out) {
+    const std::string_view text = line_.text();
+    if (text.size() != f_.layout_.width() + 1)
+        throw std::logic_error("a comma record written with fewer items than its fields");
+    const std::size_t base = out.size();
+    out.append(text.data(), text.size() - 1);
+    for (std::size_t c : f_.commas_) out[base + c] = ',';
+    if (f_.last_comma_) out.push_back(',');
+}
+
+IntegerTexts::IntegerTexts(std::string_view descriptor, std::int64_t count)
+    : layout_(platform::RecordLayout::compile(std::string("(").append(descriptor).append(")"))),
+      texts_(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, std::int64_t(1) << 17))) {}
+
+void IntegerTexts::append(std::string& line, std::int64_t n) {
+    const auto edited = [&] {
+        platform::RecordLine field(layout_);
+        field.i(n);
+        const std::string_view text = field.text();
+        return std::string(text.substr(0, text.size() - 1));
+    };
+    if (n < 0 || n >= static_cast<std::int64_t>(texts_.size())) {
+        line += edited();
+        return;
+    }
+    std::string& t = texts_[static_cast<std::size_t>(n)];
+    if (t.empty()) t = edited();
+    line.append(t.data(), t.size());
+}
+
 // ---- Generate file ----------------------------------------------------------
 
 void write_polygon_id(int unit, std::int64_t id, double x, double y, GenerateStyle style) {
@@ -269,8 +338,16 @@ void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point
     write_end(unit);
 }
 
+void append_vertex_text(std::string& out, double x, double y, GenerateStyle style) {
+    CommaLine w(generate_formats(style).vertex_fields);
+    w.r(x).r(y);
+    w.append_to(out);
+}
+
 std::string vertex_text(double x, double y, GenerateStyle style) {
-    return format_record(generate_formats(style).vertex, x, y);
+    std::string text;
+    append_vertex_text(text, x, y, style);
+    return text;
 }
 
 std::string coordinate_text(double v, GenerateStyle style) {
@@ -279,14 +356,22 @@ std::string coordinate_text(double v, GenerateStyle style) {
 
 namespace {
 
-// The vertex lines and "END" in one write.
-void write_vertices_and_end(int unit, std::span<const std::string_view> vertices) {
-    std::string lines;
-    std::size_t n = 4;
+// The lines in `head` (each with its end of line), the vertex lines and
+// "END", appended to `lines`.
+void append_vertices_and_end(std::string& lines, std::span<const std::string_view> vertices,
+                             std::string_view head = {}) {
+    std::size_t n = lines.size() + head.size() + 4;
     for (std::string_view v : vertices) n += v.size() + 1;
     lines.reserve(n);
+    lines.append(head);
     for (std::string_view v : vertices) lines.append(v).push_back('\n');
     lines.append("END\n");
+}
+
+// The same lines in one write.
+void write_vertices_and_end(int unit, std::span<const std::string_view> vertices) {
+    std::string lines;
+    append_vertices_and_end(lines, vertices);
     platform::units().write_lines(unit, lines);
 }
 
@@ -306,8 +391,17 @@ void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<
 
 void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
                         GenerateStyle style) {
-    write_line_id(unit, id, style);
-    write_vertices_and_end(unit, vertices);
+    std::string lines;
+    append_line_feature(lines, id, vertices, style);
+    platform::units().write_lines(unit, lines);
+}
+
+void append_line_feature(std::string& out, std::int64_t id, std::span<const std::string_view> vertices,
+                         GenerateStyle style) {
+    // The ID line through its record layout.
+    platform::RecordLine line(generate_formats(style).id_layout);
+    line.i(id);
+    append_vertices_and_end(out, vertices, line.text());
 }
 
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices, GenerateStyle style) {

@@ -172,6 +172,66 @@ private:
     platform::FormattedWriter w_;
 };
 
+// The same records through a record layout of the format engine, for
+// records of numeric fields written very often: the fields are laid out
+// one column apart and the commas go into those columns, so that no field
+// walks a format.  The text is that of a CommaRecord with the same fields.
+class CommaFields {
+public:
+    // `count` fields of one descriptor, e.g. {"G16.6", 6}.
+    struct Run {
+        std::string_view descriptor;
+        int count = 1;
+    };
+    // Every field is followed by a comma, the last one only when
+    // `last_comma` is true.
+    explicit CommaFields(std::span<const Run> runs, bool last_comma = true);
+    explicit CommaFields(std::initializer_list<Run> runs, bool last_comma = true)
+        : CommaFields(std::span<const Run>(runs.begin(), runs.size()), last_comma) {}
+    // Characters of the record, its commas included.
+    std::size_t width() const { return width_; }
+
+private:
+    friend class CommaLine;
+    platform::RecordLayout layout_;
+    std::vector<std::size_t> commas_;  // columns of the commas between fields
+    bool last_comma_;
+    std::size_t width_;
+};
+
+// One record of CommaFields: items in order, then append_to.
+class CommaLine {
+public:
+    explicit CommaLine(const CommaFields& fields) : f_(fields), line_(fields.layout_) {}
+    CommaLine& i(std::int64_t value) {
+        line_.i(value);
+        return *this;
+    }
+    CommaLine& r(double value) {
+        line_.r(value);
+        return *this;
+    }
+    // Appends the record (every field written), without an end of line.
+    void append_to(std::string& out);
+
+private:
+    const CommaFields& f_;
+    platform::RecordLine line_;
+};
+
+// The texts of the integers 0 to count-1 (count at most 2^17) under one
+// integer descriptor ("I10", "I3.3"), each edited the first time it is
+// asked for; other integers are edited each time.
+class IntegerTexts {
+public:
+    IntegerTexts(std::string_view descriptor, std::int64_t count);
+    void append(std::string& line, std::int64_t n);
+
+private:
+    platform::RecordLayout layout_;
+    std::vector<std::string> texts_;  // empty: not edited yet
+};
+
 // ---- Generate file ----------------------------------------------------------
 
 // Field widths of the generate-file numbers: the feature number in Iw, the
@@ -205,6 +265,8 @@ void write_polygon(int unit, std::int64_t id, Point label, std::span<const Point
                    GenerateStyle style = fine_style);
 // The text of a vertex line "x,y" without its end of line.
 std::string vertex_text(double x, double y, GenerateStyle style = fine_style);
+// The same text appended to `out`.
+void append_vertex_text(std::string& out, double x, double y, GenerateStyle style = fine_style);
 // The text of one coordinate of a vertex line (F20.d): a vertex line is
 // the texts of x and y joined by a comma.
 std::string coordinate_text(double v, GenerateStyle style = fine_style);
@@ -218,6 +280,9 @@ void write_polygon(int unit, std::int64_t id, std::string_view label, std::span<
 // A whole line feature from the texts of its vertex lines.
 void write_line_feature(int unit, std::int64_t id, std::span<const std::string_view> vertices,
                         GenerateStyle style = fine_style);
+// Its lines (each with its end of line) appended to `out`.
+void append_line_feature(std::string& out, std::int64_t id, std::span<const std::string_view> vertices,
+                         GenerateStyle style = fine_style);
 // A whole line feature: ID line, the vertices, "END".
 void write_line_feature(int unit, std::int64_t id, std::span<const Point> vertices,
                         GenerateStyle style = fine_style);

@@ -91,6 +91,56 @@ ReadStatus read_text_record(int unit, Record& rec, Field Record::*first, Wrong&&
     return ReadStatus::record;
 }
 
+// The records of a unit, the first of them one already read: a READ that
+// begins on a record read ahead takes its records as it would from the unit.
+class ReadAhead final : public platform::LineSource {
+public:
+    ReadAhead(const std::string& first, int unit) : first_(first), unit_(unit) {}
+    bool next(std::string& line) override {
+        if (!taken_) {
+            taken_ = true;
+            line = first_;
+            return true;
+        }
+        return platform::units().try_read_line(unit_, line);
+    }
+    std::string describe() const override { return platform::UnitLines(unit_).describe(); }
+
+private:
+    const std::string& first_;
+    int unit_;
+    bool taken_ = false;
+};
+
+// read_text_record for records that are mostly lines of plain numbers: the
+// record's first line is read ahead and `plain` takes the values from it
+// when it can (true); otherwise the line is read again, as the first line
+// of the record, by the list-directed READ of `rest`.
+template <class Record, class Field, class Wrong, class Plain, class Rest>
+ReadStatus read_plain_record(int unit, std::string& line, Record& rec, Field Record::*first, Wrong&& wrong_format,
+                             Plain&& plain, Rest&& rest) {
+    Record v;
+    bool started = false;
+    try {
+        if (!platform::units().try_read_line(unit, line)) return ReadStatus::end;
+        if (plain(std::string_view(line), v)) {
+            rec = v;
+            return ReadStatus::record;
+        }
+        ReadAhead src(line, unit);
+        platform::ListReader in(src);
+        in.i(v.*first);
+        started = true;
+        rest(in, v);
+    } catch (const platform::EndOfFile&) {
+        return started ? wrong_format() : ReadStatus::end;
+    } catch (const platform::RunStop&) {
+        return wrong_format();
+    }
+    rec = v;
+    return ReadStatus::record;
+}
+
 }  // namespace
 
 ReaderStyle pellns_style() {
@@ -306,7 +356,34 @@ ReadStatus ParticleReader::next(PathlineRecord& rec) {
         }
         in.finish();
     };
-    return read_text_record(unit_, rec, &PathlineRecord::particle, [this] { return wrong_format(); }, rest);
+    // The usual record: the particle number, five reals and the integers
+    // of the form, plain numbers on one line.
+    const auto plain = [&](std::string_view text, PathlineRecord& v) {
+        std::int32_t n[5];
+        float x[5];
+        const std::string_view kinds = form_ == RecordForm::compact    ? "irrrrrii"
+                                     : form_ == RecordForm::version2 ? "irrrrriii"
+                                                                      : "irrrrriiii";
+        if (!platform::read_plain_numbers(text, kinds, n, x)) return false;
+        v.particle = n[0];
+        v.x = x[0];
+        v.y = x[1];
+        v.local_z = x[2];
+        v.z = x[3];
+        v.time = x[4];
+        if (form_ == RecordForm::compact) {
+            v.step = n[2];
+            decode_cell(n[1], nrow_, ncol_, v.row, v.column, v.layer);
+        } else {
+            v.column = n[1];
+            v.row = n[2];
+            v.layer = n[3];
+            if (form_ != RecordForm::version2) v.step = n[4];
+        }
+        return true;
+    };
+    return read_plain_record(unit_, line_, rec, &PathlineRecord::particle, [this] { return wrong_format(); }, plain,
+                             rest);
 }
 
 ReadStatus ParticleReader::next(EndpointRecord& rec) {

@@ -134,6 +134,7 @@ private:
     float tref_ = 0.0f;
     std::string header_;
     std::string name_;
+    std::string line_;  // a record read ahead
     int unit_ = 0;
     bool open_ = false;
 

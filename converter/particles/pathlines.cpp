@@ -2,6 +2,7 @@
 // positions of a particle in the PATHLINE file becomes a two-vertex arc with
 // one record in each of four attribute tables (start, last, present,
 // cumulative), and a final table gives each particle's end state.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -95,23 +96,40 @@ struct RepeatedRecord {
     }
 };
 
-// The text of the last vertex written to the arcs, kept with its
+// The texts of the two vertices of the last arc, kept with their
 // coordinates: an arc starts where the particle's previous arc ended.
-struct LastVertex {
-    float x = 0, y = 0;
-    bool kept = false;
-    std::string text;
-
-    static bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-    const std::string& of(float px, float py) {
-        if (!kept || !same(px, x) || !same(py, y)) {
-            text = gis::vertex_text(px, py);
-            x = px;
-            y = py;
-            kept = true;
-        }
-        return text;
+class ArcVertices {
+public:
+    // The texts of the vertices of an arc from (x0, y0) to (x1, y1).
+    std::array<std::string_view, 2> of(float x0, float y0, float x1, float y1) {
+        const int from = slot(x0, y0, -1);
+        const int to = slot(x1, y1, from);
+        return {{slots_[from].text, slots_[to].text}};
     }
+
+private:
+    struct Slot {
+        float x = 0, y = 0;
+        bool kept = false;
+        std::string text;
+    };
+    static bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    // The slot that holds the vertex, edited into one other than `keep`.
+    int slot(float x, float y, int keep) {
+        for (int k = 0; k < 2; ++k)
+            if (slots_[k].kept && same(slots_[k].x, x) && same(slots_[k].y, y)) return k;
+        const int k = keep == 0 ? 1 : keep == 1 ? 0 : next_;
+        next_ = 1 - k;
+        Slot& s = slots_[k];
+        s.text.clear();
+        gis::append_vertex_text(s.text, x, y);
+        s.x = x;
+        s.y = y;
+        s.kept = true;
+        return k;
+    }
+    Slot slots_[2];
+    int next_ = 0;
 };
 
 // The text of a position as the start, last, present and final records
@@ -123,15 +141,15 @@ struct LastVertex {
 class PositionTexts {
 public:
     const std::string& of(const float* v) {
-        static const Format f = gis::comma_record_format("(6(G16.6,','),1(G16.3,','))");
+        static const gis::CommaFields f({{"G16.6", 6}, {"G16.3", 1}});
         for (Entry& e : entries_)
             if (e.kept && std::memcmp(e.v, v, sizeof e.v) == 0) return e.text;
         Entry& e = entries_[next_];
         next_ = 1 - next_;
-        gis::CommaRecord w(f);
+        gis::CommaLine w(f);
         for (int k = 0; k < 7; ++k) w.r(v[k]);
-        e.text = w.finish();
-        e.text.pop_back();  // the end of line
+        e.text.clear();
+        w.append_to(e.text);
         std::memcpy(e.v, v, sizeof e.v);
         e.kept = true;
         return e.text;
@@ -156,7 +174,8 @@ public:
     Pathlines(int lu, int nlay, int nrow, int ncol, std::span<float> delx, std::span<float> covpmr,
               std::span<std::int32_t> ibound, AttributeTable& table)
         : lu_(lu), nlay_(nlay), nrow_(nrow), ncol_(ncol), delx_(delx), covpmr_(covpmr), ibound_(ibound),
-          t_(table) {}
+          t_(table), i10_("I10", std::max({nlay, nrow, ncol}) + std::int64_t(1)),
+          i5_("I5", std::max({nlay, nrow, ncol}) + std::int64_t(1)) {}
 
     int run(const std::string& pathline_name, int pathline_unit, const std::string& coverage);
 
@@ -169,9 +188,27 @@ private:
     int orientation_ = 0;
     Counts n_;
     RepeatedRecord start_record_, final_record_;
-    LastVertex last_vertex_;
+    ArcVertices arc_vertices_;
     PositionTexts positions_;
     bool coincident_heading_ = false, stationary_heading_ = false;
+    std::string line_;  // the record being put together
+    // The integer fields: rows, columns, layers, IBOUND values and steps
+    // repeat from record to record, and their texts are kept.
+    gis::IntegerTexts i10_, i5_;
+    // The integer attributes first..last of the particle's row, each as
+    // its stored real truncated and followed by a comma.
+    void append_integers(gis::IntegerTexts& texts, std::int64_t p, int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            texts.append(line_, whole(c(p, k)));
+            line_.push_back(',');
+        }
+    }
+    // The particle numbers of the start file's records, in their order,
+    // while every one reads back as itself; the final table takes them
+    // from here rather than reading the file again.
+    std::vector<std::int32_t> start_ids_;
+    std::int64_t start_id_ = 0;
+    bool start_ids_kept_ = true;
 
     gis::OutputFile startitems_{"startitems", 98}, lastitems_{"lastitems", 97},
         presentitems_{"presentitems", 96}, finalitems_{"finalitems", 95}, cumitems_{"cumitems", 94};
@@ -191,6 +228,28 @@ private:
             px = -y * f_;
             py = z * fz_ - datum_;
         }
+    }
+    // The widths of the columns west of each column and of the rows up to
+    // each row, summed once in the order in which local_coordinates sums
+    // them for every record.
+    std::vector<float> west_of_column_, rows_through_;
+    void sum_widths() {
+        west_of_column_.assign(static_cast<std::size_t>(ncol_), 0.0f);
+        float sum = 0.0f;
+        for (int c = 1; c < ncol_; ++c)
+            west_of_column_[static_cast<std::size_t>(c)] = sum += delx_[static_cast<std::size_t>(c - 1)];
+        rows_through_.assign(static_cast<std::size_t>(nrow_) + 1, 0.0f);
+        sum = 0.0f;
+        for (int r = 1; r <= nrow_; ++r)
+            rows_through_[static_cast<std::size_t>(r)] = sum += delx_[static_cast<std::size_t>(ncol_ + r - 1)];
+    }
+    // local_coordinates of a record, from the sums.
+    void local_position(const particles::PathlineRecord& r, float& xl, float& yl) const {
+        if (r.column < 1 || r.column > ncol_ || r.row < 1 || r.row > nrow_)
+            return local_coordinates(ncol_, nrow_, delx_, r.column, r.row, r.x, r.y, ylen_, xl, yl);
+        const auto j = static_cast<std::size_t>(r.column), i = static_cast<std::size_t>(r.row);
+        xl = (r.x - west_of_column_[j - 1]) / delx_[j - 1];
+        yl = (rows_through_[i] + (r.y - ylen_)) / delx_[static_cast<std::size_t>(ncol_) + i - 1];
     }
     int record(const particles::PathlineRecord& r, std::int64_t step_counter);
     void list_coincident(const particles::PathlineRecord& r, float dx, float dy, float time);
@@ -215,52 +274,68 @@ private:
     }
 };
 
+// The records of the tables: each field followed by a comma (the last
+// field of the cum record has none), the integer attributes as their
+// stored reals truncated.
+
 void Pathlines::write_start(std::int64_t p) {
     // Columns 1-13 are set once, at the particle's first record.
-    static const Format f = gis::comma_record_format("(6(I10,','),A)");
     start_record_.write(start_.unit, p, [&] {
-        gis::CommaRecord w(f);
-        for (int k = 1; k <= 6; ++k) w.i(whole(c(p, k)));
-        w.a(position(p, 7), false);
-        return w.finish();
+        start_id_ = whole(c(p, 1));
+        line_.clear();
+        append_integers(i10_, p, 1, 6);
+        line_.append(position(p, 7)).push_back('\n');
+        return line_;
     });
+    // The number that reading the record back gives: the I10 text of an
+    // integer in that range is read as that integer.
+    start_ids_kept_ = start_ids_kept_ && start_id_ >= -999999999 && start_id_ <= INT32_MAX;
+    if (start_ids_kept_) start_ids_.push_back(static_cast<std::int32_t>(start_id_));
 }
 
 void Pathlines::write_last(std::int64_t p) {
-    static const Format f = gis::comma_record_format("(4(I10,','),A)");
-    gis::CommaRecord w(f);
-    for (int k = 14; k <= 17; ++k) w.i(whole(c(p, k)));
-    w.a(position(p, 18), false);
-    w.write(last_.unit);
+    line_.clear();
+    append_integers(i10_, p, 14, 17);
+    line_.append(position(p, 18)).push_back('\n');
+    platform::units().write_lines(last_.unit, line_);
 }
 
 void Pathlines::write_present(std::int64_t p) {
-    static const Format f = gis::comma_record_format("(5(I5,','),A,1(G16.3,','),4(G16.8,','))");
-    gis::CommaRecord w(f);
-    for (int k = 25; k <= 29; ++k) w.i(whole(c(p, k)));
-    w.a(position(p, 30), false);
-    for (int k = 37; k <= 41; ++k) w.r(c(p, k));
-    w.write(present_.unit);
+    static const gis::CommaFields rates({{"G16.3", 1}, {"G16.8", 4}});
+    line_.clear();
+    append_integers(i5_, p, 25, 29);
+    line_.append(position(p, 30));
+    gis::CommaLine v(rates);
+    for (int k = 37; k <= 41; ++k) v.r(c(p, k));
+    v.append_to(line_);
+    line_.push_back('\n');
+    platform::units().write_lines(present_.unit, line_);
 }
 
 void Pathlines::write_cum(std::int64_t p) {
-    static const Format f = gis::comma_record_format("(4(G16.8,','),I10)");
-    gis::CommaRecord w(f);
+    static const gis::CommaFields rates({{"G16.8", 4}});
+    gis::CommaLine w(rates);
     for (int k = 59; k <= 62; ++k) w.r(c(p, k));
-    w.i(whole(c(p, 63)), false);
-    w.write(cum_.unit);
+    line_.clear();
+    w.append_to(line_);
+    i10_.append(line_, whole(c(p, 63)));
+    line_.push_back('\n');
+    platform::units().write_lines(cum_.unit, line_);
 }
 
 void Pathlines::write_final(std::int64_t p) {
     // Columns 43-58 do not change once the final table is written.
-    static const Format f =
-        gis::comma_record_format("(I10,',',5(I5,','),6(G16.6,','),1(G16.3,','),4(G16.8,','))");
+    static const gis::CommaFields reals({{"G16.6", 6}, {"G16.3", 1}, {"G16.8", 4}});
     final_record_.write(final_.unit, p, [&] {
-        gis::CommaRecord w(f);
-        w.i(p);
-        for (int k = 43; k <= 47; ++k) w.i(whole(c(p, k)));
+        line_.clear();
+        i10_.append(line_, p);
+        line_.push_back(',');
+        append_integers(i5_, p, 43, 47);
+        gis::CommaLine w(reals);
         for (int k = 48; k <= 58; ++k) w.r(c(p, k));
-        return w.finish();
+        w.append_to(line_);
+        line_.push_back('\n');
+        return line_;
     });
 }
 
@@ -303,7 +378,7 @@ void Pathlines::list_stationary(std::int64_t p) {
 int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_counter) {
     const std::int64_t p = r.particle;
     float xl = 0, yl = 0;
-    local_coordinates(ncol_, nrow_, delx_, r.column, r.row, r.x, r.y, ylen_, xl, yl);
+    local_position(r, xl, yl);
     float x = r.x * pmr(covpmr_).xy_multiplier();
     float y = (r.y - ylen_) * pmr(covpmr_).xy_multiplier();
     const float z = r.z * pmr(covpmr_).z_multiplier();
@@ -393,10 +468,10 @@ int Pathlines::record(const particles::PathlineRecord& r, std::int64_t step_coun
     if (known) {
         ++n_.arcs;
         write_cum(p);
-        const std::string from = last_vertex_.of(ppx, ppy);
-        const std::string& to = last_vertex_.of(px, py);
-        const std::array<std::string_view, 2> vertices{{from, to}};
-        gis::write_line_feature(arcs_.unit, p, vertices);
+        const std::array<std::string_view, 2> vertices = arc_vertices_.of(ppx, ppy, px, py);
+        line_.clear();
+        gis::append_line_feature(line_, p, vertices);
+        platform::units().write_lines(arcs_.unit, line_);
     }
     return 0;
 }
@@ -406,15 +481,20 @@ int Pathlines::final_table() {
     int unit = start_.unit, kind = 1, prompt = 1;
     if (open_file(unit, start_.name, kind, prompt) != 0) return 1;
     start_.unit = unit;
-    for (;;) {
+    for (std::size_t next = 0;; ++next) {
         std::int32_t id = 0;
-        try {
-            platform::UnitLines src(start_.unit);
-            platform::ListReader in(src);
-            in.i(id);
-            in.finish();
-        } catch (const platform::EndOfFile&) {
-            break;
+        if (start_ids_kept_) {
+            if (next == start_ids_.size()) break;
+            id = start_ids_[next];
+        } else {
+            try {
+                platform::UnitLines src(start_.unit);
+                platform::ListReader in(src);
+                in.i(id);
+                in.finish();
+            } catch (const platform::EndOfFile&) {
+                break;
+            }
         }
         // The start file is this run's own: a number outside the table
         // means it was changed under us.
@@ -498,6 +578,7 @@ int Pathlines::run(const std::string& pathline_name, int pathline_unit, const st
     }
     ylen_ = 0.0f;
     for (int i = 0; i < nrow_; ++i) ylen_ += delx_[static_cast<std::size_t>(ncol_ + i)];
+    sum_widths();
     const std::vector<gis::Item> items = pathline_items(nrow_, ncol_, nlay_);
 
     struct Group {

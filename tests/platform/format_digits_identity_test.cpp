@@ -126,6 +126,11 @@ const std::vector<Field>& fields() {
         {'F', 15, 3, 0, 0, true},  {'F', 12, 5, 0, 0, false}, {'F', 10, 0, 0, 0, false},
         {'F', 30, 19, 0, 0, false}, {'F', 30, 20, 0, 0, false}, {'F', 12, 3, 0, 1, false},
         {'F', 12, 3, 0, -2, false},
+        // G and F fields written in place: too narrow for the F form or the
+        // optional zero, short exponents, SP, the most digits in place.
+        {'G', 8, 6, 0, 0, false},  {'G', 7, 1, 0, 0, false},  {'G', 9, 5, 1, 0, false},
+        {'G', 9, 2, 0, 0, true},   {'G', 24, 17, 0, 0, true}, {'G', 26, 18, 0, 0, false},
+        {'F', 3, 1, 0, 0, false},  {'F', 4, 2, 0, 0, true},   {'F', 24, 19, 0, 0, false},
     };
     return f;
 }

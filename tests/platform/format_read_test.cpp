@@ -1,8 +1,11 @@
 // Formatted and list-directed input: field semantics, records, errors.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -328,3 +331,175 @@ TEST(ListRead, ErrorsNameTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// What list-directed input gives for a plain decimal text: the value that
+// std::from_chars reads from it (after a leading "+").
+template <class T>
+bool from_chars_value(const std::string& text, T& v) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b < e && *b == '+') ++b;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+template <class T>
+void expect_list_reads_as_from_chars(const std::vector<std::string>& texts) {
+    StringLines src(texts);
+    ListReader in(src);
+    int failures = 0;
+    for (const std::string& t : texts) {
+        T want{}, got{};
+        ASSERT_TRUE(from_chars_value(t, want)) << t;
+        if constexpr (sizeof(T) == sizeof(float)) in.r(got);
+        else in.d(got);
+        if (std::memcmp(&got, &want, sizeof got) != 0 && ++failures <= 5)
+            ADD_FAILURE() << "\"" << t << "\": read " << std::hexfloat << got << ", from_chars " << want;
+    }
+}
+
+}  // namespace
+
+// Short decimals are converted by one rounded operation; the value must be
+// the one from_chars gives, bit for bit, on both sides of every limit of
+// that path (mantissa digits and size, powers of ten) and for the texts of
+// a sweep of float bit patterns in the forms the particle files and
+// listings use.
+TEST(ListRead, ShortDecimalsReadAsFromChars) {
+    std::vector<std::string> f = {"0",           "-0",          "+0.0",         "-0.00000E+00", "5.",
+                                  ".5",          "-.5E-3",      "16777216",     "16777217",     "1677721.6",
+                                  "16777216e10", "16777216e11", "1e-10",        "1e-11",        "1E10",
+                                  "0.0000000001", "123456789012345678", "1234567890123456789", "9.99999E+37",
+                                  "1.17549E-38", "3.40282E+38", "7.00649E-45",  "1e0005",       "+-2.5"};
+    std::vector<std::string> d = {"9007199254740992", "9007199254740993", "1e22",  "1e23", "1e-22",
+                                  "1e-23",            "4.9E-324",         "-0.0", "2.2250738585072014E-308"};
+    char buf[64];
+    for (std::uint64_t b = 0; b < (std::uint64_t(1) << 32); b += 19997) {
+        float x;
+        const auto bits = static_cast<std::uint32_t>(b);
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        for (const char* form : {"%.5E", "%.6g", "%.9g", "%.3f"}) {
+            std::snprintf(buf, sizeof buf, form, static_cast<double>(x));
+            std::string t = buf;
+            float v;
+            if (from_chars_value(t, v)) f.push_back(t);
+        }
+        std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(x) * 1.1);
+        double v;
+        if (from_chars_value(std::string(buf), v)) d.push_back(buf);
+    }
+    expect_list_reads_as_from_chars<float>(f);
+    expect_list_reads_as_from_chars<double>(d);
+}
+
+namespace {
+
+// What a ListReader reads from the record (and the records after it, when
+// it needs them): the values, or the report.
+std::string list_read(const std::vector<std::string>& lines, std::string_view kinds) {
+    StringLines src(lines);
+    std::string out;
+    try {
+        ListReader in(src);
+        for (char k : kinds) {
+            char buf[64];
+            if (k == 'i') {
+                std::int32_t v = -77;
+                in.i(v);
+                std::snprintf(buf, sizeof buf, "%d;", v);
+            } else {
+                float v = -77.0f;
+                in.r(v);
+                std::snprintf(buf, sizeof buf, "%a;", static_cast<double>(v));
+            }
+            out += buf;
+        }
+        in.finish();
+    } catch (const platform::RunStop& e) {
+        out += std::string("stop: ") + e.what();
+    }
+    return out;
+}
+
+std::string plain_read(const std::string& line, std::string_view kinds) {
+    std::int32_t n[16];
+    float x[16];
+    if (!platform::read_plain_numbers(line, kinds, n, x)) return "not plain";
+    std::string out;
+    std::size_t ni = 0, nr = 0;
+    for (char k : kinds) {
+        char buf[64];
+        if (k == 'i') std::snprintf(buf, sizeof buf, "%d;", n[ni++]);
+        else std::snprintf(buf, sizeof buf, "%a;", static_cast<double>(x[nr++]));
+        out += buf;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Plain records of numbers read outside the ListReader give its values; a
+// record with anything else is left to it (with what the record after it
+// holds: the ListReader may go on reading there).
+TEST(ListRead, PlainNumbersAsTheListReaderReadsThem) {
+    constexpr std::string_view kinds = "irrrrriiii";
+    struct Case {
+        std::string line;
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        {"      1  1.50000E+00  2.50000E+00  2.50000E-01  7.50000E+00  3.00000E+00    2    3    1    4", true},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 4", true},
+        {"\t-7\t-0.00000E+00 +1.5e3 .5 5. -.25E-8 -2 +3 0 999999999", true},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 4 extra, text / 'quoted'", true},
+        {"+-1 1 1 1 1 1 1 1 1 1", false},
+        {"1 +-1.5 2 3 4 5 6 7 8 9", true},
+        {"1 16777217 2 3 4 5 6 7 8 9", false},
+        {"1 1e11 2 3 4 5 6 7 8 9", false},
+        {"1 -.25E-10 2 3 4 5 6 7 8 9", false},
+        {"1 1.5e00001 2 3 4 5 6 7 8 9", false},
+        {"1 1.5x 2 3 4 5 6 7 8 9", false},
+        {"1 1.5,2 3 4 5 6 7 8 9 10", false},
+        {"1 1.5e0001 2 3 4 5 6 7 8 9", true},
+        {"0001 0000000000000000001.5 2 3 4 5 6 7 8 9", false},
+        {"1 1.5D+00 2 3 4 5 6 7 8 9", false},
+        {"1,1.5,2.5,0.25,7.5,3,2,3,1,4", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 4/", false},
+        {"1 2*1.5 0.25 7.5 3 2 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 1234567890", false},
+        {"1 1.5 2.5 0.25 7.5 3 2 3 1 2147483648", false},
+        {"1 1.5 2.5 0.25 7.5 3 2.5 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 3 - 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 1.5e 2 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 . 2 3 1 4", false},
+        {"1 1.5 2.5 0.25 7.5 'x' 2 3 1 4", false},
+        {"", false},
+        {"   ", false},
+    };
+    for (const Case& c : cases) {
+        const std::string plain = plain_read(c.line, kinds);
+        if (!c.plain) {
+            EXPECT_EQ(plain, "not plain") << c.line;
+            continue;
+        }
+        EXPECT_EQ(plain, list_read({c.line, "5 5 5 5 5 5 5 5 5 5"}, kinds)) << c.line;
+    }
+    // The same for the texts of float values of every magnitude.
+    char buf[160];
+    for (std::uint64_t b = 0; b < (std::uint64_t(1) << 32); b += 104729) {
+        float x;
+        const auto bits = static_cast<std::uint32_t>(b);
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        const double v = x;
+        std::snprintf(buf, sizeof buf, "%7d %12.5E %12.5E %12.5E %12.5E %12.5E %4d %4d %4d %7d",
+                      static_cast<int>(b % 1000000), v, -v, v * 1e-3, v * 10, v, 1, 2, 3, 4);
+        const std::string line = buf;
+        const std::string plain = plain_read(line, kinds);
+        if (plain != "not plain") EXPECT_EQ(plain, list_read({line}, kinds)) << line;
+    }
+}

@@ -2,6 +2,11 @@
 // definitions, attribute records, generate-file features, command lines,
 // banner and termination line.
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -132,6 +137,82 @@ TEST(CommaRecord, WritesWhatTheFormatWithCommaLiteralsWrites) {
                 }
             }
             EXPECT_EQ(got.finish(), expected.finish()) << layout.format << " from value " << start;
+        }
+    }
+}
+
+// CommaFields write what the format with quoted commas writes, for the
+// records of the pathline coverage and the vertex lines, over the same
+// values and float values of every magnitude; the last field with or
+// without its comma.
+TEST(CommaFields, WriteWhatTheFormatWithCommaLiteralsWrites) {
+    std::vector<double> reals{0.0,    -0.0,     0.0005,  -0.0005,  0.0015,     2.5e-4,
+                              9.9995, 99.99995, 1.0e-30, 123456.7, -9.99999e7, 1.0e15,
+                              -1.0e15, 3.4e38,  1.17549435e-38, 65504.0, 0.099999995, 9999999.5,
+                              99999999.5, 1.0e10, -1.0e-10, 1e100, std::numeric_limits<double>::infinity()};
+    for (std::uint32_t b = 0x00800000u; b < 0x7f800000u; b += 0x00123457u) {
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        reals.push_back(f);
+        reals.push_back(-f);
+    }
+    const std::array<long, 5> integers{0, -1, 123456789, 12345678901, -999999999};
+    struct Layout {
+        const char* format;
+        std::vector<gis::CommaFields::Run> runs;
+        bool last_comma;
+        const char* items;  // i integer, r real
+    };
+    const std::vector<Layout> layouts{
+        {"(6(G16.6,','),1(G16.3,','))", {{"G16.6", 6}, {"G16.3", 1}}, true, "rrrrrrr"},
+        {"(6(I10,','))", {{"I10", 6}}, true, "iiiiii"},
+        {"(1(G16.3,','),4(G16.8,','))", {{"G16.3", 1}, {"G16.8", 4}}, true, "rrrrr"},
+        {"(4(G16.8,','),I10)", {{"G16.8", 4}, {"I10", 1}}, false, "rrrri"},
+        {"(I10,',',5(I5,','),6(G16.6,','),1(G16.3,','),4(G16.8,','))",
+         {{"I10", 1}, {"I5", 5}, {"G16.6", 6}, {"G16.3", 1}, {"G16.8", 4}}, true, "iiiiiirrrrrrrrrrr"},
+        {"(F20.10,',',F20.10)", {{"F20.10", 2}}, false, "rr"}};
+    for (const Layout& layout : layouts) {
+        const auto literal = platform::Format::compile(layout.format);
+        const gis::CommaFields fields(std::span<const gis::CommaFields::Run>(layout.runs), layout.last_comma);
+        for (std::size_t start = 0; start < reals.size(); ++start) {
+            platform::FormattedWriter expected(literal);
+            gis::CommaLine got(fields);
+            std::size_t r = start, n = start;
+            for (const char* item = layout.items; *item; ++item) {
+                if (*item == 'r') {
+                    const double v = reals[r++ % reals.size()];
+                    expected.r(v);
+                    got.r(v);
+                } else {
+                    const long v = integers[n++ % integers.size()];
+                    expected.i(v);
+                    got.i(v);
+                }
+            }
+            std::string text = "[";
+            got.append_to(text);
+            EXPECT_EQ(text, "[" + expected.finish().substr(0, fields.width())) << layout.format << " from " << start;
+            EXPECT_EQ(text.size(), fields.width() + 1);
+        }
+    }
+    // A record with fields left out is refused rather than written short.
+    const gis::CommaFields two({{"I10", 2}});
+    gis::CommaLine short_line(two);
+    short_line.i(1);
+    std::string text;
+    EXPECT_THROW(short_line.append_to(text), std::logic_error);
+}
+
+// Kept integer texts are the texts the format engine gives, for numbers
+// inside the table (edited once), outside it, negative and too wide.
+TEST(IntegerTexts, TextsAsTheFormatWritesThem) {
+    for (const char* descriptor : {"I10", "I5", "I3.3", "I2"}) {
+        gis::IntegerTexts texts(descriptor, 120);
+        const auto format = platform::Format::compile(std::string("(") + descriptor + ")");
+        for (long n : {0L, 1L, 7L, 99L, 119L, 120L, 121L, 1000L, 99999L, 123456L, -1L, -99L, 12345678901L, 7L, 0L}) {
+            std::string line = "[";
+            texts.append(line, n);
+            EXPECT_EQ(line, "[" + platform::format_record(format, n)) << descriptor << " " << n;
         }
     }
 }
