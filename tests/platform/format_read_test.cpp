@@ -500,6 +500,8 @@ TEST(ListRead, PlainNumbersAsTheListReaderReadsThem) {
                       static_cast<int>(b % 1000000), v, -v, v * 1e-3, v * 10, v, 1, 2, 3, 4);
         const std::string line = buf;
         const std::string plain = plain_read(line, kinds);
-        if (plain != "not plain") EXPECT_EQ(plain, list_read({line}, kinds)) << line;
+        if (plain != "not plain") {
+            EXPECT_EQ(plain, list_read({line}, kinds)) << line;
+        }
     }
 }
