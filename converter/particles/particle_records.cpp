@@ -68,16 +68,16 @@ void decode_cell(std::int32_t cell, int nrow, int ncol, std::int32_t& row, std::
     layer = k;
 }
 
-// Reads one free-format record of a text particle file into `rec`: the
-// first field, then `rest` (which ends with the reader's finish).  A record
-// that the end of the file cuts short after its first field is damaged, not
-// the end of the data; so is any value the reader refuses.
+// The list-directed READ of one record of a text particle file from `src`
+// into the working record `v`, which becomes `rec` when the whole record is
+// read: the first field, then `rest` (which ends with the reader's finish).
+// A record that the end of the file cuts short after its first field is
+// damaged, not the end of the data; so is any value the reader refuses.
 template <class Record, class Field, class Wrong, class Rest>
-ReadStatus read_text_record(int unit, Record& rec, Field Record::*first, Wrong&& wrong_format, Rest&& rest) {
-    Record v;
+ReadStatus read_listed_record(platform::LineSource& src, Record& v, Record& rec, Field Record::*first,
+                              Wrong&& wrong_format, Rest&& rest) {
     bool started = false;
     try {
-        platform::UnitLines src(unit);
         platform::ListReader in(src);
         in.i(v.*first);
         started = true;
@@ -89,6 +89,14 @@ ReadStatus read_text_record(int unit, Record& rec, Field Record::*first, Wrong&&
     }
     rec = v;
     return ReadStatus::record;
+}
+
+// One record read from the unit.
+template <class Record, class Field, class Wrong, class Rest>
+ReadStatus read_text_record(int unit, Record& rec, Field Record::*first, Wrong&& wrong_format, Rest&& rest) {
+    Record v;
+    platform::UnitLines src(unit);
+    return read_listed_record(src, v, rec, first, wrong_format, rest);
 }
 
 // The records of a unit, the first of them one already read: a READ that
@@ -120,25 +128,19 @@ template <class Record, class Field, class Wrong, class Plain, class Rest>
 ReadStatus read_plain_record(int unit, std::string& line, Record& rec, Field Record::*first, Wrong&& wrong_format,
                              Plain&& plain, Rest&& rest) {
     Record v;
-    bool started = false;
     try {
         if (!platform::units().try_read_line(unit, line)) return ReadStatus::end;
         if (plain(std::string_view(line), v)) {
             rec = v;
             return ReadStatus::record;
         }
-        ReadAhead src(line, unit);
-        platform::ListReader in(src);
-        in.i(v.*first);
-        started = true;
-        rest(in, v);
     } catch (const platform::EndOfFile&) {
-        return started ? wrong_format() : ReadStatus::end;
+        return ReadStatus::end;
     } catch (const platform::RunStop&) {
         return wrong_format();
     }
-    rec = v;
-    return ReadStatus::record;
+    ReadAhead src(line, unit);
+    return read_listed_record(src, v, rec, first, wrong_format, rest);
 }
 
 }  // namespace
