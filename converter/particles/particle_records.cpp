@@ -218,6 +218,26 @@ int ParticleReader::open_again() {
     return 0;
 }
 
+namespace {
+
+// The reference time of a particle file's header: the value after "TREF="
+// up to the closing parenthesis (or the header's length), read
+// list-directed into `tref`; `tref` is left alone when the header has none.
+void header_tref(const std::string& header, int length, float& tref) {
+    const std::size_t p = header.find("TREF=");
+    if (p == std::string::npos) return;
+    const std::string rest = padded(header.substr(p + 5), static_cast<std::size_t>(length));
+    const std::size_t close_at = rest.find(')');
+    const std::size_t q = close_at == std::string::npos ? static_cast<std::size_t>(length) : close_at + 1;
+    platform::StringLines text(rest.substr(0, q > 0 ? q - 1 : 0));
+    platform::ListReader in(text);
+    float value = 0.0f;
+    in.r(value);
+    tref = value;
+}
+
+}  // namespace
+
 int ParticleReader::open(std::string& name, int unit) {
     name_ = name;
     unit_ = unit;
@@ -293,17 +313,7 @@ int ParticleReader::open(std::string& name, int unit) {
         form_message();
     }
 
-    const std::size_t p = header_.find("TREF=");
-    if (p != std::string::npos) {
-        const std::string rest = padded(header_.substr(p + 5), static_cast<std::size_t>(length));
-        const std::size_t close_at = rest.find(')');
-        const std::size_t q = close_at == std::string::npos ? static_cast<std::size_t>(length) : close_at + 1;
-        platform::StringLines text(rest.substr(0, q > 0 ? q - 1 : 0));
-        platform::ListReader in(text);
-        float value = 0.0f;
-        in.r(value);
-        tref_ = value;
-    }
+    header_tref(header_, length, tref_);
 
     if (form_ == RecordForm::full && !style_.version_words.empty()) {
         bool versioned = false;
