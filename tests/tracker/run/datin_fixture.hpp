@@ -13,6 +13,7 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
+#include "../support/run_array_store.hpp"
 #include "tracker/run/run_setup.hpp"
 #include "tracker/base/prompt_state.hpp"
 #include "tracker/base/prompted_input.hpp"
@@ -49,13 +50,11 @@ inline std::string main_data(const std::string& options, bool transient) {
     return text;
 }
 
-struct Arrays {
-    std::vector<std::int32_t> laycon, ncon, ibound, pkflags, jp, ip, kp, irch, counts, start, nstp,
-        zone;
-    std::vector<float> head, xf, delr, yf, delc, delz, delzcb, ztop, zbot, por, qx, qy, qz, buff,
-        xp, yp, zlp, zp, tslot, qss, qsto, wel, drn, riv, ghb, str, rech, perlen, tsmult;
-
-    explicit Arrays(int nper) {
+struct Arrays : testing_support::RunArrayStore {
+    // The grid's sizes are the fixture's constants, named with their
+    // namespace: inside the class the store's members of the same names
+    // would be found first.
+    explicit Arrays(int nper) : RunArrayStore(datin_test::ncol, datin_test::nrow, datin_test::nlay) {
         const std::size_t nodes = ncol * nrow * nlay, np = 100;
         laycon.assign(nlay, -7);
         ncon.assign(nlay, -7);
@@ -84,55 +83,8 @@ struct Arrays {
     }
 
     tracker::RunArrays view(const tracker::Iunit& iunit) {
-        tracker::RunArrays a;
-        a.ncol = static_cast<int>(ncol);
-        a.nrow = static_cast<int>(nrow);
-        a.nlay = static_cast<int>(nlay);
-        a.laycon = laycon;
-        a.ncon = ncon;
-        a.head = head;
-        a.xf = xf;
-        a.delr = delr;
-        a.yf = yf;
-        a.delc = delc;
-        a.delz = delz;
-        a.delzcb = delzcb;
-        a.ztop = ztop;
-        a.zbot = zbot;
-        a.ibound = ibound;
-        a.porosity = por;
-        a.qx = qx;
-        a.qy = qy;
-        a.qz = qz;
+        tracker::RunArrays a = views();
         a.iunit = iunit;
-        a.buff = buff;
-        a.pkflags = pkflags;
-        a.jp = jp;
-        a.ip = ip;
-        a.kp = kp;
-        a.xp = xp;
-        a.yp = yp;
-        a.zlp = zlp;
-        a.zp = zp;
-        a.tslot = tslot;
-        a.qss = qss;
-        a.qsto = qsto;
-        a.lists.wel = wel;
-        a.lists.drn = drn;
-        a.lists.riv = riv;
-        a.lists.ghb = ghb;
-        a.lists.str = str;
-        a.rech = rech;
-        a.irch = irch;
-        a.counts = counts;
-        a.start_cells = start;
-        a.steps.perlen = perlen;
-        a.steps.nstp = nstp;
-        a.steps.tsmult = tsmult;
-        a.steps.nper = static_cast<int>(perlen.size());
-        a.zone = zone;
-        a.hdry = -1.0E30f;
-        a.hnoflo = 999.0f;
         return a;
     }
 };

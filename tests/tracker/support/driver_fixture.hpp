@@ -12,6 +12,7 @@
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/test_support.hpp"
+#include "run_array_store.hpp"
 #include "tracker/run/driver.hpp"
 #include "tracker/engine/release.hpp"
 #include "tracker/flowmodel/composite_budget.hpp"
@@ -27,16 +28,10 @@ inline const std::string kVersion = "PELTRAK Version 3.00 (V3, Release 2, 6-2000
 constexpr int listing_unit = 97, endpoint_unit = 93, pathline_unit = 92, series_unit = 94,
               scratch_unit = 95, time_unit = 98, cbf_unit = 90;
 
-struct Model {
-    int ncol, nrow, nlay, ncbl = 0;
-    std::vector<float> qx, qy, qz, por, xf, delr, yf, delc, zbot, ztop, delz, head, buff, delzcb;
-    std::vector<std::int32_t> ibound, laycon, ncon, pkflags, zone;
-    std::vector<float> qss, qsto, wel{0}, drn{0}, riv{0}, ghb{0}, str{0}, rech, perlen, tsmult;
-    std::vector<std::int32_t> irch, counts, nstp;
-    std::vector<float> xp, yp, zp, zlp, tslot;
-    std::vector<std::int32_t> jp, ip, kp, start;
+struct Model : testing_support::RunArrayStore {
+    int ncbl = 0;
 
-    Model(int c, int r, int l) : ncol(c), nrow(r), nlay(l) {
+    Model(int c, int r, int l) : RunArrayStore(c, r, l) {
         const std::size_t nodes = static_cast<std::size_t>(c) * r * l;
         qx.assign(tracker::qx_size(c, r, l), 0.0f);
         qy.assign(tracker::qy_size(c, r, l), 0.0f);
@@ -106,54 +101,7 @@ struct Model {
     tracker::ParticleScratch scratch;
 
     tracker::RunArrays arrays() {
-        tracker::RunArrays a;
-        a.ncol = ncol;
-        a.nrow = nrow;
-        a.nlay = nlay;
-        a.qx = qx;
-        a.qy = qy;
-        a.qz = qz;
-        a.porosity = por;
-        a.ibound = ibound;
-        a.xf = xf;
-        a.delr = delr;
-        a.yf = yf;
-        a.delc = delc;
-        a.zbot = zbot;
-        a.ztop = ztop;
-        a.delz = delz;
-        a.head = head;
-        a.buff = buff;
-        a.laycon = laycon;
-        a.ncon = ncon;
-        a.delzcb = delzcb;
-        a.pkflags = pkflags;
-        a.xp = xp;
-        a.yp = yp;
-        a.zp = zp;
-        a.zlp = zlp;
-        a.tslot = tslot;
-        a.jp = jp;
-        a.ip = ip;
-        a.kp = kp;
-        a.qss = qss;
-        a.qsto = qsto;
-        a.lists.wel = wel;
-        a.lists.drn = drn;
-        a.lists.riv = riv;
-        a.lists.ghb = ghb;
-        a.rech = rech;
-        a.irch = irch;
-        a.counts = counts;
-        a.start_cells = start;
-        a.steps.perlen = perlen;
-        a.steps.nstp = nstp;
-        a.steps.tsmult = tsmult;
-        a.steps.nper = static_cast<int>(nstp.size());
-        a.lists.str = str;
-        a.zone = zone;
-        a.hdry = -1.0E30f;
-        a.hnoflo = 999.0f;
+        tracker::RunArrays a = views();
         a.version = kVersion;
         a.version.resize(80, ' ');
         return a;
